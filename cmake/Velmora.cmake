@@ -35,6 +35,7 @@ function(velmora_test name)
     list(APPEND environment "QT_QPA_PLATFORM=offscreen")
   endif()
   gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "${environment}"
     DISCOVERY_TIMEOUT 60)
