@@ -29,7 +29,8 @@ bool EqualsIgnoringAsciiCase(std::string_view left, std::string_view right) {
 
 bool LessIgnoringAsciiCase(std::string_view left, std::string_view right) {
     const auto lowerLess = [](char a, char b) {
-        return static_cast<unsigned char>(LowerAscii(a)) < static_cast<unsigned char>(LowerAscii(b));
+        return static_cast<unsigned char>(LowerAscii(a)) <
+               static_cast<unsigned char>(LowerAscii(b));
     };
     if (std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
                                      lowerLess)) {

@@ -12,9 +12,9 @@ struct ExtensionCase {
 
 TEST(GetFileExtension, TakesTextAfterLastDot) {
     const ExtensionCase cases[] = {
-        {"main.obj", "obj"},      {"a.b.PCH", "PCH"},       {"Unit1.~cp", "~cp"},
-        {"obj", "obj"},           {"notes.", ""},           {"", ""},
-        {".hidden", "hidden"},    {"x.objx", "objx"},       {"dir.d/file", "d/file"},
+        {"main.obj", "obj"},      {"a.b.PCH", "PCH"}, {"Unit1.~cp", "~cp"},
+        {"obj", "obj"},           {"notes.", ""},     {"", ""},
+        {".hidden", "hidden"},    {"x.objx", "objx"}, {"dir.d/file", "d/file"},
         {"archive.tar.gz", "gz"}, {"r.r$p", "r$p"},
     };
     for (const auto& c : cases) {
@@ -26,7 +26,7 @@ TEST(EqualsIgnoringAsciiCase, FoldsOnlyAsciiLetters) {
     EXPECT_TRUE(EqualsIgnoringAsciiCase("OBJ", "obj"));
     EXPECT_TRUE(EqualsIgnoringAsciiCase("~Cp", "~cP"));
     EXPECT_FALSE(EqualsIgnoringAsciiCase("obj", "objx"));
-    EXPECT_FALSE(EqualsIgnoringAsciiCase("[", "{"));  // '[' is not 'Z' + 1 folded
+    EXPECT_FALSE(EqualsIgnoringAsciiCase("[", "{"));        // '[' is not 'Z' + 1 folded
     EXPECT_FALSE(EqualsIgnoringAsciiCase("\xC9", "\xE9"));  // Latin-1 letters are not folded
 }
 

@@ -1,0 +1,43 @@
+// The cleaner's view of the local (POSIX) file system: listing and removal as the cleaning
+// run expects them, shared by the command line and the dialog.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tidrak {
+
+// The project directory a run works on: an empty text stays empty (it names no directory), an
+// absolute path stays as typed, a relative one is taken against the given current directory.
+// Resolving once at the start means listing and deleting always agree on the base.
+std::string ResolveProjectDirectory(const std::string& typed, const std::string& currentDirectory);
+
+// The process's current directory, held whole whatever its length; empty if it cannot be read.
+std::string CurrentDirectory();
+
+class LocalFileSystem {
+  public:
+    // Regular files directly in the directory, hidden ones included; links, sockets, FIFOs and
+    // devices never. Ascending by name ignoring ASCII case. Empty when it cannot be read.
+    std::vector<std::string> ListFiles(const std::string& directory);
+
+    // Subdirectories directly in the directory (a link to a directory counts, as the link's
+    // name); hidden ones included.
+    std::vector<std::string> ListSubdirectories(const std::string& directory) const;
+
+    // Whether RemoveFile would delete the file: a regular file that is not read-only. A file is
+    // read-only when its mode has no write bit or the user may not write it; the mode check
+    // holds for root too, who may write anything.
+    bool CanRemove(const std::string& path) const;
+
+    // Unlinks the file unless CanRemove refuses it.
+    bool RemoveFile(const std::string& path) const;
+
+    // The last directory that ListFiles could read: where a later directory browse starts.
+    const std::string& LastListedDirectory() const { return lastListedDirectory_; }
+
+  private:
+    std::string lastListedDirectory_;
+};
+
+}  // namespace tidrak

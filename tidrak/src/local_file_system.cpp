@@ -1,0 +1,125 @@
+#include "tidrak/local_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "velmora/file_extension.h"
+
+namespace tidrak {
+
+namespace {
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { closedir(directory); }
+};
+using DirectoryHandle = std::unique_ptr<DIR, DirectoryCloser>;
+
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// The entry's type without following a link; asks the file system only when readdir did not
+// say.
+unsigned char EntryType(DIR* directory, const dirent& entry) {
+    if (entry.d_type != DT_UNKNOWN) {
+        return entry.d_type;
+    }
+    struct stat status {};
+    if (fstatat(dirfd(directory), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return DT_UNKNOWN;
+    }
+    if (S_ISREG(status.st_mode))
+        return DT_REG;
+    if (S_ISDIR(status.st_mode))
+        return DT_DIR;
+    if (S_ISLNK(status.st_mode))
+        return DT_LNK;
+    return DT_UNKNOWN;
+}
+
+bool IsDirectoryThroughLink(DIR* directory, const char* name) {
+    struct stat status {};
+    return fstatat(dirfd(directory), name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+std::string ResolveProjectDirectory(const std::string& typed, const std::string& currentDirectory) {
+    if (typed.empty() || typed.front() == '/') {
+        return typed;
+    }
+    if (currentDirectory.empty() || currentDirectory.back() == '/') {
+        return currentDirectory + typed;
+    }
+    return currentDirectory + "/" + typed;
+}
+
+std::string CurrentDirectory() {
+    std::string buffer(256, '\0');
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) {
+            return {};
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(buffer.find('\0'));
+    return buffer;
+}
+
+std::vector<std::string> LocalFileSystem::ListFiles(const std::string& directory) {
+    std::vector<std::string> names;
+    DirectoryHandle handle(opendir(directory.c_str()));
+    if (!handle) {
+        return names;
+    }
+    while (const dirent* entry = readdir(handle.get())) {
+        if (EntryType(handle.get(), *entry) == DT_REG) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return velmora::LessIgnoringAsciiCase(a, b);
+    });
+    lastListedDirectory_ = directory;
+    return names;
+}
+
+std::vector<std::string> LocalFileSystem::ListSubdirectories(const std::string& directory) const {
+    std::vector<std::string> names;
+    DirectoryHandle handle(opendir(directory.c_str()));
+    if (!handle) {
+        return names;
+    }
+    while (const dirent* entry = readdir(handle.get())) {
+        if (IsDotOrDotDot(entry->d_name)) {
+            continue;
+        }
+        const auto type = EntryType(handle.get(), *entry);
+        if (type == DT_DIR ||
+            (type == DT_LNK && IsDirectoryThroughLink(handle.get(), entry->d_name))) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    return names;
+}
+
+bool LocalFileSystem::CanRemove(const std::string& path) const {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    const bool hasWriteBit = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return hasWriteBit && access(path.c_str(), W_OK) == 0;
+}
+
+bool LocalFileSystem::RemoveFile(const std::string& path) const {
+    return CanRemove(path) && unlink(path.c_str()) == 0;
+}
+
+}  // namespace tidrak

@@ -1,0 +1,177 @@
+#include "tidrak/command_line.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "temporary_tree.h"
+
+namespace tidrak {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::TemporaryTree;
+
+struct Run {
+    ExitStatus status;
+    std::string out;
+    std::string err;
+};
+
+Run RunTidrak(std::vector<std::string> arguments, const std::string& currentDirectory = "/") {
+    std::ostringstream out;
+    std::ostringstream err;
+    const auto status = RunCommandLine(arguments, {out, err, false}, currentDirectory);
+    return {status, out.str(), err.str()};
+}
+
+struct TreeCase {
+    const char* what;
+    std::vector<std::string> options;
+    std::vector<std::string> deleted;
+    std::vector<std::string> kept;
+};
+
+// Files are created, the run made on the tree's root, and each file checked afterwards.
+TEST(TidrakCommandLine, DeletesExactlyTheSelectedFiles) {
+    const TreeCase cases[] = {
+        {"plain C ignores case",
+         {"--type=c"},
+         {"FOO.OBJ", "a.csm", "b.R$P", "obj", ".hidden.obj"},
+         {"main.c", "x.objx", "App.exe", "sub/deep.obj", "Project.ncb"}},
+        {"builder compares whole extensions",
+         {"--type=builder"},
+         {"Unit1.~cp", "Unit1.~df", "Project.tds", "Unit1.obj"},
+         {"Unit1.~dfm", "Unit1.cpp", "Unit1.dfm", "exe"}},
+        {"exe only with the option",
+         {"--type=builder", "--delete-exe"},
+         {"App.exe", "exe", "App.EXE.obj"},
+         {"App.exe.bak"}},
+        {"Visual C++ scans debug and release only",
+         {},
+         {"debug/a.obj", "debug/a.PDB", "release/App.res", "release/.b.sbr"},
+         {"top.obj", "debug/sub/deep.obj", "release/App.exe", "src/x.obj"}},
+        {"Visual C++ in capitals",
+         {"--type=vc", "--delete-exe"},
+         {"Debug/a.ilk", "Release/App.exe", "Debug/App.exe", "RELEASE/x.idb"},
+         {"Debug/a.cpp"}},
+        {"missing debug, existing release", {"--type", "vc"}, {"release/a.bsc"}, {"a.bsc"}},
+    };
+    for (const auto& c : cases) {
+        TemporaryTree tree;
+        for (const auto& file : c.deleted)
+            tree.Add(file);
+        for (const auto& file : c.kept)
+            tree.Add(file);
+        auto arguments = c.options;
+        arguments.push_back(tree.root());
+
+        const auto run = RunTidrak(arguments);
+        EXPECT_EQ(run.status, ExitStatus::Cleaned) << c.what << "\n" << run.err;
+        EXPECT_EQ(run.out, "cleaning...\nproject cleaned\n") << c.what;
+        for (const auto& file : c.deleted)
+            EXPECT_FALSE(tree.Exists(file)) << c.what << ": " << file;
+        for (const auto& file : c.kept)
+            EXPECT_TRUE(tree.Exists(file)) << c.what << ": " << file;
+    }
+}
+
+TEST(TidrakCommandLine, NeverTouchesLinksOrFifos) {
+    TemporaryTree tree;
+    tree.Add("outside/keep.obj");
+    tree.AddSymlink("proj/link.obj", tree.Path("outside/keep.obj"));
+    tree.AddFifo("proj/pipe.obj");
+
+    const auto run = RunTidrak({"--type=c", tree.Path("proj")});
+    EXPECT_EQ(run.status, ExitStatus::NothingFound);
+    EXPECT_TRUE(tree.Exists("proj/link.obj"));
+    EXPECT_TRUE(tree.Exists("proj/pipe.obj"));
+    EXPECT_TRUE(tree.Exists("outside/keep.obj"));
+}
+
+TEST(TidrakCommandLine, ReportsReadOnlyFileWithItsFullPathAndKeepsIt) {
+    TemporaryTree tree;
+    tree.Add("proj/locked.obj");
+    tree.Add("proj/free.obj");
+    tree.SetMode("proj/locked.obj", 0444);
+
+    const auto run = RunTidrak({"--type=c", tree.Path("proj")});
+    EXPECT_EQ(run.status, ExitStatus::SomeFailed);
+    EXPECT_EQ(run.err, "Error : " + tree.Path("proj/locked.obj") + " could not be deleted !\n");
+    EXPECT_TRUE(tree.Exists("proj/locked.obj"));
+    EXPECT_FALSE(tree.Exists("proj/free.obj"));
+}
+
+TEST(TidrakCommandLine, NothingToDeletePrintsTheReport) {
+    TemporaryTree tree;
+    tree.Add("main.cpp");
+    const auto run = RunTidrak({"--type=c", tree.root()});
+    EXPECT_EQ(run.status, ExitStatus::NothingFound);
+    EXPECT_EQ(run.out,
+              "cleaning...\nno files found for cleaning\nNo files found !\nProject may already be "
+              "clean or\nyou may have specified a wrong project path.\n");
+}
+
+TEST(TidrakCommandLine, EmptyDirectoryDeletesNothingEvenInTheCurrentDirectory) {
+    TemporaryTree tree;
+    tree.Add("a.obj");
+    tree.Add("debug/a.obj");
+    const auto run = RunTidrak({"--type=c", ""}, tree.root());
+    EXPECT_EQ(run.status, ExitStatus::NothingFound);
+    EXPECT_TRUE(tree.Exists("a.obj"));
+    EXPECT_TRUE(tree.Exists("debug/a.obj"));
+}
+
+TEST(TidrakCommandLine, RelativeDirectoryIsResolvedAgainstTheCurrentDirectory) {
+    TemporaryTree tree;
+    tree.Add("proj/debug/a.obj");
+    tree.Add("proj/release/b.obj");
+    const auto run = RunTidrak({"proj"}, tree.root());
+    EXPECT_EQ(run.status, ExitStatus::Cleaned);
+    EXPECT_FALSE(tree.Exists("proj/debug/a.obj"));
+    EXPECT_FALSE(tree.Exists("proj/release/b.obj"));
+}
+
+TEST(TidrakCommandLine, DryRunListsAndDeletesNothing) {
+    TemporaryTree tree;
+    tree.Add("proj/debug/a.obj");
+    tree.Add("proj/release/b.pch");
+    tree.Add("proj/release/keep.cpp");
+    const auto run = RunTidrak({"--dry-run", "proj"}, tree.root());
+    EXPECT_EQ(run.status, ExitStatus::Cleaned);
+    EXPECT_EQ(run.out,
+              tree.Path("proj/debug/a.obj") + "\n" + tree.Path("proj/release/b.pch") + "\n");
+    EXPECT_TRUE(tree.Exists("proj/debug/a.obj"));
+    EXPECT_TRUE(tree.Exists("proj/release/b.pch"));
+
+    const auto none = RunTidrak({"--dry-run", "--type=c", tree.Path("proj")});
+    EXPECT_EQ(none.status, ExitStatus::NothingFound);
+    EXPECT_EQ(none.out, "");
+}
+
+TEST(TidrakCommandLine, UsageErrors) {
+    const std::vector<std::string> cases[] = {
+        {},
+        {"--type=pascal", "/tmp"},
+        {"--type"},
+        {"--bogus", "/tmp"},
+        {"/tmp", "/var"},
+        {"--dry-run"},
+    };
+    for (const auto& arguments : cases) {
+        const auto run = RunTidrak(arguments);
+        EXPECT_EQ(run.status, ExitStatus::UsageError) << ::testing::PrintToString(arguments);
+        EXPECT_THAT(run.err, HasSubstr("usage: tidrak"));
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(TidrakCommandLine, HelpAndVersion) {
+    EXPECT_EQ(RunTidrak({"--help"}).status, ExitStatus::Cleaned);
+    EXPECT_THAT(RunTidrak({"--help"}).out, HasSubstr("--dry-run"));
+    EXPECT_EQ(RunTidrak({"--version"}).out, "tidrak 1.0 (Velmora collection)\n");
+}
+
+}  // namespace
+}  // namespace tidrak
