@@ -1,0 +1,84 @@
+#include "tintra/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tintra {
+namespace {
+
+struct Run {
+    ExitStatus status;
+    std::string out;
+    std::string err;
+};
+
+Run RunWith(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const auto status = RunCommandLine(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(TintraCommandLine, PrintsHexThenRgbText) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"255", "128", "0"}, "#FF8000\n255 128   0\n"},
+        {{"0", "0", "0"}, "#000000\n  0   0   0\n"},
+        {{"10", "11", "12"}, "#0A0B0C\n 10  11  12\n"},
+        {{"255", "255", "255"}, "#FFFFFF\n255 255 255\n"},
+        {{"007", "0", "-0"}, "#070000\n  7   0   0\n"},  // leading zeros are still decimal
+    };
+    for (const auto& c : cases) {
+        const auto run = RunWith(c.arguments);
+        EXPECT_EQ(run.status, ExitStatus::Printed) << c.out;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(TintraCommandLine, RejectsBadComponentsAsUsageErrors) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"256", "0", "0"}, "tintra: red component 256 is outside 0 to 255\n"},
+        {{"0", "-1", "0"}, "tintra: green component -1 is outside 0 to 255\n"},
+        {{"0", "0", "99999999999999999999999"},
+         "tintra: blue component 99999999999999999999999 is outside 0 to 255\n"},
+        {{"x", "0", "0"}, "tintra: red component 'x' is not a decimal number\n"},
+        {{"0", "", "0"}, "tintra: green component '' is not a decimal number\n"},
+        {{"0", "0", "0x10"}, "tintra: blue component '0x10' is not a decimal number\n"},
+        {{"+5", "0", "0"}, "tintra: red component '+5' is not a decimal number\n"},
+        {{" 5", "0", "0"}, "tintra: red component ' 5' is not a decimal number\n"},
+        {{"5 ", "0", "0"}, "tintra: red component '5 ' is not a decimal number\n"},
+        {{"1.5", "0", "0"}, "tintra: red component '1.5' is not a decimal number\n"},
+        {{"-", "0", "0"}, "tintra: red component '-' is not a decimal number\n"},
+        {{"1", "2"}, "tintra: expected three components, red, green and blue (got 2)\n"},
+        {{"1", "2", "3", "4"}, "tintra: expected three components, red, green and blue (got 4)\n"},
+        {{"--bogus"}, "tintra: expected three components, red, green and blue (got 1)\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunWith(c.arguments);
+        EXPECT_EQ(run.status, ExitStatus::UsageError) << c.message;
+        EXPECT_EQ(run.out, "") << c.message;
+        EXPECT_EQ(run.err, std::string(c.message) +
+                               "usage: tintra RED GREEN BLUE\n"
+                               "       tintra --help\n");
+    }
+}
+
+TEST(TintraCommandLine, HelpGoesToStandardOutput) {
+    const auto run = RunWith({"--help"});
+    EXPECT_EQ(run.status, ExitStatus::Printed);
+    EXPECT_EQ(run.out.rfind("usage: tintra RED GREEN BLUE\n", 0), 0u);
+    EXPECT_NE(run.out.find("Exit status: 0 printed, 2 usage error."), std::string::npos);
+    EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace tintra
