@@ -91,11 +91,16 @@ std::vector<std::string> LocalFileSystem::ListFiles(const std::string& directory
 }
 
 std::vector<std::string> LocalFileSystem::ListSubdirectories(const std::string& directory) const {
-    std::vector<std::string> names;
+    return ReadSubdirectories(directory).value_or(std::vector<std::string>{});
+}
+
+std::optional<std::vector<std::string>> LocalFileSystem::ReadSubdirectories(
+    const std::string& directory) const {
     DirectoryHandle handle(opendir(directory.c_str()));
     if (!handle) {
-        return names;
+        return std::nullopt;
     }
+    std::vector<std::string> names;
     while (const dirent* entry = readdir(handle.get())) {
         if (IsDotOrDotDot(entry->d_name)) {
             continue;

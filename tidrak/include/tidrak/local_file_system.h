@@ -2,6 +2,7 @@
 // run expects them, shared by the command line and the dialog.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ class LocalFileSystem {
     // Subdirectories directly in the directory (a link to a directory counts, as the link's
     // name); hidden ones included.
     std::vector<std::string> ListSubdirectories(const std::string& directory) const;
+
+    // The same names, or nothing when the directory cannot be read: the directory picker must
+    // tell an empty directory from one it cannot enter.
+    std::optional<std::vector<std::string>> ReadSubdirectories(const std::string& directory) const;
 
     // Whether RemoveFile would delete the file: a regular file that is not read-only. A file is
     // read-only when its mode has no write bit or the user may not write it; the mode check
