@@ -1,0 +1,214 @@
+// What each scanner writes for a given source: exact destination bytes, replacing and
+// appending, and which scanner an extension picks.
+#include "comment/scanners.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "temporary_folder.h"
+
+namespace comment {
+namespace {
+
+using namespace std::string_literals;
+using testing::ReadBytes;
+using testing::RecordingHost;
+using testing::TemporaryFolder;
+
+struct ExtractCase {
+    const char* note;
+    const char* extension;  // of the source: picks the scanner
+    std::string source;
+    bool append;
+    std::string before;  // the destination's content before the scan (replacing: overwritten)
+    std::string expected;
+};
+
+const ExtractCase kExtractCases[] = {
+    // Block comments of C.
+    {"block comment", "c", "/* hello */", false, "old", " hello   \r\n"},
+    {"empty comment", "c", "/**/", false, "", "  \r\n"},
+    {"star before the close", "c", "/***/", false, "", "*  \r\n"},
+    {"two stars before the close", "c", "/* x **/", false, "", " x *  \r\n"},
+    {"over two lines", "c", "/* multi\n line */", false, "", " multi\r\n line   \r\n"},
+    {"CR LF read as one newline", "c", "/* multi\r\n line */", false, "", " multi\r\n line   \r\n"},
+    {"lone CR is ordinary", "c", "/* a\rb */", false, "", " a\rb   \r\n"},
+    {"star of a declaration", "c", "char *p; /* one */", false, "", " one   \r\n"},
+    {"star and slash inside", "c", "/* a*b/c */", false, "", " a*b/c   \r\n"},
+    {"two comments", "c", "/* a */ x /* b */", false, "", " a   \r\n b   \r\n"},
+    {"line comment ignored by C", "c", "// x\n", false, "", ""},
+    {"slashes before the star", "c", "//* x */", false, "", " x   \r\n"},
+    {"marker inside a string", "c", "s = \"/* in string */\";", false, "", " in string   \r\n"},
+    {"unterminated", "c", "/* unterminated", false, "", " unterminated"},
+    {"ends after a star", "c", "/* open *", false, "", " open *"},
+    {"close without open", "c", "*/ / *", false, "", ""},
+    {"0xFF and NUL copied", "c", "/* a\xFF\0b */"s, false, "", " a\xFF\0b   \r\n"s},
+    {"Ctrl-Z ends the input", "c", "/* a \x1A b */", false, "", " a "},
+    {"appending keeps the close", "c", "/* hello */", true, "old\r\n", "old\r\n hello */  \r\n"},
+    {"appending an empty comment", "c", "/**/", true, "old", "old*/  \r\n"},
+    {"appending unterminated", "c", "/* open", true, "old", "old open"},
+
+    // C++: line comments too.
+    {"line comment", "cpp", "// x\n", false, "", "// x\r\n"},
+    {"single slash copies nothing", "cpp", "a = b / c; // q\n", false, "", "// q\r\n"},
+    {"block then line", "cpp", "/* block */ // line\n", false, "", " block   \r\n// line\r\n"},
+    {"slashes inside a block", "cpp", "/* // no */", false, "", " // no   \r\n"},
+    {"block markers inside a line", "cpp", "// /* no */\nx", false, "", "// /* no */\r\n"},
+    {"three slashes", "cpp", "///x\n", false, "", "///x\r\n"},
+    {"slashes then star", "cpp", "//* x */\n", false, "", "//* x */\r\n"},
+    {"NUL ends a line comment", "cpp", "// a\0b\n"s, false, "", "// a\0"s},
+    {"line comment with CR LF", "cpp", "x; // a\r\ny;", false, "", "// a\r\n"},
+    {"line comment open at the end", "cpp", "x // end", false, "", "// end"},
+    {"appending block and line", "cpp", "/* b */ // l\n", true, "old\r\n",
+     "old\r\n b */  \r\n// l\r\n"},
+
+    // Visual Basic forms and classes.
+    {"apostrophe", "frm", "x = 1 ' note\n", false, "", " note\r\n"},
+    {"REM in either case", "frm", "REM caps\nrem lower\n", false, "", " caps\r\n lower\r\n"},
+    {"Rem needs a blank", "cls", "Rem\nRemark\nRem note\n", false, "", " note\r\n"},
+    {"not REM", "frm", "ITEM x\nR EM y\n", false, "", ""},
+    {"REM without a word boundary", "frm", "THEOREM x\n", false, "", " x\r\n"},
+    {"REM inside a string", "frm", "s = \"rem x\"\n", false, "", " x\"\r\n"},
+    {"apostrophe inside a string", "frm", "MsgBox \"it's\" ' real\n", false, "", " real\r\n"},
+    {"last line without newline", "cls", "x\n'nolf", false, "", "nolf"},
+    {"comment not started again", "frm", "' a ' b rem c\n", false, "", " a ' b rem c\r\n"},
+    {"odd quotes in a comment carry over", "frm", "' say \"hi\n' next\n\" ' third\n", false, "",
+     " say \"hi\r\n third\r\n"},
+    {"NUL ends a comment", "frm", "' a\0b\n' c\n"s, false, "", " a\0 c\r\n"s},
+    {"CR LF in a Basic source", "frm", "' a\r\nx\r\n", false, "", " a\r\n"},
+    {"appending Basic", "cls", "' n\n", true, "old", "old n\r\n"},
+
+    // HTML.
+    {"HTML comment", "htm", "<!-- hello -->", false, "", "-- hello --\r\n"},
+    {"document type", "htm", "<!DOCTYPE html>", false, "", "DOCTYPE html\r\n"},
+    {"empty", "htm", "<!>", false, "", "\r\n"},
+    {"exclamation mark in text", "htm", "<p>Hi!</p>", false, "", ""},
+    {"cut at the first greater-than", "htm", "<!-- a > b -->", false, "", "-- a \r\n"},
+    {"any exclamation mark in a tag", "htm", "<a href=x!y>", false, "", "y\r\n"},
+    {"less-than inside is copied", "htm", "<!-- <b> -->", false, "", "-- <b\r\n"},
+    {"tag over lines", "htm", "<!a\r\nb>", false, "", "a\r\nb\r\n"},
+    {"open at the end", "htm", "<!open", false, "", "open"},
+    {"appending HTML", "htm", "<!y>", true, "x", "xy\r\n"},
+};
+
+void PrintTo(const ExtractCase& c, std::ostream* out) {
+    *out << c.note;
+}
+
+class ExtractTest : public ::testing::TestWithParam<ExtractCase> {};
+
+TEST_P(ExtractTest, WritesExactBytes) {
+    const auto& c = GetParam();
+    TemporaryFolder folder;
+    const auto source = folder.Write(std::string("source.") + c.extension, c.source);
+    const auto destination = folder.Write("extract.txt", c.before);
+    RecordingHost host;
+
+    const ScanResult result = FindScanner(source)(source, destination, c.append, host);
+
+    EXPECT_EQ(ReadBytes(destination), c.expected);
+    EXPECT_GE(result, 0);
+    EXPECT_EQ(ReadBytes(source), c.source) << "the source is never changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scanners, ExtractTest, ::testing::ValuesIn(kExtractCases),
+                         [](const ::testing::TestParamInfo<ExtractCase>& test) {
+                             return std::string(test.param.extension) + "_" +
+                                    std::to_string(test.index);
+                         });
+
+// Runs of characters cross the reader's and the writer's blocks; the rules must not notice.
+TEST(Scanners, BlockBoundariesChangeNothing) {
+    const std::size_t block = std::size_t{1} << 20;
+    struct Case {
+        const char* note;
+        std::string source;
+        std::string expected;
+    };
+    const std::string filler(block - 3, 'a');
+    const Case cases[] = {
+        {"CR LF split between reads", "/*" + filler + "\r\nb*/", filler + "\r\nb  \r\n"},
+        {"lone CR at the end of a read", "/*" + filler + "\rb*/", filler + "\rb  \r\n"},
+        {"CR as the very last byte", "/*" + filler + "\r", filler + "\r"},
+        {"close star at the writer's edge", "/*" + std::string(block - 1, 'x') + "*/",
+         std::string(block - 1, 'x') + "  \r\n"},
+        {"close star after the writer's edge", "/*" + std::string(block, 'x') + "*/",
+         std::string(block, 'x') + "  \r\n"},
+        {"close star before the writer's edge", "/*" + std::string(block - 2, 'x') + "*/",
+         std::string(block - 2, 'x') + "  \r\n"},
+        {"newlines across the writer's edge", "/*" + std::string(block + 5, '\n') + "*/",
+         [] {
+             std::string lines;
+             for (std::size_t i = 0; i < (std::size_t{1} << 20) + 5; ++i) {
+                 lines += "\r\n";
+             }
+             return lines + "  \r\n";
+         }()},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        const auto source = folder.Write("big.c", c.source);
+        const auto destination = folder.Path("out.txt");
+        RecordingHost host;
+        StripC(source, destination, false, host);
+        const std::string written = ReadBytes(destination);
+        EXPECT_EQ(written.size(), c.expected.size()) << c.note;
+        EXPECT_TRUE(written == c.expected) << c.note;
+    }
+}
+
+struct DispatchCase {
+    const char* path;
+    Scanner expected;
+};
+
+TEST(FindScanner, ComparesTheWholeExtensionIgnoringCase) {
+    const DispatchCase cases[] = {
+        {"test.c", StripC},       {"test.C", StripC},
+        {"test.cpp", StripCpp},   {"test.CPP", StripCpp},
+        {"form.frm", StripBasic}, {"Class1.CLS", StripBasic},
+        {"page.htm", StripHtml},  {"dir.x/page.Htm", StripHtml},
+        {"a.h", nullptr},         {"a.mod", nullptr},
+        {"a.html", nullptr},      {"a.cp", nullptr},
+        {"a.cppx", nullptr},      {"a.txt", nullptr},
+        {"a.", nullptr},          {"", nullptr},
+        {"Makefile", nullptr},    {"dir.x/file", nullptr},  // the extension is "x/file"
+        {"dir.c/file", nullptr},                            // and here "c/file"
+        {"cpp", StripCpp},  // a name without a dot is its own extension
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FindScanner(c.path), c.expected) << "path: '" << c.path << "'";
+    }
+}
+
+TEST(StripComments, RunsTheScannerOfTheExtension) {
+    TemporaryFolder folder;
+    const auto source = folder.Write("test.CPP", "// x\n");
+    const auto destination = folder.Path("out.txt");
+    RecordingHost host;
+
+    StripComments(source, destination, false, host);
+
+    EXPECT_EQ(ReadBytes(destination), "// x\r\n");
+}
+
+TEST(StripComments, WithoutScannerDoesNothingAtAll) {
+    const char* names[] = {"a.h", "a.mod", "a.html", "noext", "dir.x/file"};
+    for (const char* name : names) {
+        TemporaryFolder folder;
+        std::filesystem::create_directory(folder.Path("dir.x"));
+        const auto source = folder.Write(name, "/* x */ // y\n");
+        const auto destination = folder.Path("out.txt");
+        RecordingHost host;
+
+        StripComments(source, destination, true, host);
+
+        EXPECT_TRUE(host.calls.empty()) << name;
+        EXPECT_FALSE(testing::Exists(destination)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace comment
