@@ -1,0 +1,23 @@
+// Ermino's command line: the description of one code, without the dialog.
+//
+//   ermino CODE       prints the system's text for CODE, or "no description available"
+//   ermino --help
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace ermino {
+
+enum class ExitStatus : int {
+    Described = 0,   // the description or "no description available" was printed
+    UsageError = 2,  // CODE is not all digits, or not exactly one CODE was given
+};
+
+// Runs the command line; arguments without the program name. CODE follows the dialog's rules:
+// digits only, leading zeros allowed, the empty text is code 0.
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                          std::ostream& err);
+
+}  // namespace ermino

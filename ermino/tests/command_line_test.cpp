@@ -1,0 +1,83 @@
+#include "ermino/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+namespace ermino {
+namespace {
+
+struct Run {
+    ExitStatus status;
+    std::string out;
+    std::string err;
+};
+
+Run RunWith(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const auto status = RunCommandLine(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(ErminoCommandLine, PrintsTheDescriptionAndOneLineEnd) {
+    struct Case {
+        std::string code;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"2", std::string(std::strerror(ENOENT)) + "\n"},
+        {"002", std::string(std::strerror(ENOENT)) + "\n"},
+        {"", std::string(std::strerror(0)) + "\n"},
+        {"4000", "no description available\n"},
+        {"4294967298", "no description available\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunWith({c.code});
+        EXPECT_EQ(run.status, ExitStatus::Described) << c.code;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(ErminoCommandLine, RefusesACodeThatIsNotAllDigits) {
+    for (const char* code : {"-2", "+2", " 2", "2 ", "0x2", "two"}) {
+        const auto run = RunWith({code});
+        EXPECT_EQ(run.status, ExitStatus::UsageError) << code;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "You can only enter numberic data as your error code !\n");
+    }
+}
+
+TEST(ErminoCommandLine, WantsExactlyOneCode) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, "ermino: expected one CODE, got 0\n"},
+        {{"1", "2"}, "ermino: expected one CODE, got 2\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunWith(c.arguments);
+        EXPECT_EQ(run.status, ExitStatus::UsageError);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, std::string(c.message) +
+                               "usage: ermino CODE\n"
+                               "       ermino --help\n");
+    }
+}
+
+TEST(ErminoCommandLine, HelpGoesToStandardOutput) {
+    const auto run = RunWith({"--help"});
+    EXPECT_EQ(run.status, ExitStatus::Described);
+    EXPECT_EQ(run.out.rfind("usage: ermino CODE\n", 0), 0u);
+    EXPECT_NE(run.out.find("Exit status: 0 printed, 2 not a number or usage error."),
+              std::string::npos);
+    EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace ermino

@@ -1,0 +1,24 @@
+// Ordix's command line: the codes text of one argument, without the dialog.
+//
+//   ordix TEXT          prints the codes of TEXT's bytes and a line end (nothing for "")
+//   ordix -- TEXT       the same, for a TEXT that starts with a dash
+//   ordix --help
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace ordix {
+
+enum class ExitStatus : int {
+    Printed = 0,
+    UsageError = 2,
+};
+
+// Runs the command line; arguments without the program name. TEXT is taken as the bytes the
+// shell passed, of any length.
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                          std::ostream& err);
+
+}  // namespace ordix
