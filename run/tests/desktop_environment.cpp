@@ -1,0 +1,154 @@
+#include "desktop_environment.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+namespace run::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const std::string& path, const std::string& content, unsigned mode) {
+    fs::create_directories(fs::path(path).parent_path());
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << content;
+        if (!file) {
+            throw std::runtime_error("cannot write " + path);
+        }
+    }
+    chmod(path.c_str(), static_cast<mode_t>(mode));
+}
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The first line is the directory; $0 and the arguments follow, each ended by a NUL byte.
+Record ParseRecord(const std::string& text) {
+    Record record;
+    const auto lineEnd = text.find('\n');
+    record.directory = text.substr(0, lineEnd);
+    std::size_t start = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
+    std::vector<std::string> fields;
+    while (start < text.size()) {
+        const auto end = text.find('\0', start);
+        if (end == std::string::npos) {
+            break;
+        }
+        fields.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (!fields.empty()) {
+        record.program = fields.front();
+        record.arguments.assign(fields.begin() + 1, fields.end());
+    }
+    return record;
+}
+
+}  // namespace
+
+DesktopEnvironment& DesktopEnvironment::Get() {
+    static DesktopEnvironment environment;
+    return environment;
+}
+
+DesktopEnvironment::DesktopEnvironment() {
+    std::string pattern = (fs::temp_directory_path() / "run-desktop-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary folder");
+    }
+    root_ = fs::canonical(pattern).string();
+
+    recorderScript_ =
+        "#!/bin/sh\n"
+        "# Records where it runs and what it was given, then publishes the record at once.\n"
+        "record='" +
+        root_ +
+        "/record'\n"
+        "{ pwd -P; printf '%s\\0' \"$0\" \"$@\"; } > \"$record.partial\" &&\n"
+        "  mv \"$record.partial\" \"$record\"\n";
+    Write(Path("bin/recorder"), recorderScript_, 0755);
+    Write(Path("data/applications/velmora-recorder.desktop"),
+          "[Desktop Entry]\n"
+          "Type=Application\n"
+          "Name=Recorder\n"
+          "Exec=" +
+              Path("bin/recorder") +
+              " %f\n"
+              "MimeType=text/plain;\n",
+          0644);
+    Write(Path("config/mimeapps.list"),
+          "[Default Applications]\n"
+          "text/plain=velmora-recorder.desktop\n",
+          0644);
+    // The system's MIME database, to tell types apart, but none of the system's applications.
+    fs::create_directories(Path("system"));
+    fs::create_directory_symlink("/usr/share/mime", Path("system/mime"));
+
+    setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+    setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
+    setenv("XDG_DATA_DIRS", Path("system").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", Path("system").c_str(), 1);
+    unsetenv("XDG_CURRENT_DESKTOP");
+    setenv("GIO_USE_VFS", "local", 1);
+    // No session bus: nothing of the test run reaches the user's desktop.
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + Path("no-bus")).c_str(), 1);
+}
+
+DesktopEnvironment::~DesktopEnvironment() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+void DesktopEnvironment::WriteFile(const std::string& relative, const std::string& content,
+                                   unsigned mode) const {
+    Write(Path(relative), content, mode);
+}
+
+void DesktopEnvironment::WriteRecordingScript(const std::string& relative, unsigned mode) const {
+    Write(Path(relative), recorderScript_, mode);
+}
+
+void DesktopEnvironment::MakeFolder(const std::string& relative) const {
+    fs::create_directories(Path(relative));
+}
+
+void DesktopEnvironment::MakeSymlink(const std::string& relative, const std::string& target) const {
+    fs::create_directories(fs::path(Path(relative)).parent_path());
+    fs::create_symlink(target, Path(relative));
+}
+
+bool DesktopEnvironment::Exists(const std::string& relative) const {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(Path(relative), ignored));
+}
+
+void DesktopEnvironment::ForgetRecord() const {
+    std::error_code ignored;
+    fs::remove(Path("record"), ignored);
+}
+
+std::optional<Record> DesktopEnvironment::WaitForRecord(std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (const auto text = ReadWhole(Path("record"))) {
+            return ParseRecord(*text);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
+}  // namespace run::testing

@@ -1,0 +1,120 @@
+// The built program itself: its output and its exit status, which is 0 in every case.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "desktop_environment.h"
+#include "run/launcher.h"
+
+extern char** environ;
+
+namespace run {
+namespace {
+
+using testing::DesktopEnvironment;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+};
+
+// Starts the program with the arguments, feeds it the input and collects its output.
+Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& input,
+                   const std::string& directory) {
+    std::array<int, 2> toChild{};
+    std::array<int, 2> fromChild{};
+    if (pipe2(toChild.data(), O_CLOEXEC) != 0 || pipe2(fromChild.data(), O_CLOEXEC) != 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+
+    std::vector<std::string> words{RUN_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, RUN_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(toChild[0]);
+    close(fromChild[1]);
+    Outcome outcome;
+    if (spawned == 0) {
+        [[maybe_unused]] const auto written = write(toChild[1], input.data(), input.size());
+    }
+    close(toChild[1]);
+    std::array<char, 4096> buffer{};
+    ssize_t count = 0;
+    while ((count = read(fromChild[0], buffer.data(), buffer.size())) > 0) {
+        outcome.out.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    close(fromChild[0]);
+    if (spawned == 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        outcome.status = status;
+    }
+    return outcome;
+}
+
+TEST(RunProgram, PrintsItsSentenceAndAlwaysEndsWithStatusZero) {
+    auto& desktop = DesktopEnvironment::Get();
+    desktop.WriteFile("program/letter.txt", "text\n");
+    desktop.WriteFile("program/picture.png", std::string("\x89PNG\r\n\x1a\n", 8), 0644);
+    const std::string prompt(kPrompt);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"?"}, "", std::string(kHelp)},
+        {{"?anything"}, "", std::string(kHelp)},
+        {{"absent.txt"}, "", "The specified file was not found.\n"},
+        {{"nowhere/absent.txt"}, "", "The path was not found.\n"},
+        {{"picture.png"},
+         "",
+         "No association could be found for the specified file, therefore the file cound not be "
+         "run.\n"},
+        {{}, "", prompt + "\n"},
+        {{}, "\n", prompt + "The specified file was not found.\n"},
+        {{"one", "two"}, "absent.txt\n", prompt + "The specified file was not found.\n"},
+        {{"-h"}, "", "The specified file was not found.\n"},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = RunProgram(c.arguments, c.input, desktop.Path("program"));
+        EXPECT_EQ(outcome.out, c.out) << c.input;
+        EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
+            << "status " << outcome.status;
+    }
+}
+
+TEST(RunProgram, OpensADocumentAndReturns) {
+    auto& desktop = DesktopEnvironment::Get();
+    desktop.WriteFile("program/letter.txt", "text\n");
+    desktop.ForgetRecord();
+    const auto outcome = RunProgram({"letter.txt"}, "", desktop.Path("program"));
+    EXPECT_EQ(outcome.out, "application launched successfully !\n");
+    EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0);
+    const auto record = desktop.WaitForRecord();
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->directory, desktop.Path("program"));
+    EXPECT_EQ(record->arguments, std::vector<std::string>{desktop.Path("program/letter.txt")});
+}
+
+}  // namespace
+}  // namespace run
