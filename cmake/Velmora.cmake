@@ -26,7 +26,10 @@ function(velmora_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
-  if(NOT ARG_QT)
+  if(ARG_QT)
+    # The dialog layer's test main (offscreen platform, one QApplication) and its helpers.
+    target_link_libraries(${name} PRIVATE velmora_ui_testing)
+  else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   velmora_warnings(${name})
@@ -39,4 +42,39 @@ function(velmora_test name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "${environment}"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# Compiles every file of `folder` into `target` as Qt resources under ":/<prefix>/".
+function(velmora_picture_resources target prefix folder)
+  file(GLOB files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${folder}/*)
+  if(NOT files)
+    message(FATAL_ERROR "${folder} holds no resources")
+  endif()
+  qt_add_resources(${target} "${target}_${prefix}_resources" PREFIX "/${prefix}" BASE ${folder}
+                   FILES ${files})
+endfunction()
+
+# The resources of a dialog program: resources/<tool>/ (templates *.dlg, strings, icon.svg and
+# pictures) under ":/<tool>/". A tool without its icon stops the build.
+function(velmora_tool_resources target tool)
+  set(folder ${PROJECT_SOURCE_DIR}/resources/${tool})
+  if(NOT EXISTS ${folder}/icon.svg)
+    message(FATAL_ERROR "resources/${tool}/icon.svg is missing: every dialog program needs its icon")
+  endif()
+  velmora_picture_resources(${target} ${tool} ${folder})
+endfunction()
+
+# A dialog program: velmora_dialog_program(tool SOURCES ... [DEPS ...]). Builds the executable
+# `tool` on the dialog layer with the resources of resources/<tool>/ compiled in, and a test that
+# the program starts, builds its dialogs and ends (--grab into the build folder).
+function(velmora_dialog_program tool)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${tool} ${ARG_SOURCES})
+  target_link_libraries(${tool} PRIVATE ${ARG_DEPS} velmora_ui)
+  velmora_warnings(${tool})
+  velmora_tool_resources(${tool} ${tool})
+  add_test(NAME ${tool}.starts_and_grabs_its_dialogs
+           COMMAND ${tool} --grab ${CMAKE_CURRENT_BINARY_DIR}/grab)
+  set_tests_properties(${tool}.starts_and_grabs_its_dialogs PROPERTIES
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
 endfunction()

@@ -1,0 +1,79 @@
+// The frame that every tool's main dialog shares: the tool's icon as window icon, a fixed window
+// with a minimise button and no maximise button, a task-bar entry, and the About entry. A window
+// manager's window menu cannot be extended, so the entries the frame would append there (a
+// separator, then the About entry) make up the dialog's context menu: right-click on the
+// dialog's background, Shift+F10 or the Menu key. Choosing the About entry is system command
+// 0x0010, which OnSysCommand handles.
+#pragma once
+
+#include <QIcon>
+#include <QMenu>
+#include <QPoint>
+#include <QSize>
+
+#include "velmora/ui/dialog.h"
+
+namespace velmora::ui {
+
+// System command of the About entry; OnSysCommand compares identifiers with their low four bits
+// cleared.
+inline constexpr unsigned kAboutCommand = 0x0010;
+inline constexpr unsigned kSysCommandMask = 0xFFF0;
+// Default system commands that OnSysCommand carries out.
+inline constexpr unsigned kScMinimize = 0xF020;
+inline constexpr unsigned kScClose = 0xF060;
+inline constexpr unsigned kScRestore = 0xF120;
+
+// Where an icon of `icon` pixels goes to sit centred in `client` pixels: (client - icon + 1) / 2,
+// truncating toward zero (36 and 32 give 2, 31 and 32 give 0, 20 and 32 give -5).
+constexpr int CentredIconOffset(int client, int icon) {
+    return (client - icon + 1) / 2;
+}
+constexpr QPoint CentredIconOrigin(QSize client, QSize icon) {
+    return QPoint(CentredIconOffset(client.width(), icon.width()),
+                  CentredIconOffset(client.height(), icon.height()));
+}
+
+// The About box of a tool: template 100, no data, the default OK and cancel routes.
+class AboutDlg : public Dialog {
+    Q_OBJECT
+
+  public:
+    explicit AboutDlg(std::string tool, QWidget* parent = nullptr);
+};
+
+class MainDialog : public Dialog {
+    Q_OBJECT
+
+  public:
+    // The tool's main dialog from its template (102 unless told otherwise).
+    explicit MainDialog(std::string tool, int templateNumber = 102, QWidget* parent = nullptr);
+
+    // System commands: identifiers 0x0010 to 0x001F open the About box; every other one takes
+    // the default processing (minimise, restore and close are carried out, the rest ignored).
+    virtual void OnSysCommand(unsigned id, long lParam = 0);
+    // Runs the About box modally over this dialog (also for a tool's own About button).
+    void ShowAbout();
+
+    // The tool's icon (window icon, About box, drag icon).
+    const QIcon& AppIcon() const { return m_hAppIcon; }
+    // The text of the About entry; empty when string 101 is empty or missing (no entry at all).
+    QString AboutEntryText() const;
+    // The context menu holding the frame's entries (a separator and the About entry); built by
+    // OnInitDialog. Its About action has object name "about".
+    QMenu* WindowMenu() const { return windowMenu_; }
+    // Shows the context menu at `globalPosition`.
+    void PopupWindowMenu(const QPoint& globalPosition);
+
+  protected:
+    // The frame's steps (data exchange, the About entry, the icons); returns true. A tool calls
+    // it first, then adds its own steps.
+    bool OnInitDialog() override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    QIcon m_hAppIcon;
+    QMenu* windowMenu_ = nullptr;
+};
+
+}  // namespace velmora::ui
