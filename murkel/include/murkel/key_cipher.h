@@ -1,0 +1,62 @@
+// Murkel's cipher: a password folded into one key byte, and a copy of a file in which every byte
+// is combined with that key byte by exclusive-or. The same call encrypts and decrypts.
+//
+// The output has exactly the length of the input and no header of any kind. This hides a
+// file's content from a casual look and nothing more: there are only 256 possible keys.
+//
+// Nothing here talks to the user; results are integer codes that the caller turns into texts
+// (see messages.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "velmora/host.h"
+
+namespace murkel {
+
+// The exclusive-or of all bytes of the key; 0 for the empty key. Every reordering of a key
+// gives the same byte, and so does every key of pairs of equal characters (0).
+std::uint8_t KeyByte(std::string_view key);
+
+// Combines every byte of the block with the key byte, in place.
+void XorBlock(unsigned char* bytes, std::size_t count, std::uint8_t keyByte);
+
+// Results of TransformFile: the number of bytes written (0 for an empty source) or one of these.
+inline constexpr std::int64_t kSourceNotOpened = -1;       // nothing created or touched
+inline constexpr std::int64_t kDestinationNotOpened = -2;  // destination and progress untouched
+inline constexpr std::int64_t kReadFailed = -3;            // destination keeps what it held
+inline constexpr std::int64_t kWriteFailed = -4;           // destination keeps what it held
+
+// What went wrong, for front ends that can show more than the result code.
+struct TransformFailure {
+    int systemError = 0;  // the errno of the failed call, 0 when there was none
+};
+
+// Writes the transformed copy of `source` to `destination`.
+//
+// The source is opened first: when it cannot be read, the destination is never touched. An
+// existing destination is replaced without a question. The copy is written to a temporary file
+// in the destination's folder and renamed over the destination only once every byte has been
+// written, so a failure part way (disk full, an I/O error) leaves the destination as it was and
+// no partial file behind. The same scheme makes it safe to name one file twice, also through a
+// link or another spelling of its path: the file is then transformed in place.
+//
+// A destination that exists and is not a regular file (a device, a FIFO) is written through,
+// never replaced; a directory is refused. So is a read-only destination file, judged from its
+// mode bits as well, so that root cannot overwrite one by accident either. When the folder
+// does not allow the temporary file but the destination itself is writable, it is written
+// through and emptied again should the writing fail.
+//
+// The progress bar gets range 0..100, step 10, position 0 once the destination is open, then one
+// step each time size / 10 bytes have passed (one per byte below 10 bytes); it is not reset here.
+std::int64_t TransformFile(const std::string& source, const std::string& destination,
+                           std::string_view key, velmora::ProgressBar& progress,
+                           TransformFailure* failure = nullptr);
+
+// Number of progress steps after `processed` bytes of a source of `size` bytes: a step every
+// size / 10 bytes, one per byte when that quotient is 0.
+std::int64_t ProgressStepsAfter(std::int64_t size, std::int64_t processed);
+
+}  // namespace murkel
