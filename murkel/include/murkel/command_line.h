@@ -1,0 +1,48 @@
+// Murkel's command line: the transform of the dialog, with the key from a file or asked on the
+// terminal, and the dialog's texts as console lines.
+//
+//   murkel --encrypt|--decrypt [--key-file FILE] SOURCE DESTINATION
+//   murkel --help | --version
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace murkel {
+
+enum class ExitStatus : int {
+    Success = 0,          // transformed, or the source was empty
+    TransformFailed = 1,  // a file could not be opened, read or written
+    UsageError = 2,       // bad arguments, an unusable key, or the two keys differ
+};
+
+// Asks for a line without showing what is typed.
+class PasswordPrompt {
+  public:
+    virtual ~PasswordPrompt() = default;
+    // The typed line without its end; nothing when no line can be read (end of input).
+    virtual std::optional<std::string> Ask(const std::string& prompt) = 0;
+};
+
+struct ConsoleStreams {
+    std::istream& in;  // the key file "-"
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// Runs the command line; arguments without the program name. `terminal` asks for the key when
+// no key file is named; null when the process has no terminal.
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
+                          PasswordPrompt* terminal);
+
+// Length of a UTF-8 key in the units a Qt line edit counts (UTF-16 code units), so that the
+// command line accepts exactly the keys the key dialog can take. A byte that is not valid
+// UTF-8 counts as one.
+std::size_t KeyLengthInCharacters(std::string_view key);
+
+}  // namespace murkel
