@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    run::IgnoreBrokenPipe();
     run::DesktopOpener opener;
     run::RunCommandLine(arguments, std::cin, std::cout, opener, run::CurrentDirectory());
     return 0;  // the sentence tells the outcome; the status is always 0

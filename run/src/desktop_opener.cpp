@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,10 +115,11 @@ OpenResult ResultForSpawnError(int code) {
     }
 }
 
-// Runs in the application's process between fork and exec, after GIO's own set-up.
-void ChangeToWorkingDirectory(gpointer directory) {
-    // chdir is async-signal-safe; the directory was checked before the launch.
+// Runs in the application's process between fork and exec, after GIO's own set-up; only
+// async-signal-safe calls. The directory was checked before the launch.
+void PrepareApplicationProcess(gpointer directory) {
     [[maybe_unused]] const int changed = chdir(static_cast<const char*>(directory));
+    signal(SIGPIPE, SIG_DFL);  // the launcher ignores it; the application must not inherit that
 }
 
 OpenResult OpenWithDefaultApplication(const std::string& path,
@@ -148,7 +150,7 @@ OpenResult OpenWithDefaultApplication(const std::string& path,
     rawError = nullptr;
     const gboolean launched = g_desktop_app_info_launch_uris_as_manager(
         G_DESKTOP_APP_INFO(application.get()), &uris, nullptr, G_SPAWN_SEARCH_PATH,
-        ChangeToWorkingDirectory, directory.data(), nullptr, nullptr, &rawError);
+        PrepareApplicationProcess, directory.data(), nullptr, nullptr, &rawError);
     error.reset(rawError);
     if (launched) {
         return OpenResult::Launched;
@@ -192,6 +194,10 @@ OpenResult DesktopOpener::Open(const std::string& path, const std::string& worki
         return errno == EACCES ? OpenResult::AccessDenied : OpenResult::FileNotFound;
     }
     return OpenWithDefaultApplication(path, workingDirectory);
+}
+
+void IgnoreBrokenPipe() {
+    signal(SIGPIPE, SIG_IGN);
 }
 
 std::optional<std::string> CurrentDirectory() {

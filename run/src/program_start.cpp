@@ -3,6 +3,7 @@
 // wrong in the program's process before it became the program travels back through a pipe
 // that closes itself on a successful exec.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,7 @@ struct ChildFailure {
     if (chdir(directory) != 0) {
         ReportAndExit(pipe, Stage::ChangeDirectory, errno);
     }
+    signal(SIGPIPE, SIG_DFL);  // the launcher ignores it; the program must not inherit that
     execve(path, argv, environ);
     ReportAndExit(pipe, Stage::Execute, errno);
 }

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,12 +37,21 @@ std::optional<std::string> ReadWhole(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// The first line is the directory; $0 and the arguments follow, each ended by a NUL byte.
+std::string TakeLine(const std::string& text, std::size_t& start) {
+    const auto end = std::min(text.find('\n', start), text.size());
+    std::string line = text.substr(start, end - start);
+    start = std::min(end + 1, text.size());
+    return line;
+}
+
+// The first line is the directory, the second the mask of ignored signals in hexadecimal; $0
+// and the arguments follow, each ended by a NUL byte.
 Record ParseRecord(const std::string& text) {
     Record record;
-    const auto lineEnd = text.find('\n');
-    record.directory = text.substr(0, lineEnd);
-    std::size_t start = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
+    std::size_t start = 0;
+    record.directory = TakeLine(text, start);
+    const auto ignored = std::stoull("0" + TakeLine(text, start), nullptr, 16);
+    record.ignoresBrokenPipe = (ignored >> (SIGPIPE - 1)) & 1u;
     std::vector<std::string> fields;
     while (start < text.size()) {
         const auto end = text.find('\0', start);
@@ -77,7 +88,8 @@ DesktopEnvironment::DesktopEnvironment() {
         "record='" +
         root_ +
         "/record'\n"
-        "{ pwd -P; printf '%s\\0' \"$0\" \"$@\"; } > \"$record.partial\" &&\n"
+        "{ pwd -P; sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status\n"
+        "  printf '%s\\0' \"$0\" \"$@\"; } > \"$record.partial\" &&\n"
         "  mv \"$record.partial\" \"$record\"\n";
     Write(Path("bin/recorder"), recorderScript_, 0755);
     Write(Path("data/applications/velmora-recorder.desktop"),

@@ -1,7 +1,8 @@
 // An isolated desktop for the tests of one process: its own configuration and data folders
 // with the system's MIME database and nothing else, and one application, "Recorder", that is
 // the default for text/plain. Recorder (and any copy of its script started as a program)
-// writes the folder it was started in and the arguments it received into a record file,
+// writes the folder it was started in, the arguments it received and the signals it found
+// ignored into a record file,
 // which the tests wait for, since the launcher does not wait for what it starts.
 #pragma once
 
@@ -14,6 +15,7 @@ namespace run::testing {
 
 struct Record {
     std::string directory;               // physical working directory
+    bool ignoresBrokenPipe = false;      // SIGPIPE ignored, as inherited
     std::string program;                 // its $0
     std::vector<std::string> arguments;  // the rest, each whole
 };

@@ -1,5 +1,6 @@
 #include "run/desktop_opener.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,12 +247,24 @@ TEST(RunIsProgram, ByExecuteBitAndContent) {
     EXPECT_FALSE(IsProgram(desktop.Path("kinds/absent")));
 }
 
-TEST(RunCurrentDirectory, IsReadWhole) {
+// Deeper than PATH_MAX, reached one step at a time since no single call takes such a path.
+TEST(RunCurrentDirectory, IsReadWholeWhateverItsLength) {
+    const auto before = CurrentDirectory();
+    ASSERT_TRUE(before.has_value());
+    auto& desktop = DesktopEnvironment::Get();
+    desktop.MakeFolder("deep");
+    ASSERT_EQ(chdir(desktop.Path("deep").c_str()), 0);
+    std::string expected = desktop.Path("deep");
+    const std::string step(200, 's');
+    for (int depth = 0; depth < 30; ++depth) {
+        ASSERT_TRUE(mkdir(step.c_str(), 0755) == 0 || errno == EEXIST);
+        ASSERT_EQ(chdir(step.c_str()), 0);
+        expected += "/" + step;
+    }
     const auto current = CurrentDirectory();
-    ASSERT_TRUE(current.has_value());
-    char* expected = get_current_dir_name();
-    EXPECT_EQ(*current, expected);
-    free(expected);
+    ASSERT_EQ(chdir(before->c_str()), 0);
+    ASSERT_GT(expected.size(), 6000u);
+    EXPECT_EQ(current, expected);
 }
 
 }  // namespace

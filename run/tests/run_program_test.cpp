@@ -25,9 +25,12 @@ struct Outcome {
     std::string out;
 };
 
-// Starts the program with the arguments, feeds it the input and collects its output.
+enum class Output { Read, Closed };
+
+// Starts the program with the arguments, feeds it the input and collects its output (or
+// closes the reading end first, so that every write of the program fails).
 Outcome RunProgram(const std::vector<std::string>& arguments, const std::string& input,
-                   const std::string& directory) {
+                   const std::string& directory, Output output = Output::Read) {
     std::array<int, 2> toChild{};
     std::array<int, 2> fromChild{};
     if (pipe2(toChild.data(), O_CLOEXEC) != 0 || pipe2(fromChild.data(), O_CLOEXEC) != 0) {
@@ -47,6 +50,10 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
     }
     argv.push_back(nullptr);
 
+    if (output == Output::Closed) {
+        close(fromChild[0]);
+        fromChild[0] = -1;
+    }
     pid_t child = -1;
     const int spawned = posix_spawn(&child, RUN_PROGRAM, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -59,10 +66,12 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
     close(toChild[1]);
     std::array<char, 4096> buffer{};
     ssize_t count = 0;
-    while ((count = read(fromChild[0], buffer.data(), buffer.size())) > 0) {
+    while (fromChild[0] >= 0 && (count = read(fromChild[0], buffer.data(), buffer.size())) > 0) {
         outcome.out.append(buffer.data(), static_cast<std::size_t>(count));
     }
-    close(fromChild[0]);
+    if (fromChild[0] >= 0) {
+        close(fromChild[0]);
+    }
     if (spawned == 0) {
         int status = 0;
         waitpid(child, &status, 0);
@@ -103,17 +112,43 @@ TEST(RunProgram, PrintsItsSentenceAndAlwaysEndsWithStatusZero) {
     }
 }
 
-TEST(RunProgram, OpensADocumentAndReturns) {
+TEST(RunProgram, AClosedOutputDoesNotChangeTheStatus) {
+    auto& desktop = DesktopEnvironment::Get();
+    desktop.MakeFolder("program");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"?"}, {"absent.txt"}, {}}) {
+        const auto outcome =
+            RunProgram(arguments, "absent.txt\n", desktop.Path("program"), Output::Closed);
+        EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
+            << "status " << outcome.status;
+    }
+}
+
+// What the program starts runs in the file's folder, and does not inherit the launcher's own
+// indifference to a broken pipe.
+TEST(RunProgram, StartsADocumentOrAProgramAndReturns) {
     auto& desktop = DesktopEnvironment::Get();
     desktop.WriteFile("program/letter.txt", "text\n");
-    desktop.ForgetRecord();
-    const auto outcome = RunProgram({"letter.txt"}, "", desktop.Path("program"));
-    EXPECT_EQ(outcome.out, "application launched successfully !\n");
-    EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0);
-    const auto record = desktop.WaitForRecord();
-    ASSERT_TRUE(record.has_value());
-    EXPECT_EQ(record->directory, desktop.Path("program"));
-    EXPECT_EQ(record->arguments, std::vector<std::string>{desktop.Path("program/letter.txt")});
+    desktop.WriteRecordingScript("program/tool");
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"letter.txt", {desktop.Path("program/letter.txt")}},
+        {"tool", {}},
+    };
+    for (const auto& c : cases) {
+        desktop.ForgetRecord();
+        const auto outcome = RunProgram({c.name}, "", desktop.Path("program"));
+        EXPECT_EQ(outcome.out, "application launched successfully !\n");
+        EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0);
+        const auto record = desktop.WaitForRecord();
+        ASSERT_TRUE(record.has_value()) << c.name;
+        EXPECT_EQ(record->directory, desktop.Path("program"));
+        EXPECT_EQ(record->arguments, c.arguments);
+        EXPECT_FALSE(record->ignoresBrokenPipe) << c.name;
+    }
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ bool IsProgram(const std::string& path);
 // could execute it.
 OpenResult StartProgram(const std::string& path, const std::string& workingDirectory);
 
+// A closed standard output must not end the launcher by SIGPIPE, whose status would not be 0.
+// What the launcher starts gets the default disposition back.
+void IgnoreBrokenPipe();
+
 // The process's current directory, held whole whatever its length; nothing when it cannot be
 // read (it was removed, for example).
 std::optional<std::string> CurrentDirectory();
