@@ -1,0 +1,11 @@
+// info: prints the version strings of the file named on the command line.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "info/command_line.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    return info::RunCommandLine(arguments, std::cout);
+}
