@@ -19,7 +19,9 @@ char* JoinCrLf(char* begin, char* end) {
     while (true) {
         const auto* cr = static_cast<const char*>(std::memchr(read, '\r', end - read));
         const char* stop = cr ? cr : end;
-        std::memmove(write, read, stop - read);
+        if (write != read) {
+            std::memmove(write, read, stop - read);
+        }
         write += stop - read;
         if (!cr) {
             return write;
@@ -106,7 +108,7 @@ bool TextSink::Flush() {
     return !failed_;
 }
 
-void TextSink::Append(const char* data, std::size_t size) {
+void TextSink::AppendSlowly(const char* data, std::size_t size) {
     while (size > 0) {
         if (used_ == buffer_.size()) {
             Spill();

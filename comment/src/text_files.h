@@ -4,12 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace comment {
 
-inline constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+inline constexpr std::size_t kBlockSize = std::size_t{64} << 10;
 
 class TextSource {
   public:
@@ -52,7 +53,15 @@ class TextSink {
     bool failed() const { return failed_; }
 
   private:
-    void Append(const char* data, std::size_t size);
+    void Append(const char* data, std::size_t size) {
+        if (size <= buffer_.size() - used_) {
+            std::memcpy(buffer_.data() + used_, data, size);
+            used_ += size;
+        } else {
+            AppendSlowly(data, size);
+        }
+    }
+    void AppendSlowly(const char* data, std::size_t size);
     void Spill();  // writes all but the last byte, which DropLast may still need
     bool WriteAll(const char* data, std::size_t size);
 

@@ -99,7 +99,7 @@ TEST(Frame, StepsAboutTenTimesPerFile) {
     for (int i = 0; i < 100; ++i) {
         crlfLines += "12345678\r\n";
     }
-    const std::string big(3'000'000, 'x');  // crosses reads of 1 MiB
+    const std::string big(3'000'000, 'x');  // many reads
     const Case cases[] = {
         {"empty", "", 1, 0},
         {"5 characters", "abcde", 6, 5},

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../src/text_files.h"
 #include "temporary_folder.h"
 
 namespace comment {
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Scanners, ExtractTest, ::testing::ValuesIn(kExtractCase
 
 // Runs of characters cross the reader's and the writer's blocks; the rules must not notice.
 TEST(Scanners, BlockBoundariesChangeNothing) {
-    const std::size_t block = std::size_t{1} << 20;
+    const std::size_t block = kBlockSize;
     struct Case {
         const char* note;
         std::string source;
@@ -141,7 +142,7 @@ TEST(Scanners, BlockBoundariesChangeNothing) {
         {"newlines across the writer's edge", "/*" + std::string(block + 5, '\n') + "*/",
          [] {
              std::string lines;
-             for (std::size_t i = 0; i < (std::size_t{1} << 20) + 5; ++i) {
+             for (std::size_t i = 0; i < kBlockSize + 5; ++i) {
                  lines += "\r\n";
              }
              return lines + "  \r\n";
