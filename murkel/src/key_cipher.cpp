@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <utility>
@@ -68,9 +69,9 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The path a write to `path` lands on: symbolic links followed to their final target, which
-// need not exist yet (writing through a dangling link creates its target). Replacing the link
-// itself by a rename would turn it into a plain file.
+// The path a write to a missing `path` lands on: symbolic links followed to their final target,
+// as writing through a dangling link creates its target. Replacing the link itself by a rename
+// would turn it into a plain file.
 bool FollowLinks(const std::string& path, std::string& target, int& systemError) {
     target = path;
     for (int depth = 0; depth <= kMaximumLinkDepth; ++depth) {
@@ -223,15 +224,15 @@ Output OpenDestination(const std::string& destination, const struct stat& source
         systemError = ENOENT;
         return Output();
     }
-    std::string target;
-    if (!FollowLinks(destination, target, systemError)) {
-        return Output();
-    }
-
+    // The kernel follows the links here, also the ones of /proc/self/fd that name no path.
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) != 0) {
+    if (::stat(destination.c_str(), &existing) != 0) {
         if (errno != ENOENT) {
             systemError = errno;
+            return Output();
+        }
+        std::string target;
+        if (!FollowLinks(destination, target, systemError)) {
             return Output();
         }
         // A new file: created with the usual permissions (the umask applies).
@@ -249,13 +250,21 @@ Output OpenDestination(const std::string& destination, const struct stat& source
     }
     if (!S_ISREG(existing.st_mode)) {
         // A device or FIFO is what the user asked to write to; a rename would replace it.
-        FileDescriptor file(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+        FileDescriptor file(::open(destination.c_str(), O_WRONLY | O_CLOEXEC));
         if (!file.IsOpen()) {
             systemError = errno;
             return Output();
         }
         return Output::WritingThrough(std::move(file), false);
     }
+    // The file itself is replaced, not a link on the way to it.
+    char* resolved = ::realpath(destination.c_str(), nullptr);
+    if (resolved == nullptr) {
+        systemError = errno;
+        return Output();
+    }
+    std::string target = resolved;
+    std::free(resolved);
     if (IsReadOnly(target, existing)) {
         systemError = EACCES;
         return Output();

@@ -340,6 +340,17 @@ TEST(TransformFile, WritesThroughDevicesAndFifos) {
     EXPECT_EQ(result, 12);
     EXPECT_EQ(received, Xored("fifo content", KeyByte("k")));
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
+    // /dev/stdout of a program in a pipeline: a link of /proc that names no path.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const auto writeEnd = "/proc/self/fd/" + std::to_string(pipeEnds[1]);
+    EXPECT_EQ(TransformFile(folder.Path("source"), writeEnd, "k", progress), 12);
+    ::close(pipeEnds[1]);
+    char piped[64] = {};
+    EXPECT_EQ(::read(pipeEnds[0], piped, sizeof piped), 12);
+    ::close(pipeEnds[0]);
+    EXPECT_EQ(std::string(piped), Xored("fifo content", KeyByte("k")));
 }
 
 // /proc/self/mem opens fine and fails its first read (offset 0 is never mapped): a real read
