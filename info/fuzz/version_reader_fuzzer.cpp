@@ -1,7 +1,10 @@
 // libFuzzer target: any bytes as a file, read the way the viewer reads a file, from the DOS
-// header to the printed values. Besides the sanitizers' checks it asserts what the viewer
-// promises: a block of at most 64 KiB that lies inside the input, and printed values without
-// a single control character or invalid UTF-8 sequence.
+// header to the printed values. Each input is read twice: as it is, and as the start of a
+// 4 GiB file whose rest is zeros, so that offsets and sizes far beyond the input are taken as
+// valid and the allocations they would cause show up (run with -malloc_limit_mb). Besides the
+// sanitizers' checks it asserts what the viewer promises: a block of at most 64 KiB inside the
+// file, and printed values without a control character or an invalid UTF-8 sequence.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +26,28 @@ void Require(bool condition, const char* what) {
     }
 }
 
+// The input followed by zeros up to 4 GiB, without holding them.
+class ZeroExtendedSource final : public info::ByteSource {
+  public:
+    explicit ZeroExtendedSource(std::span<const std::byte> bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return std::uint64_t{1} << 32; }
+    bool ReadAt(std::uint64_t offset, std::span<std::byte> destination) const override {
+        if (offset > Size() || destination.size() > Size() - offset) {
+            return false;
+        }
+        std::fill(destination.begin(), destination.end(), std::byte{0});
+        if (offset < bytes_.size()) {
+            const auto count = std::min<std::uint64_t>(bytes_.size() - offset, destination.size());
+            std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count,
+                        destination.begin());
+        }
+        return true;
+    }
+
+  private:
+    std::span<const std::byte> bytes_;
+};
+
 bool IsTerminalSafe(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -41,15 +66,11 @@ bool IsTerminalSafe(std::string_view text) {
     return info::EscapeForTerminal(text) == text;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const info::MemoryByteSource image(
-        std::span<const std::byte>(reinterpret_cast<const std::byte*>(data), size));
+void ReadLikeTheViewer(const info::ByteSource& image) {
     const std::uint32_t blockSize = info::VersionInfoSize(image);
-    Require(blockSize <= 0xFFFF && blockSize <= size, "block size within 64 KiB and the input");
+    Require(blockSize <= 0xFFFF && blockSize <= image.Size(), "block within 64 KiB and the file");
     if (blockSize == 0) {
-        return 0;
+        return;
     }
     std::vector<std::byte> block(blockSize);
     Require(info::ReadVersionInfo(image, block), "a block that was found can be read");
@@ -75,5 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(IsTerminalSafe(info::EscapeForTerminal(*value)), "escaped value is safe");
         }
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(data), size);
+    ReadLikeTheViewer(info::MemoryByteSource(bytes));
+    ReadLikeTheViewer(ZeroExtendedSource(bytes));
     return 0;
 }

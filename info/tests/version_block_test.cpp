@@ -17,10 +17,6 @@ using fixtures::Bytes;
 using fixtures::InfoOrder;
 using fixtures::ValueLength;
 
-const char* const kEightNames[] = {"OriginalFilename", "InternalName",  "FileVersion",
-                                   "FileDescription",  "ProductName",   "ProductVersion",
-                                   "CompanyName",      "LegalCopyright"};
-
 std::span<const std::byte> AsBlock(const Bytes& bytes) {
     return {reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()};
 }
@@ -48,10 +44,10 @@ fixtures::StringValues WithKeys(fixtures::StringValues values, char16_t (*conver
 }
 
 char16_t Lower(char16_t unit) {
-    return unit >= u'A' && unit <= u'Z' ? unit - u'A' + u'a' : unit;
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
 }
 char16_t Upper(char16_t unit) {
-    return unit >= u'a' && unit <= u'z' ? unit - u'a' + u'A' : unit;
+    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
 }
 
 struct LayoutCase {
