@@ -1,14 +1,21 @@
-// ermino: with arguments, the command line; the dialog comes with the dialog layer.
+// ermino: without arguments (or with --grab DIR) the dialog, with arguments the command line.
 #include <clocale>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "ermino/command_line.h"
+#include "ermino_dlg.h"
+#include "velmora/ui/dialog_program.h"
 
 int main(int argc, char** argv) {
-    // The descriptions come in the user's language, as in the dialog.
-    std::setlocale(LC_ALL, "");
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return static_cast<int>(ermino::RunCommandLine(arguments, std::cout, std::cerr));
+    if (!arguments.empty() && arguments[0] != "--grab") {
+        // The descriptions come in the user's language, as in the dialog (where Qt sets the
+        // locale).
+        std::setlocale(LC_ALL, "");
+        return static_cast<int>(ermino::RunCommandLine(arguments, std::cout, std::cerr));
+    }
+    velmora::ui::DialogProgram program("ermino");
+    return program.Run<ermino::CErminoDlg>(argc, argv);
 }

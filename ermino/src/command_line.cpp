@@ -14,9 +14,10 @@ constexpr const char* kHelp =
     "Prints the system's description of a decimal error code, e.g. ermino 2, or\n"
     "\"no description available\" for a code the system does not know. CODE is\n"
     "digits only (no sign, blank or 0x); leading zeros are allowed and an empty\n"
-    "CODE is 0. Codes go up to 4294967295; the C library describes 0 to 2147483647.\n"
+    "CODE is 0. A code above 4294967295 is never wrapped round: it has no description.\n"
     "\n"
-    "Without arguments ermino opens its dialog.\n"
+    "Without arguments ermino opens its dialog; ermino --grab DIR writes pictures of its\n"
+    "dialogs into DIR.\n"
     "Exit status: 0 printed, 2 not a number or usage error.\n";
 
 ExitStatus UsageError(std::ostream& err, const std::string& message) {

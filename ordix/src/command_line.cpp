@@ -17,7 +17,8 @@ constexpr const char* kHelp =
     "character stored in several UTF-8 bytes gives several codes. An empty TEXT\n"
     "prints nothing. Use -- before a TEXT that starts with a dash.\n"
     "\n"
-    "Without arguments ordix opens its dialog.\n"
+    "Without arguments ordix opens its dialog; ordix --grab DIR writes pictures of its\n"
+    "dialogs into DIR.\n"
     "Exit status: 0 printed, 2 usage error.\n";
 
 ExitStatus UsageError(std::ostream& err, const std::string& message) {
