@@ -1,11 +1,17 @@
-// tintra: with arguments, the command line; the dialog comes with the dialog layer.
+// tintra: without arguments (or with --grab DIR) the dialog, with arguments the command line.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "tintra/command_line.h"
+#include "tintra_dlg.h"
+#include "velmora/ui/dialog_program.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return static_cast<int>(tintra::RunCommandLine(arguments, std::cout, std::cerr));
+    if (!arguments.empty() && arguments[0] != "--grab") {
+        return static_cast<int>(tintra::RunCommandLine(arguments, std::cout, std::cerr));
+    }
+    velmora::ui::DialogProgram program("tintra");
+    return program.Run<tintra::CTintraDlg>(argc, argv);
 }

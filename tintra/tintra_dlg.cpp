@@ -1,0 +1,202 @@
+#include "tintra_dlg.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include "velmora/ui/dialog_units.h"
+
+namespace tintra {
+
+using velmora::ui::DataExchange;
+using velmora::ui::MulDiv;
+
+namespace {
+
+constexpr int kRedSlider = 1000;
+constexpr int kGreenSlider = 1001;
+constexpr int kBlueSlider = 1002;
+constexpr int kCopyButton = 1003;
+constexpr int kHexEdit = 1005;
+constexpr int kRgbEdit = 1006;
+constexpr const char* kHexLabelCaption = "HEX color value :";
+
+// Ticks every 25 positions; the tick at 1 asked for as well lies within a pixel of the one at
+// 0 at any size this slider takes, so the style's interval ticks are all that is drawn.
+constexpr int kTickFrequency = 25;
+
+// Pixel distances of the painted areas at a dialog font 13 pixels high.
+constexpr int kStandardBaseUnitY = 13;
+constexpr int kBarGapBelowSliders = 6;
+constexpr int kBarHeight = 10;
+constexpr int kSwatchGapAboveLabel = 4;
+
+QColor FromColorRef(std::uint32_t colorRef) {
+    return QColor(static_cast<int>(colorRef & 0xFFu), static_cast<int>(colorRef >> 8 & 0xFFu),
+                  static_cast<int>(colorRef >> 16 & 0xFFu));
+}
+
+// Right and bottom edges excluded, as the areas are given.
+QRect FromEdges(int left, int top, int right, int bottom) {
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+}  // namespace
+
+bool SystemClipboard::PutPlainText(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        return false;
+    }
+    auto* data = new QMimeData;
+    data->setText(text);
+    clipboard->setMimeData(data);  // the clipboard owns the data from here on
+    return true;
+}
+
+PaintedAreas PlaceAreas(const AreaAnchors& anchors) {
+    const auto scaled = [&](int pixels) {
+        return MulDiv(pixels, anchors.baseUnitY, kStandardBaseUnitY);
+    };
+    const int barTop =
+        anchors.greenSlider.y() + anchors.greenSlider.height() + scaled(kBarGapBelowSliders);
+    const int barBottom = barTop + scaled(kBarHeight);
+    const auto barUnder = [&](const QRect& slider) {
+        return FromEdges(slider.x(), barTop, slider.x() + slider.width(), barBottom);
+    };
+    PaintedAreas areas;
+    // The thumb's left edge is taken as it stands, in the slider's own coordinates.
+    const int redLeft = anchors.redThumb.x() + 1;
+    areas.redBar = FromEdges(redLeft, barTop, redLeft + anchors.redSlider.width(), barBottom);
+    areas.greenBar = barUnder(anchors.greenSlider);
+    areas.blueBar = barUnder(anchors.blueSlider);
+    // The edit's first pixel is its edge line, one pixel at any font size.
+    areas.swatch = FromEdges(anchors.hexEdit.x() + 1, anchors.greenSlider.y(),
+                             anchors.hexEdit.x() + anchors.hexEdit.width(),
+                             anchors.hexLabel.y() - scaled(kSwatchGapAboveLabel));
+    return areas;
+}
+
+QRect SliderThumbRect(const QSlider& slider) {
+    // The option QSlider paints itself with.
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.subControls = QStyle::SC_None;
+    option.activeSubControls = QStyle::SC_None;
+    option.orientation = slider.orientation();
+    option.minimum = slider.minimum();
+    option.maximum = slider.maximum();
+    option.tickPosition = static_cast<QSlider::TickPosition>(slider.tickPosition());
+    option.tickInterval = slider.tickInterval();
+    option.upsideDown = slider.orientation() == Qt::Horizontal
+                            ? slider.invertedAppearance() != (option.direction == Qt::RightToLeft)
+                            : !slider.invertedAppearance();
+    option.direction = Qt::LeftToRight;
+    option.sliderPosition = slider.sliderPosition();
+    option.sliderValue = slider.value();
+    option.singleStep = slider.singleStep();
+    option.pageStep = slider.pageStep();
+    if (slider.orientation() == Qt::Horizontal) {
+        option.state |= QStyle::State_Horizontal;
+    }
+    return slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                          &slider);
+}
+
+CTintraDlg::CTintraDlg(TextClipboard* clipboard)
+    : MainDialog("tintra"), clipboard_(clipboard ? clipboard : &systemClipboard_) {
+    OnClicked(kCopyButton, [this] { OnCopy(); });
+    // The message map of the sliders: every way a slider tells of a change, including those
+    // that leave the position where it was (a key at the end of the range, end of tracking).
+    for (const int number : {kRedSlider, kGreenSlider, kBlueSlider}) {
+        auto* slider = Item<QSlider>(number);
+        connect(slider, &QSlider::actionTriggered, this, [this, slider] { OnVScroll(slider); });
+        connect(slider, &QSlider::valueChanged, this, [this, slider] { OnVScroll(slider); });
+        connect(slider, &QSlider::sliderReleased, this, [this, slider] { OnVScroll(slider); });
+    }
+}
+
+void CTintraDlg::DoDataExchange(DataExchange& dx) {
+    DDX_Control(dx, kBlueSlider, m_sliderBlue);
+    DDX_Control(dx, kGreenSlider, m_sliderGreen);
+    DDX_Control(dx, kRedSlider, m_sliderRed);
+    DDX_Text(dx, kHexEdit, m_strHex);
+    DDX_Text(dx, kRgbEdit, m_strRgb);
+}
+
+bool CTintraDlg::OnInitDialog() {
+    MainDialog::OnInitDialog();
+    for (QSlider* slider : {m_sliderRed, m_sliderGreen, m_sliderBlue}) {
+        slider->setTickInterval(kTickFrequency);
+        // The position is left alone: every thumb starts at 0, at the top.
+        const QSignalBlocker quiet(slider);
+        slider->setRange(kComponentMinimum, kComponentMaximum);
+    }
+    m_color = ColorMix();
+    m_strHex = m_color.hexText();
+    m_strRgb = m_color.rgbText();
+    UpdateData(false);
+    return true;  // the focus goes to "&Exit", the first tab stop
+}
+
+void CTintraDlg::OnVScroll(QSlider* slider) {
+    // sliderPosition is where the thumb is now, also while a key's action is still being
+    // carried out and the value has not caught up.
+    if (slider == m_sliderRed) {
+        m_color.SetComponent(Component::Red, slider->sliderPosition());
+    }
+    if (slider == m_sliderGreen) {
+        m_color.SetComponent(Component::Green, slider->sliderPosition());
+    }
+    if (slider == m_sliderBlue) {
+        m_color.SetComponent(Component::Blue, slider->sliderPosition());
+    }
+    m_strHex = m_color.hexText();
+    m_strRgb = m_color.rgbText();
+    UpdateData(false);
+    update(Areas().swatch);
+}
+
+void CTintraDlg::OnCopy() {
+    // A clipboard that cannot be taken leaves everything as it was, without a word.
+    clipboard_->PutPlainText(QString::fromStdString(m_strHex));
+}
+
+QRect CTintraDlg::HexLabelRect() const {
+    for (const auto& control : Template().controls) {
+        if (control.kind == velmora::ui::ControlKind::Text && control.caption == kHexLabelCaption) {
+            return MapDialogRect(QRect(control.x, control.y, control.width, control.height));
+        }
+    }
+    return QRect();
+}
+
+PaintedAreas CTintraDlg::Areas() const {
+    AreaAnchors anchors;
+    anchors.redSlider = GetDlgItem(kRedSlider)->geometry();
+    anchors.redThumb = SliderThumbRect(*Item<QSlider>(kRedSlider));
+    anchors.greenSlider = GetDlgItem(kGreenSlider)->geometry();
+    anchors.blueSlider = GetDlgItem(kBlueSlider)->geometry();
+    anchors.hexEdit = GetDlgItem(kHexEdit)->geometry();
+    anchors.hexLabel = HexLabelRect();
+    anchors.baseUnitY = Units().Base().y;
+    return PlaceAreas(anchors);
+}
+
+void CTintraDlg::paintEvent(QPaintEvent* event) {
+    // A minimised window is not painted at all here; the window manager shows the icon.
+    const PaintedAreas areas = Areas();
+    QPainter painter(this);
+    painter.fillRect(areas.redBar, FromColorRef(PackColorRef(255, 0, 0)));
+    painter.fillRect(areas.greenBar, FromColorRef(PackColorRef(0, 255, 0)));
+    painter.fillRect(areas.blueBar, FromColorRef(PackColorRef(0, 0, 255)));
+    painter.fillRect(areas.swatch, FromColorRef(m_color.colorRef()));
+    painter.end();
+    MainDialog::paintEvent(event);
+}
+
+}  // namespace tintra
