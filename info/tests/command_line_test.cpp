@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -86,6 +87,17 @@ TEST(InfoCommandLine, FilesWithoutVersionInformation) {
         EXPECT_EQ(run.status, 0) << c.what;
         EXPECT_EQ(run.out, kNoInformation) << c.what;
     }
+}
+
+TEST(InfoCommandLine, UnreadableFileHasNoInformation) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads files whatever their mode";
+    }
+    const TemporaryDirectory directory;
+    const auto path =
+        directory.Write("locked.dll", ImageWith({{u"040904E4", fixtures::AllEightValues()}}));
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    EXPECT_EQ(RunInfo({path}).out, kNoInformation);
 }
 
 TEST(InfoCommandLine, PrintsTheValuesFoundInOrder) {
