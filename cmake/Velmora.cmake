@@ -37,6 +37,11 @@ function(velmora_test name)
   if(ARG_QT)
     list(APPEND environment "QT_QPA_PLATFORM=offscreen")
   endif()
+  # The list passes through three levels of list expansion in GoogleTest's discovery (CMake
+  # 3.25); unescaped, each entry after the first became a property name of its own and the
+  # tests ran without it.
+  string(REPEAT "\\" 7 escape)
+  string(REPLACE ";" "${escape};" environment "${environment}")
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST

@@ -358,6 +358,9 @@ void Dialog::showEvent(QShowEvent* event) {
 }
 
 QWidget* Dialog::GetDlgItem(int number) const {
+    if (number == -1) {
+        return nullptr;  // -1 marks the controls that no code addresses
+    }
     for (std::size_t index = 0; index < controls_.size(); ++index) {
         if (template_.controls[index].number == number) {
             return controls_[index];

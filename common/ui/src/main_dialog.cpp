@@ -27,12 +27,12 @@ MainDialog::MainDialog(std::string tool, int templateNumber, QWidget* parent)
     });
 }
 
-QString MainDialog::AboutEntryText() const {
-    const std::string entry = LoadString(Tool(), kAboutEntryString);
+QString AboutEntryText(std::string_view tool) {
+    const std::string entry = LoadString(tool, kAboutEntryString);
     if (entry.empty()) {
         return QString();
     }
-    const std::string& fixed = ToolScript(Tool()).aboutEntry;
+    const std::string& fixed = ToolScript(tool).aboutEntry;
     return QString::fromStdString(fixed.empty() ? entry : fixed);
 }
 
@@ -40,7 +40,7 @@ bool MainDialog::OnInitDialog() {
     Dialog::OnInitDialog();
     windowMenu_ = new QMenu(this);
     windowMenu_->setObjectName(QStringLiteral("windowMenu"));
-    const QString entry = AboutEntryText();
+    const QString entry = AboutEntryText(Tool());
     if (!entry.isEmpty()) {
         windowMenu_->addSeparator();
         QAction* about = windowMenu_->addAction(entry);

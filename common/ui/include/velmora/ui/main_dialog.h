@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QPoint>
 #include <QSize>
+#include <QString>
+#include <string_view>
 
 #include "velmora/ui/dialog.h"
 
@@ -34,6 +36,10 @@ constexpr QPoint CentredIconOrigin(QSize client, QSize icon) {
                   CentredIconOffset(client.height(), icon.height()));
 }
 
+// The text of a tool's About entry: its fixed ABOUTENTRY text when it has one, else string 101;
+// empty when string 101 is empty or missing (then there is no entry at all).
+QString AboutEntryText(std::string_view tool);
+
 // The About box of a tool: template 100, no data, the default OK and cancel routes.
 class AboutDlg : public Dialog {
     Q_OBJECT
@@ -57,8 +63,6 @@ class MainDialog : public Dialog {
 
     // The tool's icon (window icon, About box, drag icon).
     const QIcon& AppIcon() const { return m_hAppIcon; }
-    // The text of the About entry; empty when string 101 is empty or missing (no entry at all).
-    QString AboutEntryText() const;
     // The context menu holding the frame's entries (a separator and the About entry); built by
     // OnInitDialog. Its About action has object name "about".
     QMenu* WindowMenu() const { return windowMenu_; }
