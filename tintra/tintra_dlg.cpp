@@ -25,8 +25,9 @@ constexpr int kHexEdit = 1005;
 constexpr int kRgbEdit = 1006;
 constexpr const char* kHexLabelCaption = "HEX color value :";
 
-// Ticks every 25 positions; the tick at 1 asked for as well lies within a pixel of the one at
-// 0 at any size this slider takes, so the style's interval ticks are all that is drawn.
+// Ticks every 25 positions. A tick at 1 would fall on the pixel row of the tick at 0 (the
+// thumb travels 66 pixels over 255 positions at the standard font, under 255 pixels up to three
+// times that), so the style's interval ticks are all that is drawn.
 constexpr int kTickFrequency = 25;
 
 // Pixel distances of the painted areas at a dialog font 13 pixels high.

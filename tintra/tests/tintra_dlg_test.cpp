@@ -374,5 +374,25 @@ TEST(TintraEnter, ClosesTheDialogThroughTheOkRouteFromEveryControlButCopy) {
     }
 }
 
+TEST(TintraEnter, OnCopyPressesCopyAndLeavesTheDialogOpen) {
+    QGuiApplication::clipboard()->setText("before");
+    CTintraDlg dialog;
+    ModalAnswerer answerer;
+    QString focused;
+    QString copied;
+    answerer.Expect(Inspect(
+        [&](QWidget* modal) {
+            modal->findChild<QWidget*>("1003")->setFocus();
+            focused = QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            copied = QGuiApplication::clipboard()->text();
+        },
+        velmora::ui::testing::Cancel()));
+    EXPECT_EQ(dialog.DoModal(), 2);  // still open after Enter, closed by Escape
+    EXPECT_EQ(focused, "1003");
+    EXPECT_EQ(copied, "#000000");
+    EXPECT_EQ(answerer.Unexpected(), 0);
+}
+
 }  // namespace
 }  // namespace tintra
