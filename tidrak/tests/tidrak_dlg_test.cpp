@@ -1,0 +1,517 @@
+// Tidrak's main dialog and directory picker, driven as a user would, on real directory trees.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "project_path_dlg.h"
+#include "temporary_tree.h"
+#include "tidrak_dlg.h"
+#include "velmora/ui/testing/modal_answerer.h"
+
+namespace tidrak {
+namespace {
+
+using testing::TemporaryTree;
+using velmora::ui::ListBox;
+using velmora::ui::testing::Cancel;
+using velmora::ui::testing::Inspect;
+using velmora::ui::testing::ModalAnswerer;
+using velmora::ui::testing::PressOk;
+
+std::string Canonical(const std::string& path) {
+    return std::filesystem::canonical(path).string();
+}
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string FocusName(const QWidget& dialog) {
+    const QWidget* focused = dialog.focusWidget();
+    return focused ? focused->objectName().toStdString() : std::string("(none)");
+}
+
+ListBox* DirectoryList(QWidget* picker) {
+    return picker->findChild<ListBox*>(QStringLiteral("1007"));
+}
+
+QString PathLabel(QWidget* picker) {
+    return picker->findChild<QLabel*>(QStringLiteral("1008"))->text();
+}
+
+// Clicks the entry of the picker's list that reads `text`.
+void ClickEntry(QWidget* picker, const QString& text) {
+    ListBox* list = DirectoryList(picker);
+    const auto items = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << text.toStdString();
+    list->scrollToItem(items.front());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(items.front()).center());
+}
+
+// Every test runs with a home directory of its own inside the tree.
+class TidrakDialogTest : public ::testing::Test {
+  protected:
+    TidrakDialogTest() {
+        tree.Add("home/");
+        const char* home = std::getenv("HOME");
+        savedHome_ = home ? std::optional<std::string>(home) : std::nullopt;
+        setenv("HOME", tree.Path("home").c_str(), 1);
+    }
+    ~TidrakDialogTest() override {
+        if (savedHome_) {
+            setenv("HOME", savedHome_->c_str(), 1);
+        } else {
+            unsetenv("HOME");
+        }
+    }
+
+    // The main dialog, shown and initialised.
+    CTidrakDlg& Dialog() {
+        if (!dialog_) {
+            dialog_ = std::make_unique<CTidrakDlg>();
+            dialog_->EnsureInitialized();
+            dialog_->show();
+            QApplication::processEvents();
+        }
+        return *dialog_;
+    }
+    QLineEdit* DirectoryField() { return Dialog().Item<QLineEdit>(1005); }
+    QString Status() { return Dialog().Item<QLabel>(1011)->text(); }
+    void Clean(const std::string& directory) {
+        DirectoryField()->setText(Text(directory));
+        Dialog().Item<QPushButton>(1003)->click();
+    }
+
+    TemporaryTree tree;
+    ModalAnswerer answerer;
+
+  private:
+    std::optional<std::string> savedHome_;
+    std::unique_ptr<CTidrakDlg> dialog_;
+};
+
+TEST_F(TidrakDialogTest, OpensWithVisualCppAndEverythingEmpty) {
+    CTidrakDlg& dialog = Dialog();
+    EXPECT_EQ(dialog.windowTitle(), "Tidrak");
+    EXPECT_EQ(dialog.GetCheck(1000), 1);
+    EXPECT_EQ(dialog.GetCheck(1001), 0);
+    EXPECT_EQ(dialog.GetCheck(1002), 0);
+    EXPECT_EQ(dialog.m_nProjectType, static_cast<int>(ProjectType::VisualCpp));
+    EXPECT_EQ(DirectoryField()->text(), "");
+    EXPECT_EQ(dialog.GetCheck(1010), 0);
+    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(dialog.Item<QProgressBar>(1004)->value(), 0);
+    EXPECT_EQ(dialog.m_progress.GetPos(), 0);
+    EXPECT_EQ(dialog.Item<QPushButton>(1003)->text(), "&Clean");
+    EXPECT_FALSE(dialog.Item<QPushButton>(1006)->icon().isNull());
+    EXPECT_EQ(FocusName(dialog), "2");
+
+    // The tab stops in template order; the radio buttons take none.
+    std::vector<std::string> walk;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        walk.push_back(FocusName(dialog));
+    }
+    EXPECT_EQ(walk, (std::vector<std::string>{"1003", "1005", "1006", "1010", "1007", "2"}));
+    // Away from the push buttons, "&Clean" is the default one again.
+    DirectoryField()->setFocus();
+    EXPECT_TRUE(dialog.Item<QPushButton>(1003)->isDefault());
+}
+
+TEST_F(TidrakDialogTest, EnterInTheDirectoryFieldCleans) {
+    tree.Add("proj/debug/a.obj");
+    DirectoryField()->setText(Text(tree.Path("proj")));
+    DirectoryField()->setFocus();
+    QTest::keyClick(DirectoryField(), Qt::Key_Return);
+
+    EXPECT_FALSE(tree.Exists("proj/debug/a.obj"));
+    EXPECT_EQ(Status(), "project cleaned");
+    EXPECT_TRUE(Dialog().isVisible());
+}
+
+TEST_F(TidrakDialogTest, EnterRightAfterOpeningPressesExit) {
+    tree.Add("proj/debug/a.obj");
+    DirectoryField()->setText(Text(tree.Path("proj")));
+    QTest::keyClick(Dialog().focusWidget(), Qt::Key_Return);
+
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_EQ(Dialog().result(), velmora::ui::kIdCancel);
+    EXPECT_TRUE(tree.Exists("proj/debug/a.obj"));
+    EXPECT_TRUE(answerer.Seen().empty());
+}
+
+TEST_F(TidrakDialogTest, TheLastRadioButtonClickedDecidesTheRules) {
+    struct Case {
+        std::vector<int> clicks;
+        std::string deleted;
+        std::string kept;
+    } const cases[] = {
+        {{1002, 1000}, "proj/debug/a.obj", "proj/top.obj"},  // "C / C++", then "Visual C++"
+        {{1000, 1002}, "proj/top.obj", "proj/debug/a.obj"},
+        {{1001}, "proj/Unit1.tds", "proj/debug/a.obj"},
+    };
+    for (const auto& c : cases) {
+        TemporaryTree project;
+        for (const char* file : {"proj/debug/a.obj", "proj/top.obj", "proj/Unit1.tds"}) {
+            project.Add(file);
+        }
+        for (const int radio : c.clicks) {
+            Dialog().Item<QRadioButton>(radio)->click();
+        }
+        Clean(project.Path("proj"));
+        EXPECT_FALSE(project.Exists(c.deleted)) << c.deleted;
+        EXPECT_TRUE(project.Exists(c.kept)) << c.kept;
+        EXPECT_EQ(Status(), "project cleaned");
+    }
+    EXPECT_TRUE(answerer.Seen().empty());
+}
+
+TEST_F(TidrakDialogTest, ReportsTheOutcomeOnTheStatusLineAndInBoxes) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;  // created under proj/; read-only when named "locked"
+        bool typeDirectory;
+        std::string status;
+        std::vector<QString> boxTitles;
+    } const cases[] = {
+        {"something deleted", {"release/App.res"}, true, "project cleaned", {}},
+        {"nothing selected",
+         {"release/App.exe", "main.obj"},
+         true,
+         "no files found for cleaning",
+         {"Report"}},
+        {"empty field", {"debug/a.obj"}, false, "no files found for cleaning", {"Report"}},
+        {"every deletion refused",
+         {"debug/locked.obj"},
+         true,
+         "no files found for cleaning",
+         {"Error", "Report"}},
+    };
+    for (const auto& c : cases) {
+        TemporaryTree project;
+        for (const auto& file : c.files) {
+            project.Add("proj/" + file);
+            if (file.find("locked") != std::string::npos) {
+                project.SetMode("proj/" + file, 0444);
+            }
+        }
+        const std::size_t before = answerer.Seen().size();
+        for (std::size_t i = 0; i < c.boxTitles.size(); ++i) {
+            answerer.Expect(PressOk());
+        }
+        Clean(c.typeDirectory ? project.Path("proj") : "");
+
+        EXPECT_EQ(Status().toStdString(), c.status) << c.what;
+        const std::vector<velmora::ui::testing::SeenModal> seen(
+            answerer.Seen().begin() + static_cast<std::ptrdiff_t>(before), answerer.Seen().end());
+        ASSERT_EQ(seen.size(), c.boxTitles.size()) << c.what;
+        for (std::size_t i = 0; i < c.boxTitles.size(); ++i) {
+            EXPECT_EQ(seen[i].title, c.boxTitles[i]) << c.what;
+            EXPECT_EQ(seen[i].icon, QMessageBox::Information) << c.what;
+            EXPECT_EQ(seen[i].buttons, QStringList{"OK"}) << c.what;
+        }
+        if (!seen.empty()) {
+            EXPECT_EQ(seen.back().text, kReportText) << c.what;
+        }
+        EXPECT_EQ(Dialog().m_progress.GetPos(), 0) << c.what;
+    }
+    EXPECT_EQ(answerer.Unexpected(), 0);
+}
+
+TEST_F(TidrakDialogTest, TheBarFollowsTheRunAndCleanCannotStartASecondOne) {
+    tree.Add("proj/debug/a.obj");
+    tree.Add("proj/debug/b.obj");
+    tree.Add("proj/debug/c.obj");
+    tree.Add("proj/debug/notes.txt");
+    tree.SetMode("proj/debug/b.obj", 0444);
+    tree.Add("other/debug/z.obj");
+    int barValue = -1;
+    int barMaximum = -1;
+    QString statusDuringRun;
+    answerer.Expect(Inspect([&](QWidget*) {
+        auto* bar = Dialog().Item<QProgressBar>(1004);
+        barValue = bar->value();
+        barMaximum = bar->maximum();
+        statusDuringRun = Status();
+        // A click sent to "&Clean" by code while the first run waits for this box; a second
+        // run would clean the other project.
+        DirectoryField()->setText(Text(tree.Path("other")));
+        Dialog().Item<QPushButton>(1003)->click();
+    }));
+    Clean(tree.Path("proj"));
+
+    EXPECT_TRUE(tree.Exists("other/debug/z.obj"));
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].title, "Error");
+    EXPECT_EQ(answerer.Seen()[0].text.toStdString(),
+              CouldNotDeleteMessage(tree.Path("proj/debug/b.obj")));
+    EXPECT_EQ(answerer.Unexpected(), 0);
+    EXPECT_EQ(barMaximum, 3);  // three selected files in debug
+    EXPECT_EQ(barValue, 1);    // a.obj done, b.obj refused, not yet stepped
+    EXPECT_EQ(statusDuringRun, "cleaning...");
+    EXPECT_EQ(Status(), "project cleaned");
+    EXPECT_FALSE(tree.Exists("proj/debug/c.obj"));
+    EXPECT_TRUE(tree.Exists("proj/debug/b.obj"));
+    EXPECT_EQ(Dialog().m_progress.GetPos(), 0);
+}
+
+TEST_F(TidrakDialogTest, ProgressOfMoreFilesThanTheBarHoldsNeverWraps) {
+    CTidrakDlg& dialog = Dialog();
+    dialog.BeginProgress(3);
+    EXPECT_EQ(dialog.m_progress.GetUpper(), 3);
+    EXPECT_EQ(dialog.m_progress.GetStep(), 1);
+    for (int i = 0; i < 3; ++i) {
+        dialog.StepProgress();
+    }
+    EXPECT_EQ(dialog.m_progress.GetPos(), 3);
+
+    const unsigned count = 100000;
+    dialog.BeginProgress(count);
+    int previous = 0;
+    bool wrapped = false;
+    for (unsigned i = 0; i < count; ++i) {
+        dialog.StepProgress();
+        wrapped = wrapped || dialog.m_progress.GetPos() < previous;
+        previous = dialog.m_progress.GetPos();
+    }
+    EXPECT_FALSE(wrapped);
+    EXPECT_EQ(dialog.m_progress.GetPos(), dialog.m_progress.GetUpper());
+    dialog.ResetProgress();
+    EXPECT_EQ(dialog.m_progress.GetPos(), 0);
+}
+
+TEST_F(TidrakDialogTest, TogglingDeleteExeKeepsTheStatusAndCountsAtTheNextRun) {
+    tree.Add("proj/release/App.res");
+    Clean(tree.Path("proj"));
+    ASSERT_EQ(Status(), "project cleaned");
+
+    tree.Add("proj/release/App.exe");
+    Dialog().Item<QCheckBox>(1010)->click();
+    EXPECT_EQ(Status(), "project cleaned");
+    Clean(tree.Path("proj"));
+    EXPECT_FALSE(tree.Exists("proj/release/App.exe"));
+    EXPECT_TRUE(answerer.Seen().empty());
+}
+
+TEST_F(TidrakDialogTest, ARelativeDirectoryIsTakenAgainstTheCurrentDirectory) {
+    tree.Add("proj/debug/a.obj");
+    tree.Add("elsewhere/proj/debug/a.obj");
+    const std::string saved = CurrentDirectory();
+    ASSERT_EQ(chdir(tree.root().c_str()), 0);
+    // Browsing elsewhere first moves where the picker opens, not what "proj" means.
+    answerer.Expect(Inspect(
+        [](QWidget* picker) {
+            ClickEntry(picker, "[..]");
+            ClickEntry(picker, "[elsewhere]");
+        },
+        Cancel()));
+    Dialog().OnBrowse();
+    Clean("proj");
+    ASSERT_EQ(chdir(saved.c_str()), 0);
+
+    EXPECT_FALSE(tree.Exists("proj/debug/a.obj"));
+    EXPECT_TRUE(tree.Exists("elsewhere/proj/debug/a.obj"));
+}
+
+// The picker on its own: navigation by mouse and keyboard.
+class ProjectPathTest : public TidrakDialogTest {
+  protected:
+    ProjectPathTest() : location(tree.Path("home")) {
+        tree.Add("proj/app/");
+        tree.Add("proj/lib/x/");
+        tree.Add("proj/.git/");
+        tree.Add("proj/README");
+    }
+
+    std::unique_ptr<CProjectPathDlg> Open(const std::string& start) {
+        location.StartOfNextOpening();  // the first opening is the home directory's
+        location.Remember(start);
+        auto picker =
+            std::make_unique<CProjectPathDlg>(location, BrowseRoots(tree.Path("home"), {}));
+        picker->EnsureInitialized();
+        picker->show();
+        QApplication::processEvents();
+        return picker;
+    }
+
+    std::vector<std::string> Entries(QWidget* picker) {
+        std::vector<std::string> texts;
+        ListBox* list = DirectoryList(picker);
+        for (int row = 0; row < list->GetCount(); ++row) {
+            texts.push_back(list->GetText(row).toStdString());
+        }
+        return texts;
+    }
+
+    BrowseLocation location;
+};
+
+TEST_F(ProjectPathTest, ListsParentSubdirectoriesAndRootsSorted) {
+    const auto picker = Open(tree.Path("proj"));
+    EXPECT_EQ(picker->windowTitle(), "Project path");
+    EXPECT_EQ(PathLabel(picker.get()).toStdString(), Canonical(tree.Path("proj")));
+    EXPECT_EQ(Entries(picker.get()),
+              (std::vector<std::string>{"[-/-]", "[-~-]", "[..]", "[app]", "[lib]"}));
+    EXPECT_EQ(DirectoryList(picker.get())->GetCurSel(), -1);
+    EXPECT_EQ(picker->m_strPickedPath, "");
+    EXPECT_EQ(FocusName(*picker), "1");
+}
+
+TEST_F(ProjectPathTest, EveryClickMovesAtOnce) {
+    const auto picker = Open(tree.Path("proj"));
+    const std::string project = Canonical(tree.Path("proj"));
+    struct Step {
+        const char* entry;
+        std::string directory;
+    } const steps[] = {
+        {"[lib]", project + "/lib"},
+        {"[x]", project + "/lib/x"},
+        {"[..]", project + "/lib"},
+        {"[..]", project},
+        {"[-~-]", Canonical(tree.Path("home"))},
+        {"[-/-]", "/"},
+    };
+    for (const auto& step : steps) {
+        ClickEntry(picker.get(), step.entry);
+        EXPECT_EQ(PathLabel(picker.get()).toStdString(), step.directory) << step.entry;
+        EXPECT_EQ(picker->m_strPickedPath, step.directory) << step.entry;
+        EXPECT_EQ(DirectoryList(picker.get())->GetCurSel(), -1) << step.entry;
+    }
+    const auto atRoot = Entries(picker.get());
+    EXPECT_EQ(atRoot.front(), "[-/-]");
+    EXPECT_EQ(std::count(atRoot.begin(), atRoot.end(), "[..]"), 0);
+}
+
+TEST_F(ProjectPathTest, ArrowKeysMoveAtEveryStepFromWhereTheUserCameFrom) {
+    const auto picker = Open(tree.Path("proj/app"));
+    const std::string project = Canonical(tree.Path("proj"));
+    ListBox* list = DirectoryList(picker.get());
+    list->setFocus();
+    ClickEntry(picker.get(), "[..]");  // up to proj: the caret rests on [app], nothing selected
+    ASSERT_EQ(picker->m_strPickedPath, project);
+    struct Step {
+        Qt::Key key;
+        std::string directory;
+    } const steps[] = {
+        {Qt::Key_Down, project + "/lib"},    // the entry after [app]
+        {Qt::Key_Down, project + "/lib/x"},  // the caret was on [..]; after it comes [x]
+        {Qt::Key_Space, project + "/lib"},   // the entry under the caret, [..]
+        {Qt::Key_Up, project},               // the caret was on [x]; before it comes [..]
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(list, step.key);
+        EXPECT_EQ(picker->m_strPickedPath, step.directory);
+        EXPECT_EQ(PathLabel(picker.get()).toStdString(), step.directory);
+        EXPECT_EQ(list->GetCurSel(), -1);
+    }
+}
+
+TEST_F(ProjectPathTest, AnEntryThatVanishedLeavesThePickerWhereItWas) {
+    const auto picker = Open(tree.Path("proj"));
+    ClickEntry(picker.get(), "[lib]");
+    std::filesystem::remove_all(tree.Path("proj/lib/x"));
+    ClickEntry(picker.get(), "[x]");
+    EXPECT_EQ(picker->m_strPickedPath, Canonical(tree.Path("proj/lib")));
+    EXPECT_EQ(PathLabel(picker.get()).toStdString(), picker->m_strPickedPath);
+    EXPECT_EQ(DirectoryList(picker.get())->GetCurSel(), -1);
+}
+
+TEST_F(ProjectPathTest, AStartThatCannotBeListedFallsBackToHome) {
+    const auto picker = Open(tree.Path("gone"));
+    EXPECT_EQ(PathLabel(picker.get()).toStdString(), Canonical(tree.Path("home")));
+}
+
+// The picker opened from the browse button.
+TEST_F(TidrakDialogTest, OkBeforeAnyChoiceEmptiesTheField) {
+    DirectoryField()->setText("/some/where");
+    QString label;
+    answerer.Expect(Inspect(
+        [&](QWidget* picker) {
+            label = PathLabel(picker);
+            QTest::keyClick(picker->focusWidget(), Qt::Key_Return);  // Enter presses OK
+        },
+        [](QWidget*) {}));
+    Dialog().OnBrowse();
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].title, "Project path");
+    EXPECT_EQ(label.toStdString(), Canonical(tree.Path("home")));  // the first opening
+    EXPECT_EQ(DirectoryField()->text(), "");
+}
+
+TEST_F(TidrakDialogTest, OkAfterMovingHandsBackTheDirectoryShown) {
+    tree.Add("home/src/app/");
+    answerer.Expect(Inspect(
+        [](QWidget* picker) {
+            ClickEntry(picker, "[src]");
+            ClickEntry(picker, "[app]");
+        },
+        PressOk()));
+    Dialog().OnBrowse();
+    EXPECT_EQ(DirectoryField()->text().toStdString(), Canonical(tree.Path("home/src/app")));
+}
+
+TEST_F(TidrakDialogTest, CancelKeepsTheFieldAndTheNextOpeningStartsThere) {
+    tree.Add("home/src/app/");
+    DirectoryField()->setText("typed");
+    answerer.Expect(Inspect(
+        [](QWidget* picker) {
+            ClickEntry(picker, "[src]");
+            ClickEntry(picker, "[app]");
+        },
+        Cancel()));
+    Dialog().OnBrowse();
+    EXPECT_EQ(DirectoryField()->text(), "typed");
+
+    QString label;
+    answerer.Expect(Inspect([&](QWidget* picker) { label = PathLabel(picker); }, Cancel()));
+    Dialog().OnBrowse();
+    EXPECT_EQ(label.toStdString(), Canonical(tree.Path("home/src/app")));
+    EXPECT_EQ(DirectoryField()->text(), "typed");
+}
+
+TEST_F(TidrakDialogTest, TheNextOpeningStartsWhereTheLastRunListed) {
+    tree.Add("proj/debug/");
+    tree.Add("proj/Release/App.res");
+    const auto openingAt = [&](std::function<void(QWidget*)> steps = {}) {
+        QString label;
+        answerer.Expect(Inspect(
+            [&](QWidget* picker) {
+                label = PathLabel(picker);
+                if (steps) {
+                    steps(picker);
+                }
+            },
+            Cancel()));
+        Dialog().OnBrowse();
+        return label.toStdString();
+    };
+    EXPECT_EQ(openingAt(), Canonical(tree.Path("home")));
+
+    Clean(tree.Path("proj"));
+    EXPECT_EQ(openingAt([](QWidget* picker) { ClickEntry(picker, "[..]"); }),
+              Canonical(tree.Path("proj/Release")));
+
+    // A run that could list nothing leaves the start where the picker left it.
+    answerer.Expect(PressOk());  // the Report box
+    Clean(tree.Path("missing"));
+    EXPECT_EQ(openingAt(), Canonical(tree.Path("proj")));
+    EXPECT_EQ(answerer.Unexpected(), 0);
+}
+
+}  // namespace
+}  // namespace tidrak
