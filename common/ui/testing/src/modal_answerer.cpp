@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace velmora::ui::testing {
@@ -70,6 +72,25 @@ Answer Cancel() {
     return [](QWidget* modal) { Reject(modal); };
 }
 
+Answer ChooseFile(const QString& path) {
+    return [path](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        if (!chooser) {
+            Reject(modal);
+            return;
+        }
+        chooser->selectFile(path);
+        // As if typed: the selection alone can be reset while the chooser loads its folder.
+        if (auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->setText(path);
+        }
+        static_cast<QDialog*>(chooser)->accept();  // QFileDialog::accept checks the path
+        if (chooser->isVisible()) {
+            Reject(modal);  // the chooser refused the path
+        }
+    };
+}
+
 Answer Inspect(std::function<void(QWidget*)> inspect, Answer then) {
     return [inspect = std::move(inspect), then = std::move(then)](QWidget* modal) {
         inspect(modal);
@@ -118,9 +139,15 @@ void ModalAnswerer::Poll() {
     if (seen.expected) {
         answers_.pop_front();
     }
-    // An answer may open a further modal box, answered by a nested poll.
+    // The answer runs from an event of its own: a timer does not fire again while its own
+    // handler runs, and an answer may open a further box that the polling has to see.
     lastAnswered_ = modal;
-    answer(modal);
+    QPointer<QWidget> target(modal);
+    QTimer::singleShot(0, this, [target, answer = std::move(answer)] {
+        if (target) {
+            answer(target);
+        }
+    });
 }
 
 }  // namespace velmora::ui::testing

@@ -40,6 +40,8 @@ Answer PressOk();
 Answer PressButton(const QString& textOrNumber);
 // The cancel route (Escape).
 Answer Cancel();
+// A file chooser (QFileDialog): selects `path` and accepts it.
+Answer ChooseFile(const QString& path);
 // Runs `inspect` on the open widget first (checks of its content and focus), then `then`.
 Answer Inspect(std::function<void(QWidget* modal)> inspect, Answer then = PressOk());
 
