@@ -69,15 +69,25 @@ function(velmora_tool_resources target tool)
   velmora_picture_resources(${target} ${tool} ${folder})
 endfunction()
 
-# A dialog program: velmora_dialog_program(tool SOURCES ... [DEPS ...]). Builds the executable
-# `tool` on the dialog layer with the resources of resources/<tool>/ compiled in, and a test that
-# the program starts, builds its dialogs and ends (--grab into the build folder).
+# A dialog program: velmora_dialog_program(tool SOURCES ... [DEPS ...] [RESOURCES folder]).
+# Builds the executable `tool` on the dialog layer with the resources of resources/<tool>/ (or
+# of `folder`) compiled in under ":/<tool>/", and a test that the program starts, builds its
+# dialogs and ends (--grab into the build folder).
 function(velmora_dialog_program tool)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCES" "SOURCES;DEPS" ${ARGN})
   add_executable(${tool} ${ARG_SOURCES})
   target_link_libraries(${tool} PRIVATE ${ARG_DEPS} velmora_ui)
   velmora_warnings(${tool})
-  velmora_tool_resources(${tool} ${tool})
+  if(ARG_RESOURCES)
+    if(NOT EXISTS ${ARG_RESOURCES}/icon.svg)
+      message(FATAL_ERROR "${ARG_RESOURCES}/icon.svg is missing: every dialog program needs its icon")
+    endif()
+    velmora_picture_resources(${tool} ${tool} ${ARG_RESOURCES})
+  else()
+    velmora_tool_resources(${tool} ${tool})
+  endif()
+  # Tells scripts/screenshots that this program takes --grab.
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${tool}.dialog-program "${tool}\n")
   add_test(NAME ${tool}.starts_and_grabs_its_dialogs
            COMMAND ${tool} --grab ${CMAKE_CURRENT_BINARY_DIR}/grab)
   set_tests_properties(${tool}.starts_and_grabs_its_dialogs PROPERTIES
