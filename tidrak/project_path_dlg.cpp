@@ -76,7 +76,9 @@ void CProjectPathDlg::ShowListing(const std::string& previous) {
             break;
         }
     }
-    Item<QLabel>(kPathLabel)->setText(DisplayName(browser_.directory()));
+    auto* label = Item<QLabel>(kPathLabel);
+    label->setText(DisplayName(browser_.directory()));
+    label->setToolTip(label->text());  // a long path is clipped by the label
 }
 
 }  // namespace tidrak
