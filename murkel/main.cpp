@@ -1,16 +1,42 @@
-// murkel: with arguments, the command line.
+// murkel: without arguments the dialog, with arguments the command line.
 #include <csignal>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "murkel/command_line.h"
 #include "murkel/terminal_prompt.h"
 
+#if MURKEL_WITH_DIALOG
+#include "key_dialog.h"
+#include "murkel_dialog.h"
+#include "velmora/ui/dialog_program.h"
+
+namespace {
+int RunDialog(int argc, char** argv) {
+    velmora::ui::DialogProgram program("murkel");
+    for (const bool encrypting : {true, false}) {
+        program.AddGrab(encrypting ? "key" : "key-decrypt", [encrypting](QWidget* parent) {
+            auto dialog = std::make_unique<CKeyDlg>(parent);
+            dialog->m_bEncrypt = encrypting;
+            return dialog;
+        });
+    }
+    return program.Run<CMurkelDlg>(argc, argv);
+}
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
     // A file-size limit then fails the write, which the transform reports and cleans up after,
     // instead of killing the program with a temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
+#if MURKEL_WITH_DIALOG
+    if (argc == 1 || std::string_view(argv[1]) == "--grab") {
+        return RunDialog(argc, argv);
+    }
+#endif
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     murkel::ControllingTerminal terminal;
     const murkel::ConsoleStreams streams{std::cin, std::cout, std::cerr};

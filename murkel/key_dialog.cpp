@@ -1,0 +1,52 @@
+#include "key_dialog.h"
+
+#include <QEvent>
+
+#include "murkel/messages.h"
+#include "velmora/ui/messages.h"
+
+using namespace velmora::ui;
+
+namespace {
+constexpr int kKeyTemplate = 130;
+constexpr int kKeyEdit = 1006;
+constexpr int kConfirmEdit = 1007;
+constexpr int kConfirmLabel = 1008;
+}  // namespace
+
+CKeyDlg::CKeyDlg(QWidget* parent) : Dialog("murkel", kKeyTemplate, parent) {
+    // The template has no system menu, so the window has no close box; Escape still cancels.
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+}
+
+bool CKeyDlg::OnInitDialog() {
+    Dialog::OnInitDialog();
+    GetDlgItem(kConfirmEdit)->setVisible(m_bEncrypt);
+    GetDlgItem(kConfirmLabel)->setVisible(m_bEncrypt);
+    m_editKey->setFocus();
+    return false;
+}
+
+void CKeyDlg::DoDataExchange(DataExchange& dx) {
+    DDX_Control(dx, kKeyEdit, m_editKey);
+    DDX_Text(dx, kKeyEdit, m_strKey);
+    DDV_MaxChars(dx, m_strKey, murkel::kMaximumKeyLength);
+    DDX_Text(dx, kConfirmEdit, m_strConfirm);
+    DDV_MaxChars(dx, m_strConfirm, murkel::kMaximumKeyLength);
+}
+
+void CKeyDlg::OnOK() {
+    UpdateData(true);
+    if (m_bEncrypt && m_strKey != m_strConfirm) {
+        ShowMessage(std::string(murkel::kKeyMismatchText), std::string(murkel::kWarningTitle));
+        return;
+    }
+    Dialog::OnOK();
+}
+
+void CKeyDlg::changeEvent(QEvent* event) {
+    Dialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && m_editKey != nullptr) {
+        m_editKey->setFocus();
+    }
+}
