@@ -142,7 +142,7 @@ TEST_F(MurkelDialogTest, ReportsEveryResultInBothDirections) {
             WriteFile(source, c.source);
         }
         const auto destination = *c.destination ? folder.Path(name + c.destination) : "";
-        SetPaths(c.source != nullptr || *c.destination ? source : "", destination);
+        SetPaths(*c.destination ? source : "", destination);
         ModalAnswerer answers;
         answers.Expect(c.encrypt ? TypeKey("key") : TypeKey("key", ""));
         if (c.text != nullptr) {
@@ -160,9 +160,11 @@ TEST_F(MurkelDialogTest, ReportsEveryResultInBothDirections) {
             EXPECT_EQ(answers.Seen()[1].icon, QMessageBox::Information) << c.what;
             EXPECT_THAT(answers.Seen()[1].buttons, ElementsAre("OK")) << c.what;
         }
-        if (c.source != nullptr && *c.destination && Exists(folder.Path(name + "none")) == false &&
-            std::string(c.destination) == "out") {
+        const bool failed = c.title != nullptr && std::string(c.title) == "ERROR";
+        if (!failed) {
             EXPECT_EQ(ReadFile(destination), Xored(c.source, murkel::KeyByte("key"))) << c.what;
+        } else if (!destination.empty()) {
+            EXPECT_FALSE(Exists(destination)) << c.what;
         }
         EXPECT_EQ(dialog.m_progress.GetPos(), 0) << c.what;
         EXPECT_EQ(dialog.m_szSource, dialog.m_strSource) << c.what;
