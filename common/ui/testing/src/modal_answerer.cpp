@@ -120,9 +120,40 @@ int ModalAnswerer::Unexpected() const {
 
 void ModalAnswerer::Poll() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || modal == lastAnswered_) {
+    if (!modal || !modal->isVisible()) {
         return;
     }
+    if (modal == lastAnswered_) {
+        // An answer that leaves its box open would hang the test: close it after a while.
+        if (answeredAt_.elapsed() > kLeftOpenMilliseconds) {
+            SeenModal stuck = Describe(modal);
+            stuck.expected = false;
+            stuck.text += QStringLiteral(" (still open after its answer)");
+            seen_.push_back(stuck);
+            lastAnswered_ = nullptr;
+            Reject(modal);
+        }
+        return;
+    }
+    SeenModal seen = Describe(modal);
+    seen.expected = !answers_.empty();
+    seen_.push_back(seen);
+    Answer answer = seen.expected ? std::move(answers_.front()) : Cancel();
+    if (seen.expected) {
+        answers_.pop_front();
+    }
+    lastAnswered_ = modal;
+    answeredAt_.start();
+    // A timer does not fire again while its own handler runs, and an answer may open a further
+    // box (a warning, a message after OK): a second timer keeps polling meanwhile.
+    QTimer nested;
+    nested.setInterval(timer_.interval());
+    connect(&nested, &QTimer::timeout, this, &ModalAnswerer::Poll);
+    nested.start();
+    answer(modal);
+}
+
+SeenModal ModalAnswerer::Describe(QWidget* modal) {
     SeenModal seen;
     seen.className = QString::fromLatin1(modal->metaObject()->className());
     seen.title = modal->windowTitle();
@@ -133,21 +164,7 @@ void ModalAnswerer::Poll() {
             seen.buttons << button->text();
         }
     }
-    seen.expected = !answers_.empty();
-    seen_.push_back(seen);
-    Answer answer = seen.expected ? std::move(answers_.front()) : Cancel();
-    if (seen.expected) {
-        answers_.pop_front();
-    }
-    // The answer runs from an event of its own: a timer does not fire again while its own
-    // handler runs, and an answer may open a further box that the polling has to see.
-    lastAnswered_ = modal;
-    QPointer<QWidget> target(modal);
-    QTimer::singleShot(0, this, [target, answer = std::move(answer)] {
-        if (target) {
-            answer(target);
-        }
-    });
+    return seen;
 }
 
 }  // namespace velmora::ui::testing

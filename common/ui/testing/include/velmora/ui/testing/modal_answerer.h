@@ -1,7 +1,9 @@
 // Answers modal message boxes and dialogs from a timer, so that no test hangs on exec(). Queue
 // one answer per box you expect; each box that opens is recorded (class, title, text, icon,
 // buttons) and answered with the next answer in the queue. A box that opens when the queue is
-// empty is recorded as unexpected and closed through its cancel route.
+// empty is recorded as unexpected and closed through its cancel route; so is a box still open
+// three seconds after its answer. Answers run inside the polling, and boxes they open are
+// answered in turn.
 //
 //     velmora::ui::testing::ModalAnswerer answerer;
 //     answerer.Expect(velmora::ui::testing::PressOk());
@@ -10,6 +12,7 @@
 //     EXPECT_EQ(answerer.Seen()[0].text, "File encryption process complete !...");
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -59,12 +62,17 @@ class ModalAnswerer final : public QObject {
     std::size_t Pending() const { return answers_.size(); }
 
   private:
+    // How long a box may stay open after its answer before it is closed as stuck.
+    static constexpr qint64 kLeftOpenMilliseconds = 3000;
+
     void Poll();
+    static SeenModal Describe(QWidget* modal);
 
     QTimer timer_;
     std::deque<Answer> answers_;
     std::vector<SeenModal> seen_;
     QPointer<QWidget> lastAnswered_;  // answered, perhaps not closed yet
+    QElapsedTimer answeredAt_;
 };
 
 }  // namespace velmora::ui::testing
