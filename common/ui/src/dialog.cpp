@@ -641,7 +641,7 @@ void DDX_Text(DataExchange& dx, int number, QString& value) {
         if (dx.SaveAndValidate()) {
             value = text->toPlainText();
         } else {
-            text->setPlainText(value);
+            text->setPlainText(value);  // CR LF line ends become one line break each
         }
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
         if (dx.SaveAndValidate()) {
