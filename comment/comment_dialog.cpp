@@ -1,0 +1,106 @@
+#include "comment_dialog.h"
+
+#include <QFileDialog>
+
+#include "comment/scanners.h"
+#include "comment/strip_host.h"
+#include "file_filters.h"
+#include "velmora/ui/long_work.h"
+#include "velmora/ui/messages.h"
+
+using namespace velmora::ui;
+
+namespace {
+
+// The scanners' host on this dialog: messages as information boxes, the notice as a plain box
+// owned by the dialog, progress on control 1005. Every call may come from the scan's thread.
+class DialogStripHost final : public comment::StripHost {
+  public:
+    DialogStripHost(QWidget& owner, ProgressCtrl& progress) : owner_(owner), progress_(progress) {}
+
+    void ShowMessage(const std::string& text, const std::string& title) override {
+        velmora::ui::ShowMessage(text, title);
+    }
+    void ShowNotice(const std::string& text) override { velmora::ui::ShowNotice(&owner_, text); }
+    void SetRange(int lower, int upper) override { progress_.SetRange(lower, upper); }
+    void SetStep(int step) override { progress_.SetStep(step); }
+    void SetPos(int position) override { progress_.SetPos(position); }
+    void StepIt() override { progress_.StepIt(); }
+
+  private:
+    QWidget& owner_;
+    ProgressCtrl& progress_;
+};
+
+enum class FileDialogKind { Open, SaveAs };
+
+// An Open or Save As dialog over the current folder, the first filter selected. Both insist on
+// an existing file and neither asks before overwriting. Empty when the user cancelled.
+QString ChooseFile(QWidget* parent, FileDialogKind kind, const char* windowsFilter) {
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(kind == FileDialogKind::Open ? QFileDialog::AcceptOpen
+                                                      : QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDirectory(QDir::currentPath());
+    dialog.setNameFilters(comment::QtNameFilters(windowsFilter));
+    // Windows file names ignore case, so do the patterns (*.C finds test.c, *CLS finds a.cls).
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().front();
+}
+
+std::string ToPath(const QString& text) {
+    const QByteArray bytes = QFile::encodeName(text);
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+}  // namespace
+
+CCommentDlg::CCommentDlg(QWidget* parent) : MainDialog("comment", 102, parent) {
+    OnClicked(1001, [this] { OnBrowseSource(); });
+    OnClicked(1003, [this] { OnBrowseDestination(); });
+    OnClicked(1006, [this] { OnStrip(); });
+}
+
+void CCommentDlg::DoDataExchange(DataExchange& dx) {
+    DDX_Control(dx, 1005, m_progress);
+    DDX_Control(dx, 1001, m_btnSource);
+    DDX_Control(dx, 1003, m_btnDestination);
+    DDX_Check(dx, 1004, m_bAppend);
+    DDX_Text(dx, 1002, m_strDestination);
+    DDX_Text(dx, 1000, m_strSource);
+}
+
+void CCommentDlg::OnBrowseSource() {
+    UpdateData(true);  // what was typed and the check box survive the browse
+    const QString path = ChooseFile(this, FileDialogKind::Open, kSourceFilter);
+    if (path.isEmpty()) {
+        return;
+    }
+    m_strSource = ToPath(path);
+    UpdateData(false);
+}
+
+void CCommentDlg::OnBrowseDestination() {
+    UpdateData(true);
+    const QString path = ChooseFile(this, FileDialogKind::SaveAs, kDestinationFilter);
+    if (path.isEmpty()) {
+        return;
+    }
+    m_strDestination = ToPath(path);
+    UpdateData(false);
+}
+
+void CCommentDlg::OnStrip() {
+    UpdateData(true);
+    m_szSource = m_strSource;
+    m_szDestination = m_strDestination;
+    DialogStripHost host(*this, m_progress);
+    const bool append = m_bAppend == 1;
+    RunLongWork([&] { comment::StripComments(m_szSource, m_szDestination, append, host); });
+}
