@@ -12,7 +12,7 @@ namespace velmora::ui {
 
 namespace {
 
-// The folder after "--grab", "" when there is no --grab; nullptr-like failure as `missing`.
+// The folder after "--grab"; "" when there is no --grab, and `missing` set when it has none.
 std::string GrabFolder(int argc, char** argv, bool& missing) {
     missing = false;
     for (int index = 1; index < argc; ++index) {
