@@ -5,6 +5,7 @@
 #include "comment/scanners.h"
 #include "comment/strip_host.h"
 #include "file_filters.h"
+#include "velmora/ui/file_dialog.h"
 #include "velmora/ui/long_work.h"
 #include "velmora/ui/messages.h"
 
@@ -32,26 +33,18 @@ class DialogStripHost final : public comment::StripHost {
     ProgressCtrl& progress_;
 };
 
-enum class FileDialogKind { Open, SaveAs };
-
-// An Open or Save As dialog over the current folder, the first filter selected. Both insist on
-// an existing file and neither asks before overwriting. Empty when the user cancelled.
-QString ChooseFile(QWidget* parent, FileDialogKind kind, const char* windowsFilter) {
-    QFileDialog dialog(parent);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+// The dialog layer's Open or Save As chooser, with two things the Windows one does here: the
+// filter labels shown as they stand (the layer writes labels of its own from the patterns), and
+// only an existing file accepted, as the must-exist flag asks of both choosers. Patterns match
+// without regard to case, as file names do on Windows (*.C finds test.c, *CLS finds a.cls). No
+// overwrite prompt. Empty when the user cancelled.
+QString ChooseFile(QWidget* parent, FileDialogMode mode, const char* windowsFilter) {
+    FileDialog chooser(mode, kOfnFileMustExist | kOfnPathMustExist, windowsFilter, parent);
+    QFileDialog& dialog = chooser.Widget();
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(kind == FileDialogKind::Open ? QFileDialog::AcceptOpen
-                                                      : QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDirectory(QDir::currentPath());
     dialog.setNameFilters(comment::QtNameFilters(windowsFilter));
-    // Windows file names ignore case, so do the patterns (*.C finds test.c, *CLS finds a.cls).
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().front();
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return chooser.DoModal() == 1 ? chooser.GetPathName() : QString();
 }
 
 std::string ToPath(const QString& text) {
@@ -78,7 +71,7 @@ void CCommentDlg::DoDataExchange(DataExchange& dx) {
 
 void CCommentDlg::OnBrowseSource() {
     UpdateData(true);  // what was typed and the check box survive the browse
-    const QString path = ChooseFile(this, FileDialogKind::Open, kSourceFilter);
+    const QString path = ChooseFile(this, FileDialogMode::Open, kSourceFilter);
     if (path.isEmpty()) {
         return;
     }
@@ -88,7 +81,7 @@ void CCommentDlg::OnBrowseSource() {
 
 void CCommentDlg::OnBrowseDestination() {
     UpdateData(true);
-    const QString path = ChooseFile(this, FileDialogKind::SaveAs, kDestinationFilter);
+    const QString path = ChooseFile(this, FileDialogMode::Save, kDestinationFilter);
     if (path.isEmpty()) {
         return;
     }

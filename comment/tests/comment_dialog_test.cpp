@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -34,6 +33,7 @@ using comment::testing::ReadBytes;
 using comment::testing::TemporaryFolder;
 using velmora::ui::testing::Answer;
 using velmora::ui::testing::Cancel;
+using velmora::ui::testing::ChooseFile;
 using velmora::ui::testing::Inspect;
 using velmora::ui::testing::ModalAnswerer;
 using velmora::ui::testing::PressOk;
@@ -53,34 +53,6 @@ class CurrentFolder {
   private:
     QString saved_;
 };
-
-// Picks `path` in the open file dialog.
-Answer ChooseFile(const std::string& path) {
-    return [path](QWidget* modal) {
-        auto* fileDialog = qobject_cast<QFileDialog*>(modal);
-        if (!fileDialog) {
-            ADD_FAILURE() << "expected a file dialog";
-            modal->close();
-            return;
-        }
-        // Typed into the name field, as a user would: selectFile() leaves that field alone
-        // once it has the focus.
-        const QFileInfo file(Q(path));
-        fileDialog->setDirectory(file.absolutePath());
-        auto* name = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!name) {
-            ADD_FAILURE() << "the file dialog has no name field";
-            fileDialog->reject();
-            return;
-        }
-        name->setText(file.fileName());
-        static_cast<QDialog*>(fileDialog)->accept();  // as the Open button would
-        if (fileDialog->isVisible()) {
-            ADD_FAILURE() << "the file dialog did not take " << path;
-            fileDialog->reject();
-        }
-    };
-}
 
 // The names a file dialog lists (enabled entries only), once its folder has been read.
 QStringList ListedNames(QFileDialog* dialog, const QStringList& expected) {
@@ -156,7 +128,7 @@ TEST_F(CommentDialogTest, BrowsingForTheSourceKeepsTheTickAndTheTypedDestination
     CurrentFolder current(folder.path());
     dialog.SetCheck(1004, 1);
     Edit(1002)->setText("typed.txt");
-    answerer.Expect(ChooseFile(source));
+    answerer.Expect(ChooseFile(Q(source)));
 
     dialog.OnBrowseSource();
 
@@ -229,6 +201,7 @@ TEST_F(CommentDialogTest, DestinationDialogSavesOverAnExistingFileWithoutAsking)
             ASSERT_NE(fileDialog, nullptr);
             EXPECT_EQ(fileDialog->acceptMode(), QFileDialog::AcceptSave);
             EXPECT_TRUE(fileDialog->testOption(QFileDialog::DontConfirmOverwrite));
+            EXPECT_EQ(fileDialog->fileMode(), QFileDialog::ExistingFile) << "must exist";
             const QStringList filters = {"Text files(*.txt) (*.TXT)", "All files(*.*) (*)"};
             EXPECT_EQ(fileDialog->nameFilters(), filters);
             fileDialog->selectNameFilter(filters[1]);
@@ -236,7 +209,7 @@ TEST_F(CommentDialogTest, DestinationDialogSavesOverAnExistingFileWithoutAsking)
                       (QStringList{"notes", "old.txt"}))
                 << "all files, with a dot or without";
         },
-        ChooseFile(destination)));
+        ChooseFile(Q(destination))));
 
     dialog.OnBrowseDestination();
 
