@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "temporary_folder.h"
+#include "velmora/testing/temporary_folder.h"
 
 namespace comment {
 namespace {
 
-using testing::Exists;
-using testing::ReadBytes;
-using testing::TemporaryFolder;
+using velmora::testing::Exists;
+using velmora::testing::ReadFile;
+using velmora::testing::TemporaryFolder;
 
 struct CommandCase {
     const char* note;
@@ -82,7 +82,7 @@ TEST_P(CommandLineTest, ExitsWithItsStatus) {
     std::vector<std::string> arguments;
     for (auto argument : c.arguments) {
         if (argument.rfind("@", 0) == 0) {
-            argument = folder.path() + argument.substr(1);
+            argument = folder.root() + argument.substr(1);
         }
         arguments.push_back(argument);
     }
@@ -96,7 +96,7 @@ TEST_P(CommandLineTest, ExitsWithItsStatus) {
     } else {
         EXPECT_NE(err.str().find(c.expectedErr), std::string::npos) << err.str();
     }
-    EXPECT_EQ(ReadBytes(folder.Path("out.txt")), c.expectedOut);
+    EXPECT_EQ(ReadFile(folder.Path("out.txt")), c.expectedOut);
     EXPECT_FALSE(Exists(folder.Path("new.txt")));
     EXPECT_EQ(out.str(), "");
 }

@@ -18,7 +18,7 @@
 #include <QTest>
 
 #include "comment/scanners.h"
-#include "temporary_folder.h"
+#include "velmora/testing/temporary_folder.h"
 #include "velmora/ui/testing/modal_answerer.h"
 
 // Readable QString values in failure messages.
@@ -28,9 +28,9 @@ void PrintTo(const QString& text, std::ostream* out) {
 
 namespace {
 
-using comment::testing::Exists;
-using comment::testing::ReadBytes;
-using comment::testing::TemporaryFolder;
+using velmora::testing::Exists;
+using velmora::testing::ReadFile;
+using velmora::testing::TemporaryFolder;
 using velmora::ui::testing::Answer;
 using velmora::ui::testing::Cancel;
 using velmora::ui::testing::ChooseFile;
@@ -125,7 +125,7 @@ TEST_F(CommentDialogTest, OpensOnItsTemplate) {
 
 TEST_F(CommentDialogTest, BrowsingForTheSourceKeepsTheTickAndTheTypedDestination) {
     const auto source = folder.Write("test.c", "/* x */");
-    CurrentFolder current(folder.path());
+    CurrentFolder current(folder.root());
     dialog.SetCheck(1004, 1);
     Edit(1002)->setText("typed.txt");
     answerer.Expect(ChooseFile(Q(source)));
@@ -158,7 +158,7 @@ TEST_F(CommentDialogTest, SourceFiltersMatchIgnoringCase) {
                              "head.H", "m.mod", "f.frm", "p.cpp"}) {
         folder.Write(name, "");
     }
-    CurrentFolder current(folder.path());
+    CurrentFolder current(folder.root());
     answerer.Expect(Inspect(
         [](QWidget* modal) {
             auto* fileDialog = qobject_cast<QFileDialog*>(modal);
@@ -193,7 +193,7 @@ TEST_F(CommentDialogTest, SourceFiltersMatchIgnoringCase) {
 TEST_F(CommentDialogTest, DestinationDialogSavesOverAnExistingFileWithoutAsking) {
     const auto destination = folder.Write("old.txt", "old");
     folder.Write("notes", "");
-    CurrentFolder current(folder.path());
+    CurrentFolder current(folder.root());
     Edit(1000)->setText("typed.c");
     answerer.Expect(Inspect(
         [](QWidget* modal) {
@@ -216,7 +216,7 @@ TEST_F(CommentDialogTest, DestinationDialogSavesOverAnExistingFileWithoutAsking)
     ASSERT_EQ(answerer.Seen().size(), 1u) << "no overwrite question";
     EXPECT_EQ(Edit(1002)->text(), Q(destination));
     EXPECT_EQ(Edit(1000)->text(), "typed.c");
-    EXPECT_EQ(ReadBytes(destination), "old") << "choosing writes nothing";
+    EXPECT_EQ(ReadFile(destination), "old") << "choosing writes nothing";
 }
 
 TEST_F(CommentDialogTest, AppendingShowsTheNoticeAtEveryStrip) {
@@ -240,7 +240,7 @@ TEST_F(CommentDialogTest, AppendingShowsTheNoticeAtEveryStrip) {
         EXPECT_EQ(seen.buttons, QStringList{"OK"});
     }
     EXPECT_EQ(owner, &dialog) << "the notice belongs to the dialog";
-    EXPECT_EQ(ReadBytes(destination), "old x */  \r\n x */  \r\n");
+    EXPECT_EQ(ReadFile(destination), "old x */  \r\n x */  \r\n");
     EXPECT_EQ(answerer.Unexpected(), 0);
 }
 
@@ -253,7 +253,7 @@ TEST_F(CommentDialogTest, ReplacingSaysNothing) {
     dialog.OnStrip();
 
     EXPECT_TRUE(answerer.Seen().empty());
-    EXPECT_EQ(ReadBytes(destination), "// one\r\n two   \r\n");
+    EXPECT_EQ(ReadFile(destination), "// one\r\n two   \r\n");
     EXPECT_EQ(dialog.m_szSource, source);
     EXPECT_EQ(dialog.m_szDestination, destination);
 }
@@ -331,7 +331,7 @@ TEST_F(CommentDialogTest, FailuresComeAsInformationBoxes) {
         EXPECT_EQ(seen.icon, QMessageBox::Information);
     }
     EXPECT_EQ(answerer.Seen().size(), 3u);
-    EXPECT_EQ(ReadBytes(source), "' x\n");
+    EXPECT_EQ(ReadFile(source), "' x\n");
     EXPECT_FALSE(Exists(folder.Path("out.txt")));
 }
 
@@ -345,7 +345,7 @@ TEST_F(CommentDialogTest, EnterInEitherEditStripsAndEscapeCloses) {
         std::filesystem::remove(destination);
         Edit(number)->setFocus();
         QTest::keyClick(Edit(number), Qt::Key_Return);
-        EXPECT_EQ(ReadBytes(destination), " x   \r\n") << "Enter in edit " << number;
+        EXPECT_EQ(ReadFile(destination), " x   \r\n") << "Enter in edit " << number;
     }
     EXPECT_TRUE(dialog.isVisible());
 

@@ -13,15 +13,18 @@
 #include <vector>
 
 #include "comment/scanners.h"
-#include "temporary_folder.h"
+#include "recording_host.h"
+#include "velmora/testing/temporary_folder.h"
 
 namespace comment {
 namespace {
 
-using testing::Exists;
-using testing::ReadBytes;
 using testing::RecordingHost;
-using testing::TemporaryFolder;
+using velmora::testing::Exists;
+using velmora::testing::ModeOf;
+using velmora::testing::ReadFile;
+using velmora::testing::RunningAsRoot;
+using velmora::testing::TemporaryFolder;
 using Calls = std::vector<std::string>;
 
 const std::string kSourceMessage = std::string("message Error: ") + kSourceNotOpenedText;
@@ -31,10 +34,11 @@ const std::string kReadMessage = std::string("message Error: ") + kReadFailedTex
 const std::string kWriteMessage = std::string("message Error: ") + kWriteFailedText;
 const Calls kPrepare = {"range 0 100", "step 10", "pos 0"};
 
-mode_t ModeOf(const std::string& path) {
+// The type bits of what the path names itself, a link included.
+mode_t FileTypeOf(const std::string& path) {
     struct stat status {};
     lstat(path.c_str(), &status);
-    return status.st_mode;
+    return status.st_mode & S_IFMT;
 }
 
 TEST(Frame, PreparesTheBarThenStepsIt) {
@@ -83,7 +87,7 @@ TEST(Frame, NoticeComesFirstForCAppendOnly) {
         EXPECT_EQ(host.CallsWithoutSteps(), c.expectedWithoutSteps) << c.sourceName;
         if (!c.sourceExists) {
             EXPECT_EQ(result, kSourceNotOpened);
-            EXPECT_EQ(ReadBytes(destination), "kept") << "a missing source empties nothing";
+            EXPECT_EQ(ReadFile(destination), "kept") << "a missing source empties nothing";
         }
     }
 }
@@ -131,8 +135,8 @@ TEST(Frame, EmptySourceLeavesAnEmptyOrUnchangedDestination) {
     EXPECT_EQ(StripCpp(source, replaced, false, host), 0);
     EXPECT_EQ(StripCpp(source, appended, true, host), 0);
 
-    EXPECT_EQ(ReadBytes(replaced), "");
-    EXPECT_EQ(ReadBytes(appended), "old");
+    EXPECT_EQ(ReadFile(replaced), "");
+    EXPECT_EQ(ReadFile(appended), "old");
 }
 
 TEST(Frame, CountsCharactersNotBytes) {
@@ -153,7 +157,7 @@ TEST(Frame, SourceThatCannotBeOpened) {
         EXPECT_EQ(StripC(source, destination, false, host), kSourceNotOpened) << source;
 
         EXPECT_EQ(host.calls, Calls{kSourceMessage}) << source;
-        EXPECT_EQ(ReadBytes(destination), "kept") << source;
+        EXPECT_EQ(ReadFile(destination), "kept") << source;
     }
 }
 
@@ -175,13 +179,13 @@ TEST(Frame, DestinationThatCannotBeOpened) {
             EXPECT_EQ(host.calls, Calls{kDestinationMessage}) << "no progress: " << destination;
         }
     }
-    EXPECT_EQ(ReadBytes(readOnly), "kept");
+    EXPECT_EQ(ReadFile(readOnly), "kept");
     EXPECT_EQ(ModeOf(readOnly) & 0777, 0444u);
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.cpp", "folder", "read-only.txt"}));
 }
 
 TEST(Frame, DestinationTheUserMayNotWrite) {
-    if (geteuid() == 0) {
+    if (RunningAsRoot()) {
         GTEST_SKIP() << "root may write any file whose mode has a write bit";
     }
     TemporaryFolder folder;
@@ -191,7 +195,7 @@ TEST(Frame, DestinationTheUserMayNotWrite) {
     RecordingHost host;
 
     EXPECT_EQ(StripC(source, destination, false, host), kDestinationNotOpened);
-    EXPECT_EQ(ReadBytes(destination), "kept");
+    EXPECT_EQ(ReadFile(destination), "kept");
 }
 
 TEST(Frame, RefusesTheSameFileUnderAnyName) {
@@ -202,7 +206,7 @@ TEST(Frame, RefusesTheSameFileUnderAnyName) {
     std::filesystem::create_symlink(source, folder.Path("link.txt"));
     std::filesystem::create_hard_link(source, folder.Path("hard.txt"));
     const std::string destinations[] = {source, folder.Path("sub/../a.cpp"),
-                                        folder.path() + "//./a.cpp", folder.Path("link.txt"),
+                                        folder.root() + "//./a.cpp", folder.Path("link.txt"),
                                         folder.Path("hard.txt")};
     for (const bool append : {false, true}) {
         for (const auto& destination : destinations) {
@@ -211,7 +215,7 @@ TEST(Frame, RefusesTheSameFileUnderAnyName) {
             EXPECT_EQ(StripCpp(source, destination, append, host), kSameFile) << destination;
 
             EXPECT_EQ(host.calls, Calls{kSameFileMessage}) << destination;
-            EXPECT_EQ(ReadBytes(source), content) << destination;
+            EXPECT_EQ(ReadFile(source), content) << destination;
         }
     }
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.cpp", "hard.txt", "link.txt", "sub"}));
@@ -225,7 +229,7 @@ TEST(Frame, SameFileRefusedAfterTheAppendNotice) {
     EXPECT_EQ(StripC(source, source, true, host), kSameFile);
 
     EXPECT_EQ(host.calls, (Calls{"notice APPEND !", kSameFileMessage}));
-    EXPECT_EQ(ReadBytes(source), "/* x */");
+    EXPECT_EQ(ReadFile(source), "/* x */");
 }
 
 TEST(Frame, ReplacingKeepsTheFileItsModeAndItsLinks) {
@@ -243,11 +247,11 @@ TEST(Frame, ReplacingKeepsTheFileItsModeAndItsLinks) {
     EXPECT_EQ(StripC(source, folder.Path("link.txt"), false, host), 9);
     EXPECT_EQ(StripC(source, shared, false, host), 9);
 
-    EXPECT_EQ(ReadBytes(plain), " new   \r\n");
-    EXPECT_EQ(ModeOf(plain) & 07777, 0640u);
-    EXPECT_TRUE(S_ISLNK(ModeOf(folder.Path("link.txt"))));
-    EXPECT_EQ(ReadBytes(target), " new   \r\n");
-    EXPECT_EQ(ReadBytes(folder.Path("other-name.txt")), " new   \r\n") << "still one file";
+    EXPECT_EQ(ReadFile(plain), " new   \r\n");
+    EXPECT_EQ(ModeOf(plain), 0640u);
+    EXPECT_TRUE(S_ISLNK(FileTypeOf(folder.Path("link.txt"))));
+    EXPECT_EQ(ReadFile(target), " new   \r\n");
+    EXPECT_EQ(ReadFile(folder.Path("other-name.txt")), " new   \r\n") << "still one file";
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.c", "link.txt", "other-name.txt",
                                                         "plain.txt", "shared.txt", "target.txt"}));
 }
@@ -262,7 +266,7 @@ TEST(Frame, DeviceDestinationIsWrittenNotReplaced) {
 
     EXPECT_EQ(StripC(source, "/dev/null", false, host), 7);
 
-    EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null")));
+    EXPECT_TRUE(S_ISCHR(FileTypeOf("/dev/null")));
 }
 
 TEST(Frame, WriteErrorIsReported) {
@@ -276,7 +280,7 @@ TEST(Frame, WriteErrorIsReported) {
     EXPECT_EQ(StripC(source, "/dev/full", false, host), kWriteFailed);
 
     EXPECT_EQ(host.calls.back(), kWriteMessage);
-    EXPECT_TRUE(S_ISCHR(ModeOf("/dev/full")));
+    EXPECT_TRUE(S_ISCHR(FileTypeOf("/dev/full")));
 }
 
 // Limits the size of the files this process may write, as a full disk would.
@@ -327,7 +331,7 @@ TEST(Frame, WriteErrorMidwayLeavesTheDestinationAsItWas) {
         EXPECT_EQ(result, kWriteFailed) << c.note;
         EXPECT_EQ(host.calls.back(), kWriteMessage) << c.note;
         if (c.destinationExists) {
-            EXPECT_EQ(ReadBytes(destination), "old content") << c.note;
+            EXPECT_EQ(ReadFile(destination), "old content") << c.note;
             EXPECT_EQ(folder.Names(), (std::vector<std::string>{"big.c", "out.txt"})) << c.note;
         } else {
             EXPECT_EQ(folder.Names(), std::vector<std::string>{"big.c"}) << c.note;
@@ -357,7 +361,7 @@ TEST(Frame, ReadErrorIsReportedAndTheDestinationKept) {
         EXPECT_EQ(StripC(source, destination, append, host), kReadFailed);
 
         EXPECT_EQ(host.calls.back(), kReadMessage);
-        EXPECT_EQ(ReadBytes(destination), "old content");
+        EXPECT_EQ(ReadFile(destination), "old content");
         EXPECT_EQ(folder.Names(), (std::vector<std::string>{"memory.c", "out.txt"}));
     }
 }
@@ -369,7 +373,7 @@ TEST(Frame, MissingDestinationIsCreated) {
         const auto destination = folder.Path(append ? "appended.txt" : "replaced.txt");
         RecordingHost host;
         EXPECT_EQ(StripHtml(source, destination, append, host), 4);
-        EXPECT_EQ(ReadBytes(destination), "x\r\n");
+        EXPECT_EQ(ReadFile(destination), "x\r\n");
     }
 }
 
@@ -380,7 +384,7 @@ TEST(Frame, AppendingTwiceAddsTwice) {
     RecordingHost host;
     StripC(source, destination, true, host);
     StripC(source, destination, true, host);
-    EXPECT_EQ(ReadBytes(destination), " x */  \r\n x */  \r\n");
+    EXPECT_EQ(ReadFile(destination), " x */  \r\n x */  \r\n");
 }
 
 }  // namespace

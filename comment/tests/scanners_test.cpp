@@ -8,15 +8,16 @@
 #include <string>
 
 #include "../src/text_files.h"
-#include "temporary_folder.h"
+#include "recording_host.h"
+#include "velmora/testing/temporary_folder.h"
 
 namespace comment {
 namespace {
 
 using namespace std::string_literals;
-using testing::ReadBytes;
 using testing::RecordingHost;
-using testing::TemporaryFolder;
+using velmora::testing::ReadFile;
+using velmora::testing::TemporaryFolder;
 
 struct ExtractCase {
     const char* note;
@@ -109,9 +110,9 @@ TEST_P(ExtractTest, WritesExactBytes) {
 
     const ScanResult result = FindScanner(source)(source, destination, c.append, host);
 
-    EXPECT_EQ(ReadBytes(destination), c.expected);
+    EXPECT_EQ(ReadFile(destination), c.expected);
     EXPECT_GE(result, 0);
-    EXPECT_EQ(ReadBytes(source), c.source) << "the source is never changed";
+    EXPECT_EQ(ReadFile(source), c.source) << "the source is never changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scanners, ExtractTest, ::testing::ValuesIn(kExtractCases),
@@ -154,7 +155,7 @@ TEST(Scanners, BlockBoundariesChangeNothing) {
         const auto destination = folder.Path("out.txt");
         RecordingHost host;
         StripC(source, destination, false, host);
-        const std::string written = ReadBytes(destination);
+        const std::string written = ReadFile(destination);
         EXPECT_EQ(written.size(), c.expected.size()) << c.note;
         EXPECT_TRUE(written == c.expected) << c.note;
     }
@@ -192,7 +193,7 @@ TEST(StripComments, RunsTheScannerOfTheExtension) {
 
     StripComments(source, destination, false, host);
 
-    EXPECT_EQ(ReadBytes(destination), "// x\r\n");
+    EXPECT_EQ(ReadFile(destination), "// x\r\n");
 }
 
 TEST(StripComments, WithoutScannerDoesNothingAtAll) {
@@ -207,7 +208,7 @@ TEST(StripComments, WithoutScannerDoesNothingAtAll) {
         StripComments(source, destination, true, host);
 
         EXPECT_TRUE(host.calls.empty()) << name;
-        EXPECT_FALSE(testing::Exists(destination)) << name;
+        EXPECT_FALSE(velmora::testing::Exists(destination)) << name;
     }
 }
 

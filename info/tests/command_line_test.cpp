@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "pe_image_writer.h"
-#include "temporary_directory.h"
+#include "velmora/testing/temporary_folder.h"
 #include "viewer_output.h"
 
 namespace info {
@@ -20,7 +20,8 @@ using testing::kAllEight;
 using testing::kBannerEnd;
 using testing::kNoInformation;
 using testing::kSyntax;
-using testing::TemporaryDirectory;
+using velmora::testing::RunningAsRoot;
+using velmora::testing::TemporaryFolder;
 
 struct Run {
     int status;
@@ -62,15 +63,15 @@ TEST(InfoCommandLine, WrongNumberOfArgumentsPrintsTheSyntax) {
 }
 
 TEST(InfoCommandLine, FilesWithoutVersionInformation) {
-    const TemporaryDirectory directory;
-    const auto fifo = directory.path() + "/pipe";
+    const TemporaryFolder directory;
+    const auto fifo = directory.Path("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::filesystem::create_directory(directory.path() + "/folder.exe");
+    std::filesystem::create_directory(directory.Path("folder.exe"));
     const struct {
         const char* what;
         std::string path;
     } cases[] = {
-        {"missing path", directory.path() + "/missing.exe"},
+        {"missing path", directory.Path("missing.exe")},
         {"text file", directory.Write("readme.txt", std::string("just some text\r\nMZ\r\n"))},
         {"empty file", directory.Write("empty.exe", std::string())},
         {"image with other resources only",
@@ -78,7 +79,7 @@ TEST(InfoCommandLine, FilesWithoutVersionInformation) {
              "strings.dll",
              fixtures::WritePeImage({{6, {1, {}}, 0x0409, fixtures::Bytes(64, 7)}}).bytes)},
         {"image without resources", directory.Write("bare.dll", fixtures::WritePeImage({}).bytes)},
-        {"directory", directory.path() + "/folder.exe"},
+        {"directory", directory.Path("folder.exe")},
         {"named pipe without a writer", fifo},
         {"empty path", ""},
     };
@@ -90,10 +91,10 @@ TEST(InfoCommandLine, FilesWithoutVersionInformation) {
 }
 
 TEST(InfoCommandLine, UnreadableFileHasNoInformation) {
-    if (geteuid() == 0) {
+    if (RunningAsRoot()) {
         GTEST_SKIP() << "root reads files whatever their mode";
     }
-    const TemporaryDirectory directory;
+    const TemporaryFolder directory;
     const auto path =
         directory.Write("locked.dll", ImageWith({{u"040904E4", fixtures::AllEightValues()}}));
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
@@ -147,7 +148,7 @@ TEST(InfoCommandLine, PrintsTheValuesFoundInOrder) {
          "\nProduct name : Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\nCompany : X\xef\xbf\xbd" +
              kBannerEnd},
     };
-    const TemporaryDirectory directory;
+    const TemporaryFolder directory;
     for (const auto& c : cases) {
         const auto run = RunInfo({directory.Write("image.dll", c.image)});
         EXPECT_EQ(run.status, 0) << c.what;
@@ -156,8 +157,8 @@ TEST(InfoCommandLine, PrintsTheValuesFoundInOrder) {
 }
 
 TEST(InfoCommandLine, PathWithBlanksIsOneArgument) {
-    const TemporaryDirectory directory;
-    std::filesystem::create_directory(directory.path() + "/Program Files");
+    const TemporaryFolder directory;
+    std::filesystem::create_directory(directory.Path("Program Files"));
     const auto path = directory.Write("Program Files/my sample app.dll",
                                       ImageWith({{u"040904E4", fixtures::AllEightValues()}}));
     EXPECT_EQ(RunInfo({path}).out, kAllEight);

@@ -11,7 +11,7 @@
 #include "info/command_line.h"
 #include "info/version_info.h"
 #include "pe_image_writer.h"
-#include "temporary_directory.h"
+#include "velmora/testing/temporary_folder.h"
 #include "viewer_output.h"
 
 namespace info {
@@ -226,7 +226,7 @@ TEST(MalformedImages, EndInNoInformationOrMissingValues) {
          [&](Bytes& b, const Layout& l) { PutU16(b, NodeOf(b, l, u"040904E4"), 0xFFFF); },
          kAllEight},
     };
-    const testing::TemporaryDirectory directory;
+    const velmora::testing::TemporaryFolder directory;
     for (const auto& c : cases) {
         auto image = fixtures::VersionImage(fixtures::WriteVersionBlock(fixtures::VersionInfo(
                                                 {{u"040904E4", fixtures::AllEightValues()}})),

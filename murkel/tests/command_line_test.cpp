@@ -8,20 +8,21 @@
 
 #include "murkel/key_cipher.h"
 #include "murkel/messages.h"
-#include "temporary_folder.h"
+#include "velmora/testing/temporary_folder.h"
+#include "xored.h"
 
 namespace murkel {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::Exists;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::ReadFile;
 using ::testing::StartsWith;
-using testing::TemporaryFolder;
-using testing::WriteFile;
 using testing::Xored;
+using velmora::testing::Exists;
+using velmora::testing::ReadFile;
+using velmora::testing::TemporaryFolder;
+using velmora::testing::WriteFile;
 
 // Answers the prompts from a script and records what was asked.
 class ScriptedPrompt : public PasswordPrompt {

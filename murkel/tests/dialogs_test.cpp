@@ -23,17 +23,18 @@
 #include "murkel/key_cipher.h"
 #include "murkel/messages.h"
 #include "murkel_dialog.h"
-#include "temporary_folder.h"
+#include "velmora/testing/temporary_folder.h"
 #include "velmora/ui/testing/modal_answerer.h"
+#include "xored.h"
 
 namespace {
 
-using murkel::testing::Exists;
-using murkel::testing::ReadFile;
-using murkel::testing::TemporaryFolder;
-using murkel::testing::WriteFile;
 using murkel::testing::Xored;
 using ::testing::ElementsAre;
+using velmora::testing::Exists;
+using velmora::testing::ReadFile;
+using velmora::testing::TemporaryFolder;
+using velmora::testing::WriteFile;
 using velmora::ui::testing::Answer;
 using velmora::ui::testing::Cancel;
 using velmora::ui::testing::ChooseFile;

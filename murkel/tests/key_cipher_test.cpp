@@ -11,19 +11,20 @@
 #include <filesystem>
 #include <thread>
 
-#include "temporary_folder.h"
+#include "velmora/testing/temporary_folder.h"
+#include "xored.h"
 
 namespace murkel {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::Exists;
 using ::testing::IsEmpty;
-using testing::ModeOf;
-using testing::ReadFile;
-using testing::TemporaryFolder;
-using testing::WriteFile;
 using testing::Xored;
+using velmora::testing::Exists;
+using velmora::testing::ModeOf;
+using velmora::testing::ReadFile;
+using velmora::testing::TemporaryFolder;
+using velmora::testing::WriteFile;
 
 // Records the calls in order, so both their sequence and their count can be checked.
 class RecordingProgressBar : public velmora::ProgressBar {
@@ -419,7 +420,7 @@ TEST(TransformFile, WriteErrorIsAFailureAndNoPartialFilePosesAsTheResult) {
 
 // Root may create files in any folder, so these only run for other users.
 TEST(TransformFile, FolderWithoutNewFilesStillTakesAWritableDestination) {
-    if (testing::RunningAsRoot()) {
+    if (velmora::testing::RunningAsRoot()) {
         GTEST_SKIP() << "root may create files in a read-only folder";
     }
     TemporaryFolder folder;

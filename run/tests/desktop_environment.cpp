@@ -1,14 +1,12 @@
 #include "desktop_environment.h"
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <thread>
 
 namespace run::testing {
@@ -16,18 +14,6 @@ namespace run::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-void Write(const std::string& path, const std::string& content, unsigned mode) {
-    fs::create_directories(fs::path(path).parent_path());
-    {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file << content;
-        if (!file) {
-            throw std::runtime_error("cannot write " + path);
-        }
-    }
-    chmod(path.c_str(), static_cast<mode_t>(mode));
-}
 
 std::optional<std::string> ReadWhole(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -76,38 +62,31 @@ DesktopEnvironment& DesktopEnvironment::Get() {
 }
 
 DesktopEnvironment::DesktopEnvironment() {
-    std::string pattern = (fs::temp_directory_path() / "run-desktop-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary folder");
-    }
-    root_ = fs::canonical(pattern).string();
-
     recorderScript_ =
         "#!/bin/sh\n"
         "# Records where it runs and what it was given, then publishes the record at once.\n"
         "record='" +
-        root_ +
+        root() +
         "/record'\n"
         "{ pwd -P; sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status\n"
         "  printf '%s\\0' \"$0\" \"$@\"; } > \"$record.partial\" &&\n"
         "  mv \"$record.partial\" \"$record\"\n";
-    Write(Path("bin/recorder"), recorderScript_, 0755);
-    Write(Path("data/applications/velmora-recorder.desktop"),
-          "[Desktop Entry]\n"
-          "Type=Application\n"
-          "Name=Recorder\n"
-          "Exec=" +
-              Path("bin/recorder") +
-              " %f\n"
-              "MimeType=text/plain;\n",
-          0644);
-    Write(Path("config/mimeapps.list"),
-          "[Default Applications]\n"
-          "text/plain=velmora-recorder.desktop\n",
-          0644);
+    WriteRecordingScript("bin/recorder");
+    WriteFile("data/applications/velmora-recorder.desktop",
+              "[Desktop Entry]\n"
+              "Type=Application\n"
+              "Name=Recorder\n"
+              "Exec=" +
+                  Path("bin/recorder") +
+                  " %f\n"
+                  "MimeType=text/plain;\n",
+              0644);
+    WriteFile("config/mimeapps.list",
+              "[Default Applications]\n"
+              "text/plain=velmora-recorder.desktop\n",
+              0644);
     // The system's MIME database, to tell types apart, but none of the system's applications.
-    fs::create_directories(Path("system"));
-    fs::create_directory_symlink("/usr/share/mime", Path("system/mime"));
+    MakeSymlink("system/mime", "/usr/share/mime");
 
     setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
     setenv("XDG_DATA_HOME", Path("data").c_str(), 1);
@@ -119,32 +98,26 @@ DesktopEnvironment::DesktopEnvironment() {
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + Path("no-bus")).c_str(), 1);
 }
 
-DesktopEnvironment::~DesktopEnvironment() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-}
-
 void DesktopEnvironment::WriteFile(const std::string& relative, const std::string& content,
                                    unsigned mode) const {
-    Write(Path(relative), content, mode);
+    folder_.Write(relative, content);
+    folder_.SetMode(relative, mode);
 }
 
 void DesktopEnvironment::WriteRecordingScript(const std::string& relative, unsigned mode) const {
-    Write(Path(relative), recorderScript_, mode);
+    WriteFile(relative, recorderScript_, mode);
 }
 
 void DesktopEnvironment::MakeFolder(const std::string& relative) const {
-    fs::create_directories(Path(relative));
+    folder_.MakeFolder(relative);
 }
 
 void DesktopEnvironment::MakeSymlink(const std::string& relative, const std::string& target) const {
-    fs::create_directories(fs::path(Path(relative)).parent_path());
-    fs::create_symlink(target, Path(relative));
+    folder_.MakeSymlink(relative, target);
 }
 
 bool DesktopEnvironment::Exists(const std::string& relative) const {
-    std::error_code ignored;
-    return fs::exists(fs::symlink_status(Path(relative), ignored));
+    return folder_.Exists(relative);
 }
 
 void DesktopEnvironment::ForgetRecord() const {

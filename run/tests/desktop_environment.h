@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "velmora/testing/temporary_folder.h"
+
 namespace run::testing {
 
 struct Record {
@@ -25,8 +27,8 @@ class DesktopEnvironment {
     // Made on first use, before anything in the process has asked GIO for associations.
     static DesktopEnvironment& Get();
 
-    const std::string& root() const { return root_; }
-    std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+    const std::string& root() const { return folder_.root(); }
+    std::string Path(const std::string& relative) const { return folder_.Path(relative); }
 
     // Creates the file (and its folders) with the content and mode given.
     void WriteFile(const std::string& relative, const std::string& content,
@@ -47,9 +49,9 @@ class DesktopEnvironment {
 
   private:
     DesktopEnvironment();
-    ~DesktopEnvironment();
+    ~DesktopEnvironment() = default;
 
-    std::string root_;
+    velmora::testing::TemporaryFolder folder_;
     std::string recorderScript_;
 };
 

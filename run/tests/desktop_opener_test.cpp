@@ -17,6 +17,7 @@ namespace {
 
 using testing::DesktopEnvironment;
 using testing::Record;
+using velmora::testing::RunningAsRoot;
 
 const std::string kLaunched = "application launched successfully !\n";
 
@@ -210,7 +211,7 @@ TEST_F(RunDesktopOpener, FailuresPrintTheirSentence) {
 }
 
 TEST_F(RunDesktopOpener, AFileTheUserMayNotOpenIsRefused) {
-    if (geteuid() == 0) {
+    if (RunningAsRoot()) {
         GTEST_SKIP() << "root passes every permission check";
     }
     const std::string denied = "Access has been denied to the specified file.\n";

@@ -5,13 +5,13 @@
 
 #include <sstream>
 
-#include "temporary_tree.h"
+#include "velmora/testing/temporary_folder.h"
 
 namespace tidrak {
 namespace {
 
 using ::testing::HasSubstr;
-using testing::TemporaryTree;
+using velmora::testing::TemporaryFolder;
 
 struct Run {
     ExitStatus status;
@@ -59,11 +59,11 @@ TEST(TidrakCommandLine, DeletesExactlyTheSelectedFiles) {
         {"missing debug, existing release", {"--type", "vc"}, {"release/a.bsc"}, {"a.bsc"}},
     };
     for (const auto& c : cases) {
-        TemporaryTree tree;
+        TemporaryFolder tree;
         for (const auto& file : c.deleted)
-            tree.Add(file);
+            tree.Write(file);
         for (const auto& file : c.kept)
-            tree.Add(file);
+            tree.Write(file);
         auto arguments = c.options;
         arguments.push_back(tree.root());
 
@@ -78,10 +78,10 @@ TEST(TidrakCommandLine, DeletesExactlyTheSelectedFiles) {
 }
 
 TEST(TidrakCommandLine, NeverTouchesLinksOrFifos) {
-    TemporaryTree tree;
-    tree.Add("outside/keep.obj");
-    tree.AddSymlink("proj/link.obj", tree.Path("outside/keep.obj"));
-    tree.AddFifo("proj/pipe.obj");
+    TemporaryFolder tree;
+    tree.Write("outside/keep.obj");
+    tree.MakeSymlink("proj/link.obj", tree.Path("outside/keep.obj"));
+    tree.MakeFifo("proj/pipe.obj");
 
     const auto run = RunTidrak({"--type=c", tree.Path("proj")});
     EXPECT_EQ(run.status, ExitStatus::NothingFound);
@@ -91,9 +91,9 @@ TEST(TidrakCommandLine, NeverTouchesLinksOrFifos) {
 }
 
 TEST(TidrakCommandLine, ReportsReadOnlyFileWithItsFullPathAndKeepsIt) {
-    TemporaryTree tree;
-    tree.Add("proj/locked.obj");
-    tree.Add("proj/free.obj");
+    TemporaryFolder tree;
+    tree.Write("proj/locked.obj");
+    tree.Write("proj/free.obj");
     tree.SetMode("proj/locked.obj", 0444);
 
     const auto run = RunTidrak({"--type=c", tree.Path("proj")});
@@ -104,8 +104,8 @@ TEST(TidrakCommandLine, ReportsReadOnlyFileWithItsFullPathAndKeepsIt) {
 }
 
 TEST(TidrakCommandLine, NothingToDeletePrintsTheReport) {
-    TemporaryTree tree;
-    tree.Add("main.cpp");
+    TemporaryFolder tree;
+    tree.Write("main.cpp");
     const auto run = RunTidrak({"--type=c", tree.root()});
     EXPECT_EQ(run.status, ExitStatus::NothingFound);
     EXPECT_EQ(run.out,
@@ -114,9 +114,9 @@ TEST(TidrakCommandLine, NothingToDeletePrintsTheReport) {
 }
 
 TEST(TidrakCommandLine, EmptyDirectoryDeletesNothingEvenInTheCurrentDirectory) {
-    TemporaryTree tree;
-    tree.Add("a.obj");
-    tree.Add("debug/a.obj");
+    TemporaryFolder tree;
+    tree.Write("a.obj");
+    tree.Write("debug/a.obj");
     const auto run = RunTidrak({"--type=c", ""}, tree.root());
     EXPECT_EQ(run.status, ExitStatus::NothingFound);
     EXPECT_TRUE(tree.Exists("a.obj"));
@@ -124,9 +124,9 @@ TEST(TidrakCommandLine, EmptyDirectoryDeletesNothingEvenInTheCurrentDirectory) {
 }
 
 TEST(TidrakCommandLine, RelativeDirectoryIsResolvedAgainstTheCurrentDirectory) {
-    TemporaryTree tree;
-    tree.Add("proj/debug/a.obj");
-    tree.Add("proj/release/b.obj");
+    TemporaryFolder tree;
+    tree.Write("proj/debug/a.obj");
+    tree.Write("proj/release/b.obj");
     const auto run = RunTidrak({"proj"}, tree.root());
     EXPECT_EQ(run.status, ExitStatus::Cleaned);
     EXPECT_FALSE(tree.Exists("proj/debug/a.obj"));
@@ -134,10 +134,10 @@ TEST(TidrakCommandLine, RelativeDirectoryIsResolvedAgainstTheCurrentDirectory) {
 }
 
 TEST(TidrakCommandLine, DryRunListsAndDeletesNothing) {
-    TemporaryTree tree;
-    tree.Add("proj/debug/a.obj");
-    tree.Add("proj/release/b.pch");
-    tree.Add("proj/release/keep.cpp");
+    TemporaryFolder tree;
+    tree.Write("proj/debug/a.obj");
+    tree.Write("proj/release/b.pch");
+    tree.Write("proj/release/keep.cpp");
     const auto run = RunTidrak({"--dry-run", "proj"}, tree.root());
     EXPECT_EQ(run.status, ExitStatus::Cleaned);
     EXPECT_EQ(run.out,

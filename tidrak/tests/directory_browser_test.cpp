@@ -3,18 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
-#include "temporary_tree.h"
 #include "tidrak/browse_location.h"
+#include "velmora/testing/temporary_folder.h"
 
 namespace tidrak {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::TemporaryTree;
+using velmora::testing::RunningAsRoot;
+using velmora::testing::TemporaryFolder;
 
 std::vector<std::string> Texts(const DirectoryBrowser& browser) {
     std::vector<std::string> texts;
@@ -69,14 +68,14 @@ TEST(BrowseRoots, WritesTheRootTheHomeAndEachVolume) {
 }
 
 TEST(DirectoryBrowser, ListsParentVisibleSubdirectoriesAndRoots) {
-    TemporaryTree tree;
-    tree.Add("proj/src/");
-    tree.Add("proj/Release/");
-    tree.Add("proj/debug/");
-    tree.Add("proj/.git/");
-    tree.Add("proj/main.cpp");
-    tree.AddSymlink("proj/linked", tree.Path("proj/src"));
-    tree.AddSymlink("proj/broken", tree.Path("proj/nowhere"));
+    TemporaryFolder tree;
+    tree.MakeFolder("proj/src");
+    tree.MakeFolder("proj/Release");
+    tree.MakeFolder("proj/debug");
+    tree.MakeFolder("proj/.git");
+    tree.Write("proj/main.cpp");
+    tree.MakeSymlink("proj/linked", tree.Path("proj/src"));
+    tree.MakeSymlink("proj/broken", tree.Path("proj/nowhere"));
 
     LocalFileSystem fileSystem;
     DirectoryBrowser browser(BrowseRoots("/home/ann", {"/media/ann/stick"}), fileSystem);
@@ -103,9 +102,9 @@ TEST(DirectoryBrowser, TheRootHasNoParentEntry) {
 }
 
 TEST(DirectoryBrowser, EntersSubdirectoryParentAndRoot) {
-    TemporaryTree tree;
-    tree.Add("proj/app/");
-    tree.Add("home/");
+    TemporaryFolder tree;
+    tree.MakeFolder("proj/app");
+    tree.MakeFolder("home");
     const std::string project = Canonical(tree.Path("proj"));
 
     LocalFileSystem fileSystem;
@@ -129,8 +128,8 @@ TEST(DirectoryBrowser, EntersSubdirectoryParentAndRoot) {
 }
 
 TEST(DirectoryBrowser, AnEntryThatCannotBeEnteredChangesNothing) {
-    TemporaryTree tree;
-    tree.Add("proj/gone/");
+    TemporaryFolder tree;
+    tree.MakeFolder("proj/gone");
     const std::string project = Canonical(tree.Path("proj"));
 
     LocalFileSystem fileSystem;
@@ -147,11 +146,11 @@ TEST(DirectoryBrowser, AnEntryThatCannotBeEnteredChangesNothing) {
 }
 
 TEST(DirectoryBrowser, AnUnreadableDirectoryIsNotEntered) {
-    if (geteuid() == 0) {
+    if (RunningAsRoot()) {
         GTEST_SKIP() << "root reads every directory";
     }
-    TemporaryTree tree;
-    tree.Add("proj/locked/");
+    TemporaryFolder tree;
+    tree.MakeFolder("proj/locked");
     tree.SetMode("proj/locked", 0);
     LocalFileSystem fileSystem;
     DirectoryBrowser browser(BrowseRoots("", {}), fileSystem);
@@ -161,9 +160,9 @@ TEST(DirectoryBrowser, AnUnreadableDirectoryIsNotEntered) {
 }
 
 TEST(DirectoryBrowser, FallsBackWhenTheStartCannotBeListed) {
-    TemporaryTree tree;
-    tree.Add("home/");
-    tree.Add("file");
+    TemporaryFolder tree;
+    tree.MakeFolder("home");
+    tree.Write("file");
     LocalFileSystem fileSystem;
     DirectoryBrowser browser(BrowseRoots("", {}), fileSystem);
 

@@ -3,25 +3,25 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "temporary_tree.h"
+#include "velmora/testing/temporary_folder.h"
 
 namespace tidrak {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::TemporaryTree;
 using ::testing::UnorderedElementsAre;
+using velmora::testing::TemporaryFolder;
 
 TEST(LocalFileSystem, ListsRegularFilesOnlySortedIgnoringCase) {
-    TemporaryTree tree;
-    tree.Add("b.obj");
-    tree.Add("A.obj");
-    tree.Add(".hidden.obj");
-    tree.Add("c.OBJ");
-    tree.Add("sub/");
-    tree.AddSymlink("link.obj", tree.Path("A.obj"));
-    tree.AddSymlink("dangling.obj", tree.Path("missing"));
-    tree.AddFifo("pipe.obj");
+    TemporaryFolder tree;
+    tree.Write("b.obj");
+    tree.Write("A.obj");
+    tree.Write(".hidden.obj");
+    tree.Write("c.OBJ");
+    tree.MakeFolder("sub");
+    tree.MakeSymlink("link.obj", tree.Path("A.obj"));
+    tree.MakeSymlink("dangling.obj", tree.Path("missing"));
+    tree.MakeFifo("pipe.obj");
 
     LocalFileSystem fileSystem;
     EXPECT_THAT(fileSystem.ListFiles(tree.root()),
@@ -30,7 +30,7 @@ TEST(LocalFileSystem, ListsRegularFilesOnlySortedIgnoringCase) {
 }
 
 TEST(LocalFileSystem, UnreadableDirectoryListsNothingAndIsNotRemembered) {
-    TemporaryTree tree;
+    TemporaryFolder tree;
     LocalFileSystem fileSystem;
     EXPECT_TRUE(fileSystem.ListFiles(tree.Path("missing")).empty());
     EXPECT_TRUE(fileSystem.ListFiles("").empty());
@@ -38,22 +38,22 @@ TEST(LocalFileSystem, UnreadableDirectoryListsNothingAndIsNotRemembered) {
 }
 
 TEST(LocalFileSystem, ListsSubdirectoriesAndLinksToThem) {
-    TemporaryTree tree;
-    tree.Add("Debug/");
-    tree.Add(".git/");
-    tree.Add("file.obj");
-    tree.AddSymlink("release", tree.Path("Debug"));
-    tree.AddSymlink("broken", tree.Path("nowhere"));
+    TemporaryFolder tree;
+    tree.MakeFolder("Debug");
+    tree.MakeFolder(".git");
+    tree.Write("file.obj");
+    tree.MakeSymlink("release", tree.Path("Debug"));
+    tree.MakeSymlink("broken", tree.Path("nowhere"));
 
     EXPECT_THAT(LocalFileSystem().ListSubdirectories(tree.root()),
                 UnorderedElementsAre("Debug", ".git", "release"));
 }
 
 TEST(LocalFileSystem, RefusesReadOnlyFilesEvenForRoot) {
-    TemporaryTree tree;
-    tree.Add("locked.obj");
+    TemporaryFolder tree;
+    tree.Write("locked.obj");
     tree.SetMode("locked.obj", 0444);
-    tree.Add("open.obj");
+    tree.Write("open.obj");
 
     LocalFileSystem fileSystem;
     EXPECT_FALSE(fileSystem.RemoveFile(tree.Path("locked.obj")));
@@ -64,10 +64,10 @@ TEST(LocalFileSystem, RefusesReadOnlyFilesEvenForRoot) {
 }
 
 TEST(LocalFileSystem, NeverRemovesLinksOrFifos) {
-    TemporaryTree tree;
-    tree.Add("target.obj");
-    tree.AddSymlink("link.obj", tree.Path("target.obj"));
-    tree.AddFifo("pipe.obj");
+    TemporaryFolder tree;
+    tree.Write("target.obj");
+    tree.MakeSymlink("link.obj", tree.Path("target.obj"));
+    tree.MakeFifo("pipe.obj");
 
     LocalFileSystem fileSystem;
     EXPECT_FALSE(fileSystem.RemoveFile(tree.Path("link.obj")));

@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "project_path_dlg.h"
-#include "temporary_tree.h"
 #include "tidrak_dlg.h"
+#include "velmora/testing/temporary_folder.h"
 #include "velmora/ui/testing/modal_answerer.h"
 
 namespace tidrak {
 namespace {
 
-using testing::TemporaryTree;
+using velmora::testing::TemporaryFolder;
 using velmora::ui::ListBox;
 using velmora::ui::testing::Cancel;
 using velmora::ui::testing::Inspect;
@@ -67,7 +67,7 @@ void ClickEntry(QWidget* picker, const QString& text) {
 class TidrakDialogTest : public ::testing::Test {
   protected:
     TidrakDialogTest() {
-        tree.Add("home/");
+        tree.MakeFolder("home");
         const char* home = std::getenv("HOME");
         savedHome_ = home ? std::optional<std::string>(home) : std::nullopt;
         setenv("HOME", tree.Path("home").c_str(), 1);
@@ -97,7 +97,7 @@ class TidrakDialogTest : public ::testing::Test {
         Dialog().Item<QPushButton>(1003)->click();
     }
 
-    TemporaryTree tree;
+    TemporaryFolder tree;
     ModalAnswerer answerer;
 
   private:
@@ -134,7 +134,7 @@ TEST_F(TidrakDialogTest, OpensWithVisualCppAndEverythingEmpty) {
 }
 
 TEST_F(TidrakDialogTest, EnterInTheDirectoryFieldCleans) {
-    tree.Add("proj/debug/a.obj");
+    tree.Write("proj/debug/a.obj");
     DirectoryField()->setText(Text(tree.Path("proj")));
     DirectoryField()->setFocus();
     QTest::keyClick(DirectoryField(), Qt::Key_Return);
@@ -145,7 +145,7 @@ TEST_F(TidrakDialogTest, EnterInTheDirectoryFieldCleans) {
 }
 
 TEST_F(TidrakDialogTest, EnterRightAfterOpeningPressesExit) {
-    tree.Add("proj/debug/a.obj");
+    tree.Write("proj/debug/a.obj");
     DirectoryField()->setText(Text(tree.Path("proj")));
     QTest::keyClick(Dialog().focusWidget(), Qt::Key_Return);
 
@@ -166,9 +166,9 @@ TEST_F(TidrakDialogTest, TheLastRadioButtonClickedDecidesTheRules) {
         {{1001}, "proj/Unit1.tds", "proj/debug/a.obj"},
     };
     for (const auto& c : cases) {
-        TemporaryTree project;
+        TemporaryFolder project;
         for (const char* file : {"proj/debug/a.obj", "proj/top.obj", "proj/Unit1.tds"}) {
-            project.Add(file);
+            project.Write(file);
         }
         for (const int radio : c.clicks) {
             Dialog().Item<QRadioButton>(radio)->click();
@@ -203,9 +203,9 @@ TEST_F(TidrakDialogTest, ReportsTheOutcomeOnTheStatusLineAndInBoxes) {
          {"Error", "Report"}},
     };
     for (const auto& c : cases) {
-        TemporaryTree project;
+        TemporaryFolder project;
         for (const auto& file : c.files) {
-            project.Add("proj/" + file);
+            project.Write("proj/" + file);
             if (file.find("locked") != std::string::npos) {
                 project.SetMode("proj/" + file, 0444);
             }
@@ -234,12 +234,12 @@ TEST_F(TidrakDialogTest, ReportsTheOutcomeOnTheStatusLineAndInBoxes) {
 }
 
 TEST_F(TidrakDialogTest, TheBarFollowsTheRunAndCleanCannotStartASecondOne) {
-    tree.Add("proj/debug/a.obj");
-    tree.Add("proj/debug/b.obj");
-    tree.Add("proj/debug/c.obj");
-    tree.Add("proj/debug/notes.txt");
+    tree.Write("proj/debug/a.obj");
+    tree.Write("proj/debug/b.obj");
+    tree.Write("proj/debug/c.obj");
+    tree.Write("proj/debug/notes.txt");
     tree.SetMode("proj/debug/b.obj", 0444);
-    tree.Add("other/debug/z.obj");
+    tree.Write("other/debug/z.obj");
     int barValue = -1;
     int barMaximum = -1;
     QString statusDuringRun;
@@ -296,11 +296,11 @@ TEST_F(TidrakDialogTest, ProgressOfMoreFilesThanTheBarHoldsNeverWraps) {
 }
 
 TEST_F(TidrakDialogTest, TogglingDeleteExeKeepsTheStatusAndCountsAtTheNextRun) {
-    tree.Add("proj/release/App.res");
+    tree.Write("proj/release/App.res");
     Clean(tree.Path("proj"));
     ASSERT_EQ(Status(), "project cleaned");
 
-    tree.Add("proj/release/App.exe");
+    tree.Write("proj/release/App.exe");
     Dialog().Item<QCheckBox>(1010)->click();
     EXPECT_EQ(Status(), "project cleaned");
     Clean(tree.Path("proj"));
@@ -309,8 +309,8 @@ TEST_F(TidrakDialogTest, TogglingDeleteExeKeepsTheStatusAndCountsAtTheNextRun) {
 }
 
 TEST_F(TidrakDialogTest, ARelativeDirectoryIsTakenAgainstTheCurrentDirectory) {
-    tree.Add("proj/debug/a.obj");
-    tree.Add("elsewhere/proj/debug/a.obj");
+    tree.Write("proj/debug/a.obj");
+    tree.Write("elsewhere/proj/debug/a.obj");
     const std::string saved = CurrentDirectory();
     ASSERT_EQ(chdir(tree.root().c_str()), 0);
     // Browsing elsewhere first moves where the picker opens, not what "proj" means.
@@ -332,10 +332,10 @@ TEST_F(TidrakDialogTest, ARelativeDirectoryIsTakenAgainstTheCurrentDirectory) {
 class ProjectPathTest : public TidrakDialogTest {
   protected:
     ProjectPathTest() : location(tree.Path("home")) {
-        tree.Add("proj/app/");
-        tree.Add("proj/lib/x/");
-        tree.Add("proj/.git/");
-        tree.Add("proj/README");
+        tree.MakeFolder("proj/app");
+        tree.MakeFolder("proj/lib/x");
+        tree.MakeFolder("proj/.git");
+        tree.Write("proj/README");
     }
 
     std::unique_ptr<CProjectPathDlg> Open(const std::string& start) {
@@ -454,7 +454,7 @@ TEST_F(TidrakDialogTest, OkBeforeAnyChoiceEmptiesTheField) {
 }
 
 TEST_F(TidrakDialogTest, OkAfterMovingHandsBackTheDirectoryShown) {
-    tree.Add("home/src/app/");
+    tree.MakeFolder("home/src/app");
     answerer.Expect(Inspect(
         [](QWidget* picker) {
             ClickEntry(picker, "[src]");
@@ -466,7 +466,7 @@ TEST_F(TidrakDialogTest, OkAfterMovingHandsBackTheDirectoryShown) {
 }
 
 TEST_F(TidrakDialogTest, CancelKeepsTheFieldAndTheNextOpeningStartsThere) {
-    tree.Add("home/src/app/");
+    tree.MakeFolder("home/src/app");
     DirectoryField()->setText("typed");
     answerer.Expect(Inspect(
         [](QWidget* picker) {
@@ -485,8 +485,8 @@ TEST_F(TidrakDialogTest, CancelKeepsTheFieldAndTheNextOpeningStartsThere) {
 }
 
 TEST_F(TidrakDialogTest, TheNextOpeningStartsWhereTheLastRunListed) {
-    tree.Add("proj/debug/");
-    tree.Add("proj/Release/App.res");
+    tree.MakeFolder("proj/debug");
+    tree.Write("proj/Release/App.res");
     const auto openingAt = [&](std::function<void(QWidget*)> steps = {}) {
         QString label;
         answerer.Expect(Inspect(

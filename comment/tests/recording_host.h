@@ -1,5 +1,4 @@
-// A fresh folder under /tmp for one test, removed with everything in it afterwards; and a host
-// that records every call a scan makes.
+// A host that records every call a scan makes.
 #pragma once
 
 #include <string>
@@ -8,26 +7,6 @@
 #include "comment/strip_host.h"
 
 namespace comment::testing {
-
-class TemporaryFolder {
-  public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    std::string Path(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-    std::string Write(const std::string& name, const std::string& bytes) const;
-    // Names in the folder, sorted.
-    std::vector<std::string> Names() const;
-
-  private:
-    std::string path_;
-};
-
-std::string ReadBytes(const std::string& path);
-bool Exists(const std::string& path);
 
 class RecordingHost final : public StripHost {
   public:
