@@ -1,5 +1,6 @@
 // The built program itself: its output and its exit status, which is 0 in every case.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,21 @@ struct Outcome {
 };
 
 enum class Output { Read, Closed };
+
+// Feeds a program that may end without reading its input: the broken pipe then fails the write
+// instead of ending the test process with SIGPIPE.
+void WriteInput(int descriptor, const std::string& input) {
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, &previous);
+    if (write(descriptor, input.data(), input.size()) < 0 && errno == EPIPE) {
+        const timespec noWait{};
+        sigtimedwait(&brokenPipe, nullptr, &noWait);  // the signal the write left pending
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
 
 // Starts the program with the arguments, feeds it the input and collects its output (or
 // closes the reading end first, so that every write of the program fails).
@@ -61,7 +78,7 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
     close(fromChild[1]);
     Outcome outcome;
     if (spawned == 0) {
-        [[maybe_unused]] const auto written = write(toChild[1], input.data(), input.size());
+        WriteInput(toChild[1], input);
     }
     close(toChild[1]);
     std::array<char, 4096> buffer{};
