@@ -93,3 +93,21 @@ function(velmora_dialog_program tool)
   set_tests_properties(${tool}.starts_and_grabs_its_dialogs PROPERTIES
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
 endfunction()
+
+# A tool's dialogs as a library that its program and its dialog tests share:
+# velmora_dialog_library(tool SOURCES ... DEPS ...) makes the target <tool>_dialogs.
+function(velmora_dialog_library tool)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${tool}_dialogs STATIC ${ARG_SOURCES})
+  target_include_directories(${tool}_dialogs PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${tool}_dialogs PUBLIC ${ARG_DEPS} velmora_ui)
+  velmora_warnings(${tool}_dialogs)
+endfunction()
+
+# Offscreen tests of a tool's dialogs, with the tool's templates and pictures compiled in:
+# velmora_dialog_test(tool SOURCES ... [DEPS ...]) makes <tool>_dialog_tests.
+function(velmora_dialog_test tool)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  velmora_test(${tool}_dialog_tests QT SOURCES ${ARG_SOURCES} DEPS ${tool}_dialogs ${ARG_DEPS})
+  velmora_tool_resources(${tool}_dialog_tests ${tool})
+endfunction()
