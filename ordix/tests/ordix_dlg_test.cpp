@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -161,6 +163,49 @@ TEST_F(OrdixDialog, InputSelectsItsWholeTextEachTimeItGetsTheFocus) {
         // The next character typed replaces the whole text.
         QTest::keyClicks(&Input(), "W");
         EXPECT_EQ(Input().text(), "W") << c.how;
+    }
+}
+
+// The input's own context menu does not take the focus away from it, so closing the menu is
+// no new focus: the command works on the selection and the caret the user left there.
+TEST_F(OrdixDialog, ContextMenuCommandsWorkOnTheSelectionTheUserMade) {
+    struct Case {
+        const char* command;
+        const char* clipboardBefore;
+        const char* text;
+        const char* clipboard;
+    };
+    const Case cases[] = {
+        {"Copy", "before", "hello world", "world"},
+        {"Cut", "before", "hello ", "world"},
+        {"Paste", "there", "hello there", "there"},
+    };
+    Open();
+    for (const auto& c : cases) {
+        Input().setText("hello world");
+        Input().setFocus(Qt::OtherFocusReason);
+        Input().setSelection(6, 5);
+        ASSERT_EQ(Input().selectedText(), "world");
+        QApplication::clipboard()->setText(c.clipboardBefore);
+
+        const QPoint at(5, 5);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, Input().mapToGlobal(at));
+        QApplication::sendEvent(&Input(), &request);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << c.command;
+        QAction* command = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text().remove('&').startsWith(c.command)) {
+                command = action;
+            }
+        }
+        ASSERT_NE(command, nullptr) << c.command;
+        menu->setActiveAction(command);
+        QTest::keyClick(menu, Qt::Key_Return);
+
+        EXPECT_EQ(FocusedControl(), "1000") << c.command;
+        EXPECT_EQ(Input().text(), c.text) << c.command;
+        EXPECT_EQ(QApplication::clipboard()->text(), c.clipboard) << c.command;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -473,7 +474,11 @@ void Dialog::OnSetFocus(int number, std::function<void()> handler) {
 }
 
 bool Dialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
+    // Closing a popup menu (an edit's own context menu, the window menu) gives the focus back
+    // to the control that had it: that is no new focus, and a handler must not undo the
+    // selection the menu's command is about to work on.
+    if (event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
         for (const auto& [control, handler] : focusHandlers_) {
             if (control == watched) {
                 handler();
