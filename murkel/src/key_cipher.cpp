@@ -11,6 +11,8 @@
 #include <random>
 #include <utility>
 
+#include "velmora/page_aligned_buffer.h"
+
 namespace murkel {
 
 namespace {
@@ -380,10 +382,10 @@ std::int64_t TransformFile(const std::string& source, const std::string& destina
     // without steps on the bar.
     const std::int64_t size = S_ISREG(sourceStatus.st_mode) ? sourceStatus.st_size : 0;
     const std::uint8_t keyByte = KeyByte(key);
-    const auto buffer = std::make_unique<unsigned char[]>(kBlockSize);
+    velmora::PageAlignedBuffer buffer(kBlockSize);
     std::int64_t processed = 0;
     for (;;) {
-        const auto count = ReadSome(input.get(), buffer.get(), kBlockSize);
+        const auto count = ReadSome(input.get(), buffer.data(), kBlockSize);
         if (count < 0) {
             const int error = errno;
             output.Abandon();
@@ -392,8 +394,8 @@ std::int64_t TransformFile(const std::string& source, const std::string& destina
         if (count == 0) {
             break;
         }
-        XorBlock(buffer.get(), static_cast<std::size_t>(count), keyByte);
-        if (!WriteAll(output.get(), buffer.get(), static_cast<std::size_t>(count))) {
+        XorBlock(buffer.data(), static_cast<std::size_t>(count), keyByte);
+        if (!WriteAll(output.get(), buffer.data(), static_cast<std::size_t>(count))) {
             const int error = errno;
             output.Abandon();
             return Fail(failure, error, kWriteFailed);
