@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -418,6 +419,43 @@ TEST_F(ProjectPathTest, ArrowKeysMoveAtEveryStepFromWhereTheUserCameFrom) {
         EXPECT_EQ(picker->m_strPickedPath, step.directory);
         EXPECT_EQ(PathLabel(picker.get()).toStdString(), step.directory);
         EXPECT_EQ(list->GetCurSel(), -1);
+    }
+}
+
+// A click moves once, to the entry under the pointer when the button comes up, even when the
+// pointer moves while the button is held (a hand is never quite still, and a drag may end on
+// another entry).
+TEST_F(ProjectPathTest, APointerMovingWhileTheButtonIsHeldMovesOnce) {
+    tree.MakeFolder("proj/lib/a");
+    tree.MakeFolder("proj/lib/b");
+    const std::string project = Canonical(tree.Path("proj"));
+    struct Case {
+        const char* pressed;
+        const char* released;  // entry under the pointer as the button comes up
+        QPoint nudge;          // from the centre of that entry
+        std::string directory;
+    } const cases[] = {
+        {"[lib]", "[lib]", QPoint(1, 1), project + "/lib"},
+        {"[app]", "[lib]", QPoint(0, 0), project + "/lib"},
+    };
+    for (const auto& c : cases) {
+        const auto picker = Open(tree.Path("proj"));
+        ListBox* list = DirectoryList(picker.get());
+        const auto centreOf = [list](const char* entry) {
+            return list->visualItemRect(list->findItems(entry, Qt::MatchExactly).front()).center();
+        };
+        const QPoint press = centreOf(c.pressed);
+        const QPoint release = centreOf(c.released) + c.nudge;
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, press);
+        for (const QPoint& at : {press + QPoint(1, 0), release}) {
+            QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &move);
+        }
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, release);
+        EXPECT_EQ(picker->m_strPickedPath, c.directory) << c.pressed << " " << c.released;
+        EXPECT_EQ(PathLabel(picker.get()).toStdString(), c.directory) << c.pressed;
+        EXPECT_EQ(list->GetCurSel(), -1) << c.pressed;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -569,10 +570,34 @@ int ListBox::AddString(const QString& text) {
 ListBox::ListBox(bool sorted, QWidget* parent) : QListWidget(parent), sorted_(sorted) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!changingByCode_) {
-            emit selChange();
+        if (changingByCode_) {
+            return;
         }
+        if (trackingMouse_) {
+            changedWhileTracking_ = true;  // reported when the button comes up
+            return;
+        }
+        emit selChange();
     });
+}
+
+void ListBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        trackingMouse_ = true;
+    }
+    QListWidget::mousePressEvent(event);
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent* event) {
+    QListWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    trackingMouse_ = false;
+    if (changedWhileTracking_) {
+        changedWhileTracking_ = false;
+        emit selChange();
+    }
 }
 
 void ListBox::ResetContent() {

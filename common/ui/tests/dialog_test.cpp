@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -312,6 +313,17 @@ TEST(ListBox, SelChangeReportsTheUserNotTheCode) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(list->GetCurSel(), 0);
+    // Pressed on the first string and dragged to the second: the selection follows the mouse,
+    // and the change is reported once, as the button comes up.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, first.center() + QPoint(0, 1));
+    const QPoint second = list->visualItemRect(list->item(1)).center();
+    QMouseEvent drag(QEvent::MouseMove, second, list->viewport()->mapToGlobal(second), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &drag);
+    EXPECT_EQ(list->GetCurSel(), 1);
+    EXPECT_EQ(changes, 1);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(changes, 2);
     dialog.hide();
 }
 

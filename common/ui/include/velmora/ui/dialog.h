@@ -132,12 +132,21 @@ class ListBox : public QListWidget {
     bool IsSorted() const { return sorted_; }
 
   signals:
-    // The user changed the selection (not emitted for changes made by code).
+    // The user changed the selection (not emitted for changes made by code). A selection made
+    // with the mouse is reported once, when the button is released: the selection follows the
+    // mouse while the button is held, and a handler that refills the list (the directory
+    // picker) must not see the rows of the new list pass under a pointer still moving.
     void selChange();
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     bool sorted_;
     bool changingByCode_ = false;
+    bool trackingMouse_ = false;         // the left button went down on the list
+    bool changedWhileTracking_ = false;  // and the selection changed since
 };
 
 // What DoDataExchange works with: the direction and the control that the last DDX_ call bound.
