@@ -192,6 +192,37 @@ TEST(AboutBox, TheEmblemKeepsItsLowerRightCorner) {
     EXPECT_TRUE(found);
 }
 
+// The browse buttons' picture: an open folder in yellow, white and olive with a black outline,
+// and a small black arrow above it (in the top third, where the folder is not).
+TEST(Pictures, TheBrowsePictureIsAYellowAndOliveFolderWithABlackArrowAbove) {
+    const QImage image = LoadPicture("tidrak", "browse", QSize(64, 64)).toImage();
+    ASSERT_FALSE(image.isNull());
+    int yellow = 0, olive = 0, white = 0, blackAbove = 0, green = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 200) {
+                continue;
+            }
+            const int r = c.red(), g = c.green(), b = c.blue();
+            yellow += r > 220 && g > 220 && b < 60 ? 1 : 0;
+            olive += r > 100 && r < 150 && g > 100 && g < 150 && b < 50 ? 1 : 0;
+            white += r > 235 && g > 235 && b > 235 ? 1 : 0;
+            blackAbove += y < image.height() / 3 && r < 50 && g < 50 && b < 50 ? 1 : 0;
+            green += g > r + 40 && g > b + 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(yellow, 64 * 64 / 10);
+    EXPECT_GT(olive, 64 * 64 / 50);
+    EXPECT_GT(white, 0);
+    EXPECT_GT(blackAbove, 20);
+    EXPECT_EQ(green, 0);
+    if (const char* binary = std::getenv("VELMORA_BINARY_DIR")) {
+        QDir().mkpath(QString(binary) + "/pictures");
+        image.save(QString(binary) + "/pictures/browse.png");
+    }
+}
+
 class FrameTest : public ::testing::Test {
   protected:
     ~FrameTest() override { dialog.hide(); }
