@@ -123,6 +123,21 @@ TEST_F(CommentDialogTest, OpensOnItsTemplate) {
     dialog.hide();
 }
 
+TEST_F(CommentDialogTest, TabFollowsTheTemplateOrder) {
+    dialog.show();
+    QApplication::processEvents();
+    QList<int> visited;
+    for (int press = 0; press < 7; ++press) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        visited << focus->objectName().toInt();
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    dialog.hide();
+
+    EXPECT_EQ(visited, (QList<int>{2, 1000, 1001, 1002, 1003, 1004, 1006}));
+}
+
 TEST_F(CommentDialogTest, BrowsingForTheSourceKeepsTheTickAndTheTypedDestination) {
     const auto source = folder.Write("test.c", "/* x */");
     CurrentFolder current(folder.root());
@@ -335,7 +350,7 @@ TEST_F(CommentDialogTest, FailuresComeAsInformationBoxes) {
     EXPECT_FALSE(Exists(folder.Path("out.txt")));
 }
 
-TEST_F(CommentDialogTest, EnterInEitherEditStripsAndEscapeCloses) {
+TEST_F(CommentDialogTest, EnterInAnEditOrOnTheCheckBoxStripsAndEscapeCloses) {
     const auto source = folder.Write("a.c", "/* x */");
     const auto destination = folder.Path("out.txt");
     Type(source, destination);
@@ -347,6 +362,11 @@ TEST_F(CommentDialogTest, EnterInEitherEditStripsAndEscapeCloses) {
         QTest::keyClick(Edit(number), Qt::Key_Return);
         EXPECT_EQ(ReadFile(destination), " x   \r\n") << "Enter in edit " << number;
     }
+    std::filesystem::remove(destination);
+    dialog.GetDlgItem(1004)->setFocus();
+    QTest::keyClick(dialog.GetDlgItem(1004), Qt::Key_Return);
+    EXPECT_EQ(ReadFile(destination), " x   \r\n") << "Enter on the check box";
+    EXPECT_EQ(dialog.GetCheck(1004), 0) << "Enter does not tick it";
     EXPECT_TRUE(dialog.isVisible());
 
     QTest::keyClick(Edit(1000), Qt::Key_Escape);

@@ -48,6 +48,11 @@ const ExtractCase kExtractCases[] = {
     {"close without open", "c", "*/ / *", false, "", ""},
     {"0xFF and NUL copied", "c", "/* a\xFF\0b */"s, false, "", " a\xFF\0b   \r\n"s},
     {"Ctrl-Z ends the input", "c", "/* a \x1A b */", false, "", " a "},
+    {"lone CR before Ctrl-Z", "c", "/* a\r\x1A\n */", false, "", " a\r"},
+    {"CR CR LF: a lone CR, then a newline", "c", "/* a\r\r\nb */", false, "", " a\r\r\nb   \r\n"},
+    {"slash, other, then a comment", "c", "/x/*y*/", false, "", "y  \r\n"},
+    {"appending stars before the close", "c", "/* a **/", true, "", " a **/  \r\n"},
+    {"appending over two lines", "c", "/* a\r\nb */", true, "", " a\r\nb */  \r\n"},
     {"appending keeps the close", "c", "/* hello */", true, "old\r\n", "old\r\n hello */  \r\n"},
     {"appending an empty comment", "c", "/**/", true, "old", "old*/  \r\n"},
     {"appending unterminated", "c", "/* open", true, "old", "old open"},
@@ -63,6 +68,8 @@ const ExtractCase kExtractCases[] = {
     {"NUL ends a line comment", "cpp", "// a\0b\n"s, false, "", "// a\0"s},
     {"line comment with CR LF", "cpp", "x; // a\r\ny;", false, "", "// a\r\n"},
     {"line comment open at the end", "cpp", "x // end", false, "", "// end"},
+    {"lone CR ends no line comment", "cpp", "// a\rb\nc", false, "", "// a\rb\r\n"},
+    {"Ctrl-Z ends a line comment", "cpp", "// a\x1A\n// b\n", false, "", "// a"},
     {"appending block and line", "cpp", "/* b */ // l\n", true, "old\r\n",
      "old\r\n b */  \r\n// l\r\n"},
 
@@ -80,6 +87,8 @@ const ExtractCase kExtractCases[] = {
      " say \"hi\r\n third\r\n"},
     {"NUL ends a comment", "frm", "' a\0b\n' c\n"s, false, "", " a\0 c\r\n"s},
     {"CR LF in a Basic source", "frm", "' a\r\nx\r\n", false, "", " a\r\n"},
+    {"lone CR ends no Basic comment", "frm", "' a\rb\n", false, "", " a\rb\r\n"},
+    {"Ctrl-Z ends a Basic comment", "frm", "' a\x1A\n' b\n", false, "", " a"},
     {"appending Basic", "cls", "' n\n", true, "old", "old n\r\n"},
 
     // HTML.
@@ -92,6 +101,8 @@ const ExtractCase kExtractCases[] = {
     {"less-than inside is copied", "htm", "<!-- <b> -->", false, "", "-- <b\r\n"},
     {"tag over lines", "htm", "<!a\r\nb>", false, "", "a\r\nb\r\n"},
     {"open at the end", "htm", "<!open", false, "", "open"},
+    {"Ctrl-Z ends the copy", "htm", "<!a\x1A>", false, "", "a"},
+    {"0xFF and NUL copied", "htm", "<!a\xFF\0b>"s, false, "", "a\xFF\0b\r\n"s},
     {"appending HTML", "htm", "<!y>", true, "x", "xy\r\n"},
 };
 
@@ -134,6 +145,10 @@ TEST(Scanners, BlockBoundariesChangeNothing) {
         {"CR LF split between reads", "/*" + filler + "\r\nb*/", filler + "\r\nb  \r\n"},
         {"lone CR at the end of a read", "/*" + filler + "\rb*/", filler + "\rb  \r\n"},
         {"CR as the very last byte", "/*" + filler + "\r", filler + "\r"},
+        {"Ctrl-Z right after a CR at the end of a read", "/*" + filler + "\r\x1A\nb*/",
+         filler + "\r"},
+        {"Ctrl-Z first in a read", "/*" + std::string(block - 2, 'a') + "\x1A" + "b*/",
+         std::string(block - 2, 'a')},
         {"close star at the writer's edge", "/*" + std::string(block - 1, 'x') + "*/",
          std::string(block - 1, 'x') + "  \r\n"},
         {"close star after the writer's edge", "/*" + std::string(block, 'x') + "*/",
