@@ -582,9 +582,11 @@ ListBox::ListBox(bool sorted, QWidget* parent) : QListWidget(parent), sorted_(so
 }
 
 void ListBox::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        trackingMouse_ = true;
+    if (event->button() != Qt::LeftButton) {
+        event->accept();  // only the left button selects; a right click asks for a menu
+        return;
     }
+    trackingMouse_ = true;
     QListWidget::mousePressEvent(event);
 }
 

@@ -324,6 +324,13 @@ TEST(ListBox, SelChangeReportsTheUserNotTheCode) {
     EXPECT_EQ(changes, 1);
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, second);
     EXPECT_EQ(changes, 2);
+    // Only the left button selects.
+    const QPoint third = list->visualItemRect(list->item(2)).center();
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(list->viewport(), button, {}, third);
+    }
+    EXPECT_EQ(list->GetCurSel(), 1);
+    EXPECT_EQ(changes, 2);
     dialog.hide();
 }
 

@@ -135,7 +135,8 @@ class ListBox : public QListWidget {
     // The user changed the selection (not emitted for changes made by code). A selection made
     // with the mouse is reported once, when the button is released: the selection follows the
     // mouse while the button is held, and a handler that refills the list (the directory
-    // picker) must not see the rows of the new list pass under a pointer still moving.
+    // picker) must not see the rows of the new list pass under a pointer still moving. Only the
+    // left button selects.
     void selChange();
 
   protected:
