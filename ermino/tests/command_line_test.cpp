@@ -6,20 +6,14 @@
 #include <cstring>
 #include <sstream>
 
+#include "velmora/testing/console_capture.h"
+
 namespace ermino {
 namespace {
 
-struct Run {
-    ExitStatus status;
-    std::string out;
-    std::string err;
-};
-
-Run RunWith(const std::vector<std::string>& arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const auto status = RunCommandLine(arguments, out, err);
-    return {status, out.str(), err.str()};
+auto RunWith(const std::vector<std::string>& arguments) {
+    return velmora::testing::CaptureConsole(
+        [&](std::ostream& out, std::ostream& err) { return RunCommandLine(arguments, out, err); });
 }
 
 TEST(ErminoCommandLine, PrintsTheDescriptionAndOneLineEnd) {

@@ -8,6 +8,7 @@
 
 #include "murkel/key_cipher.h"
 #include "murkel/messages.h"
+#include "velmora/testing/console_capture.h"
 #include "velmora/testing/temporary_folder.h"
 #include "xored.h"
 
@@ -45,19 +46,12 @@ class ScriptedPrompt : public PasswordPrompt {
     std::deque<std::string> answers_;
 };
 
-struct Run {
-    ExitStatus status;
-    std::string out;
-    std::string err;
-};
-
-Run RunMurkel(const std::vector<std::string>& arguments, PasswordPrompt* terminal = nullptr,
-              const std::string& standardInput = "") {
+auto RunMurkel(const std::vector<std::string>& arguments, PasswordPrompt* terminal = nullptr,
+               const std::string& standardInput = "") {
     std::istringstream in(standardInput);
-    std::ostringstream out;
-    std::ostringstream err;
-    const auto status = RunCommandLine(arguments, {in, out, err}, terminal);
-    return {status, out.str(), err.str()};
+    return velmora::testing::CaptureConsole([&](std::ostream& out, std::ostream& err) {
+        return RunCommandLine(arguments, {in, out, err}, terminal);
+    });
 }
 
 const std::string kEncryptedLines = std::string(kEncryptedText) + "\n";

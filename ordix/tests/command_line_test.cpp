@@ -4,20 +4,14 @@
 
 #include <sstream>
 
+#include "velmora/testing/console_capture.h"
+
 namespace ordix {
 namespace {
 
-struct Run {
-    ExitStatus status;
-    std::string out;
-    std::string err;
-};
-
-Run RunWith(const std::vector<std::string>& arguments) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const auto status = RunCommandLine(arguments, out, err);
-    return {status, out.str(), err.str()};
+auto RunWith(const std::vector<std::string>& arguments) {
+    return velmora::testing::CaptureConsole(
+        [&](std::ostream& out, std::ostream& err) { return RunCommandLine(arguments, out, err); });
 }
 
 TEST(OrdixCommandLine, PrintsTheCodesOfTheText) {

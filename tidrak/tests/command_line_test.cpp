@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "velmora/testing/console_capture.h"
 #include "velmora/testing/temporary_folder.h"
 
 namespace tidrak {
@@ -13,17 +14,10 @@ namespace {
 using ::testing::HasSubstr;
 using velmora::testing::TemporaryFolder;
 
-struct Run {
-    ExitStatus status;
-    std::string out;
-    std::string err;
-};
-
-Run RunTidrak(std::vector<std::string> arguments, const std::string& currentDirectory = "/") {
-    std::ostringstream out;
-    std::ostringstream err;
-    const auto status = RunCommandLine(arguments, {out, err, false}, currentDirectory);
-    return {status, out.str(), err.str()};
+auto RunTidrak(std::vector<std::string> arguments, const std::string& currentDirectory = "/") {
+    return velmora::testing::CaptureConsole([&](std::ostream& out, std::ostream& err) {
+        return RunCommandLine(arguments, {out, err, false}, currentDirectory);
+    });
 }
 
 struct TreeCase {
