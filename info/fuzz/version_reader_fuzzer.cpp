@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "info/byte_source.h"
-#include "info/terminal_text.h"
+#include "velmora/terminal_text.h"
 #include "info/version_info.h"
 
 namespace {
@@ -63,7 +63,7 @@ bool IsTerminalSafe(std::string_view text) {
         }
     }
     // Escaping text that is already safe changes nothing, so it holds only valid UTF-8.
-    return info::EscapeForTerminal(text) == text;
+    return velmora::EscapeForTerminal(text) == text;
 }
 
 void ReadLikeTheViewer(const info::ByteSource& image) {
@@ -93,7 +93,7 @@ void ReadLikeTheViewer(const info::ByteSource& image) {
         if (const auto value = info::VerQueryValue(block, path)) {
             Require(value->size() <= 3 * std::size_t{blockSize},
                     "a value no longer than its block");
-            Require(IsTerminalSafe(info::EscapeForTerminal(*value)), "escaped value is safe");
+            Require(IsTerminalSafe(velmora::EscapeForTerminal(*value)), "escaped value is safe");
         }
     }
 }

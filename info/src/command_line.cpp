@@ -1,6 +1,6 @@
 #include "info/command_line.h"
 
-#include "info/terminal_text.h"
+#include "velmora/terminal_text.h"
 #include "info/version_info.h"
 
 namespace info {
@@ -59,7 +59,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     }
     for (const auto& row : kRows) {
         if (const auto value = VerQueryValue(block, std::string(kTranslationPath) + row.name)) {
-            out << row.label << EscapeForTerminal(*value);
+            out << row.label << velmora::EscapeForTerminal(*value);
         }
     }
     out << "\n\n" << kBanner << "\n";

@@ -1,9 +1,9 @@
-#include "info/terminal_text.h"
+#include "velmora/terminal_text.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace info {
+namespace velmora {
 
 namespace {
 
@@ -62,6 +62,12 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t index, char32_t& codeP
     return length;
 }
 
+bool IsBidirectionalControl(char32_t codePoint) {
+    return codePoint == 0x061C || codePoint == 0x200E || codePoint == 0x200F ||
+           (codePoint >= 0x202A && codePoint <= 0x202E) ||
+           (codePoint >= 0x2066 && codePoint <= 0x2069);
+}
+
 }  // namespace
 
 std::string EscapeForTerminal(std::string_view text) {
@@ -77,7 +83,7 @@ std::string EscapeForTerminal(std::string_view text) {
         } else if (codePoint < 0x20 || codePoint == 0x7F) {
             AppendHexEscape(out, "\\x", static_cast<unsigned>(codePoint), 2);
             index += 1;
-        } else if (codePoint >= 0x80 && codePoint <= 0x9F) {
+        } else if ((codePoint >= 0x80 && codePoint <= 0x9F) || IsBidirectionalControl(codePoint)) {
             AppendHexEscape(out, "\\u", static_cast<unsigned>(codePoint), 4);
             index += length;
         } else {
@@ -88,4 +94,4 @@ std::string EscapeForTerminal(std::string_view text) {
     return out;
 }
 
-}  // namespace info
+}  // namespace velmora

@@ -1,8 +1,8 @@
-#include "info/terminal_text.h"
+#include "velmora/terminal_text.h"
 
 #include <gtest/gtest.h>
 
-namespace info {
+namespace velmora {
 namespace {
 
 TEST(EscapeForTerminal, WritesControlsAndBrokenUtf8AsEscapes) {
@@ -37,6 +37,15 @@ TEST(EscapeForTerminal, WritesControlsAndBrokenUtf8AsEscapes) {
          "\xe2"
          "A",
          "\\xe2A"},
+        {"right-to-left override turns a name round",
+         "report\xe2\x80\xae"
+         "fdp.exe",
+         "report\\u202efdp.exe"},
+        {"isolates and marks", "\xe2\x81\xa6\xe2\x81\xa9\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c",
+         "\\u2066\\u2069\\u200e\\u200f\\u061c"},
+        {"embeddings and their neighbours",
+         "\xe2\x80\xa9\xe2\x80\xaa\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+         "\xe2\x80\xa9\\u202a\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},
         {"empty", "", ""},
     };
     for (const auto& c : cases) {
@@ -45,4 +54,4 @@ TEST(EscapeForTerminal, WritesControlsAndBrokenUtf8AsEscapes) {
 }
 
 }  // namespace
-}  // namespace info
+}  // namespace velmora

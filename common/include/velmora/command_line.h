@@ -1,0 +1,113 @@
+// The collection's one command-line convention. Each tool declares its options and operands once
+// in a CommandLineSpec; Parse reads an argument vector by that declaration, and the same
+// declaration gives the usage text, --help, the man pages' option lists and the shell completion.
+//
+// The rules are GNU's (getopt_long): long options take "--opt=value" and "--opt value", short
+// options may be bundled, options and operands may be mixed, "--" ends the options. Every tool
+// has -h/--help and -V/--version without declaring them. What the operands mean, and how many
+// there must be, is the tool's business: it checks them and reports through UsageError.
+//
+// This layer does not print anything but its own answers (help, version, usage errors) and does
+// not know the tools' dialogs: a program that opens its dialog without arguments decides that
+// before it calls Parse.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::cli {
+
+// What a shell offers for an option's value or for an operand.
+enum class Completion {
+    None,       // free text (a number, a password, a string)
+    File,       // any path
+    Directory,  // a directory
+    Choices,    // one of OptionSpec::choices
+};
+
+struct OptionSpec {
+    std::string name;       // the long name without its dashes: "type"
+    char shortName = '\0';  // the one-letter form, '\0' for none
+    std::string valueName;  // "TYPE"; empty for an option that takes no value
+    std::string help;       // one line for --help and the man page
+    Completion completion = Completion::None;
+    std::vector<std::string> choices;  // the values of a Choices option, in the order shown
+};
+
+struct OperandSpec {
+    std::string name;  // as the usage writes it: "DIRECTORY", "SOURCE..."
+    Completion completion = Completion::File;
+};
+
+struct CommandLineSpec {
+    std::string program;                // "tidrak"
+    std::string summary;                // one line, lower case, no full stop: what the tool does
+    std::vector<std::string> synopses;  // usage forms after the program's name
+    std::string description;            // the paragraphs --help shows after the option list
+    std::vector<OptionSpec> options;    // without --help and --version
+    std::vector<OperandSpec> operands;
+    std::string exitStatus;  // "0 cleaned, 1 nothing found, 2 usage error, ..."
+};
+
+// The options given and the operands, in the order given.
+class ParsedCommandLine {
+  public:
+    // True when the option (by its long name) was given at least once.
+    bool Has(std::string_view name) const;
+    // The value of the option's last occurrence; nothing when it was not given.
+    std::optional<std::string> Value(std::string_view name) const;
+    // Every value the option was given, in order.
+    std::vector<std::string> Values(std::string_view name) const;
+    // The long names of the options given, in order, one entry per occurrence.
+    const std::vector<std::string>& OptionsGiven() const { return names_; }
+    const std::vector<std::string>& Operands() const { return operands_; }
+
+    void AddOption(std::string name, std::string value);
+    void AddOperand(std::string operand);
+
+  private:
+    std::vector<std::string> names_;
+    std::vector<std::string> values_;  // parallel to names_; empty for an option without value
+    std::vector<std::string> operands_;
+};
+
+// Exit statuses the layer itself returns.
+inline constexpr int kExitAnswered = 0;    // --help or --version was answered
+inline constexpr int kExitUsageError = 2;  // the message is already on standard error
+
+// Either a command line to run, or the status to exit with because the layer has answered
+// (help or version on `out`) or refused (a usage error on `err`).
+struct ParseResult {
+    std::optional<ParsedCommandLine> commandLine;
+    int exitStatus = kExitAnswered;
+};
+
+// Reads `arguments` (without the program name) by `spec`. An unknown option, a missing value or
+// a value given to an option that takes none is a usage error: "PROGRAM: unknown option '--x'"
+// (or the like) and "Try 'PROGRAM --help'." on `err`.
+ParseResult Parse(const CommandLineSpec& spec, const std::vector<std::string>& arguments,
+                  std::ostream& out, std::ostream& err);
+
+// Writes "PROGRAM: message" and "Try 'PROGRAM --help'." on `err`; returns kExitUsageError.
+int UsageError(const CommandLineSpec& spec, std::ostream& err, std::string_view message);
+
+// The usage lines ("usage: tidrak ...", then "       tidrak ..." for each further synopsis).
+void WriteUsage(const CommandLineSpec& spec, std::ostream& out);
+// Usage, the option list (the declared options, then --help and --version), the description
+// and the exit statuses.
+void WriteHelp(const CommandLineSpec& spec, std::ostream& out);
+// "tidrak 1.0 (Velmora collection)"
+std::string VersionText(const CommandLineSpec& spec);
+
+// The options of `spec` with the two that every tool has (-h/--help, -V/--version) appended, as
+// --help, the man pages and the completion list them.
+std::vector<OptionSpec> AllOptions(const CommandLineSpec& spec);
+
+// "PROGRAM: SUBJECT: system reason" for a failed system call on SUBJECT (a path, usually),
+// with SUBJECT escaped for the terminal and the reason from strerror(errorNumber).
+std::string SystemErrorLine(std::string_view program, std::string_view subject, int errorNumber);
+
+}  // namespace velmora::cli
