@@ -1,0 +1,85 @@
+#include "tidrak/disposal.h"
+
+#include <sys/stat.h>
+
+namespace tidrak {
+
+namespace {
+
+std::string Counted(std::uint64_t count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+std::uint64_t SizeOf(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || status.st_size < 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+}  // namespace
+
+std::string FormatByteSize(std::uint64_t bytes) {
+    constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+    if (bytes < 1024) {
+        return std::to_string(bytes) + " B";
+    }
+    std::size_t unit = 0;
+    std::uint64_t size = 1024;
+    while (unit + 1 < std::size(kUnits) && bytes / size >= 1024) {
+        ++unit;
+        size <<= 10;
+    }
+    // Tenths of the unit, rounded half up; the remainder times 10 stays below 2^64 even for EiB.
+    const std::uint64_t whole = bytes / size;
+    const std::uint64_t rest = bytes % size;
+    std::uint64_t tenths = whole * 10 + (rest * 10 + size / 2) / size;
+    if (tenths >= 10240 && unit + 1 < std::size(kUnits)) {
+        ++unit;
+        tenths = 10;  // 1023.95 of a unit and up is 1.0 of the next
+    }
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + kUnits[unit];
+}
+
+std::string FormatSummary(const DisposalTally& tally, Disposal disposal, bool dryRun) {
+    const bool trash = disposal == Disposal::Trash;
+    const std::string done = dryRun ? " would be " : " ";
+    const std::string files =
+        Counted(tally.files, "file", "files") + done + (trash ? "moved to the trash" : "deleted");
+    const std::string bytes = Counted(tally.bytes, "byte", "bytes") +
+                              (trash ? "" : done + "freed") + " (" + FormatByteSize(tally.bytes) +
+                              ")";
+    const std::string failed = Counted(tally.failed, "file", "files") + " could not be " +
+                               (trash ? "moved to the trash" : "deleted");
+    return files + ", " + bytes + ", " + failed;
+}
+
+FileDisposer::FileDisposer(Disposal disposal, bool dryRun, LocalFileSystem& fileSystem,
+                           Trash& trash)
+    : disposal_(disposal), dryRun_(dryRun), fileSystem_(fileSystem), trash_(trash) {}
+
+bool FileDisposer::Dispose(const std::string& path, std::string& reason) {
+    reason.clear();
+    const std::uint64_t size = SizeOf(path);  // before the file goes
+    if (!Act(path, reason)) {
+        tally_.failed++;
+        return false;
+    }
+    tally_.files++;
+    tally_.bytes += size;
+    return true;
+}
+
+bool FileDisposer::Act(const std::string& path, std::string& reason) {
+    // The trash takes only what the run would delete, so --trash never reaches further.
+    if (!fileSystem_.CanRemove(path)) {
+        return false;
+    }
+    if (disposal_ == Disposal::Trash) {
+        return dryRun_ ? trash_.CanTrash(path, reason) : trash_.MoveToTrash(path, reason);
+    }
+    return dryRun_ || fileSystem_.RemoveFile(path);
+}
+
+}  // namespace tidrak

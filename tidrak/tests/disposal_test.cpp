@@ -1,0 +1,211 @@
+#include "tidrak/disposal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+
+#include "velmora/testing/temporary_folder.h"
+
+namespace tidrak {
+namespace {
+
+using velmora::testing::TemporaryFolder;
+
+TEST(ByteSize, BinaryUnitsWithOneDecimal) {
+    struct Case {
+        std::uint64_t bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0 B"},
+        {1, "1 B"},
+        {1023, "1023 B"},
+        {1024, "1.0 KiB"},
+        {1075, "1.0 KiB"},
+        {1076, "1.1 KiB"},
+        {1280, "1.3 KiB"},  // 1.25: halves go up
+        {1536, "1.5 KiB"},
+        {1048575, "1.0 MiB"},  // 1023.999 KiB
+        {1572864, "1.5 MiB"},
+        {10 * 1048576 + 104858, "10.1 MiB"},
+        {1073741823, "1.0 GiB"},
+        {1099511627776, "1.0 TiB"},
+        {std::uint64_t{1} << 50, "1.0 PiB"},
+        {std::uint64_t{1} << 60, "1.0 EiB"},
+        {~std::uint64_t{0}, "16.0 EiB"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatByteSize(c.bytes), c.text) << c.bytes;
+    }
+}
+
+TEST(Summary, SaysWhatWasOrWouldBeDone) {
+    struct Case {
+        DisposalTally tally;
+        Disposal disposal;
+        bool dryRun;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{3, 1572864, 1},
+         Disposal::Delete,
+         false,
+         "3 files deleted, 1572864 bytes freed (1.5 MiB), 1 file could not be deleted"},
+        {{1, 1, 0},
+         Disposal::Delete,
+         false,
+         "1 file deleted, 1 byte freed (1 B), 0 files could not be deleted"},
+        {{0, 0, 2},
+         Disposal::Delete,
+         true,
+         "0 files would be deleted, 0 bytes would be freed (0 B), 2 files could not be deleted"},
+        {{2, 2048, 0},
+         Disposal::Trash,
+         false,
+         "2 files moved to the trash, 2048 bytes (2.0 KiB), 0 files could not be moved to the "
+         "trash"},
+        {{2, 2048, 1},
+         Disposal::Trash,
+         true,
+         "2 files would be moved to the trash, 2048 bytes (2.0 KiB), 1 file could not be moved to "
+         "the trash"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatSummary(c.tally, c.disposal, c.dryRun), c.line);
+    }
+}
+
+// A trash that refuses the names it is told to, and remembers what it took.
+class FakeTrash : public Trash {
+  public:
+    explicit FakeTrash(std::set<std::string> refused = {}) : refused_(std::move(refused)) {}
+
+    bool MoveToTrash(const std::string& path, std::string& reason) override {
+        if (!CanTrash(path, reason)) {
+            return false;
+        }
+        taken.push_back(path);
+        std::remove(path.c_str());
+        return true;
+    }
+    bool CanTrash(const std::string& path, std::string& reason) override {
+        asked.push_back(path);
+        if (refused_.count(path) != 0) {
+            reason = "no trash here";
+            return false;
+        }
+        return true;
+    }
+
+    std::vector<std::string> asked;
+    std::vector<std::string> taken;
+
+  private:
+    std::set<std::string> refused_;
+};
+
+struct DisposalRun {
+    DisposalTally tally;
+    std::vector<bool> results;
+    std::vector<std::string> reasons;
+};
+
+DisposalRun DisposeAll(FileDisposer& disposer, const std::vector<std::string>& paths) {
+    DisposalRun run;
+    for (const auto& path : paths) {
+        std::string reason;
+        run.results.push_back(disposer.Dispose(path, reason));
+        run.reasons.push_back(reason);
+    }
+    run.tally = disposer.tally();
+    return run;
+}
+
+TEST(FileDisposer, DeletesAndCountsTheSizes) {
+    TemporaryFolder folder;
+    const auto a = folder.Write("a.obj", std::string(1000, 'a'));
+    const auto b = folder.Write("b.obj", std::string(600, 'b'));
+    const auto locked = folder.Write("locked.obj", "locked");
+    folder.SetMode("locked.obj", 0444);  // refused by its mode bits, root included
+    const auto link = folder.MakeSymlink("link.obj", a);
+    LocalFileSystem fileSystem;
+    FakeTrash trash;
+    FileDisposer disposer(Disposal::Delete, false, fileSystem, trash);
+
+    const auto run = DisposeAll(disposer, {a, locked, link, b});
+
+    EXPECT_EQ(run.results, (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(run.tally.files, 2u);
+    EXPECT_EQ(run.tally.bytes, 1600u);
+    EXPECT_EQ(run.tally.failed, 2u);
+    EXPECT_FALSE(folder.Exists("a.obj"));
+    EXPECT_FALSE(folder.Exists("b.obj"));
+    EXPECT_TRUE(folder.Exists("locked.obj"));
+    EXPECT_TRUE(folder.Exists("link.obj"));
+    EXPECT_TRUE(trash.asked.empty());
+}
+
+TEST(FileDisposer, DryRunCountsTheSameAndKeepsEverything) {
+    TemporaryFolder folder;
+    const auto a = folder.Write("a.obj", std::string(1000, 'a'));
+    const auto locked = folder.Write("locked.obj", "locked");
+    folder.SetMode("locked.obj", 0444);
+    LocalFileSystem fileSystem;
+    FakeTrash trash;
+    FileDisposer disposer(Disposal::Delete, true, fileSystem, trash);
+
+    const auto run = DisposeAll(disposer, {a, locked, folder.Path("missing.obj")});
+
+    EXPECT_EQ(run.results, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(run.tally.files, 1u);
+    EXPECT_EQ(run.tally.bytes, 1000u);
+    EXPECT_EQ(run.tally.failed, 2u);
+    EXPECT_TRUE(folder.Exists("a.obj"));
+    EXPECT_TRUE(folder.Exists("locked.obj"));
+}
+
+TEST(FileDisposer, TrashRefusalKeepsTheFileAndSaysWhy) {
+    TemporaryFolder folder;
+    const auto taken = folder.Write("taken.obj", "12345");
+    const auto refused = folder.Write("refused.obj", "1234567");
+    const auto locked = folder.Write("locked.obj", "locked");
+    folder.SetMode("locked.obj", 0444);
+    LocalFileSystem fileSystem;
+    FakeTrash trash({refused});
+    FileDisposer disposer(Disposal::Trash, false, fileSystem, trash);
+
+    const auto run = DisposeAll(disposer, {taken, refused, locked});
+
+    EXPECT_EQ(run.results, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(run.reasons, (std::vector<std::string>{"", "no trash here", ""}));
+    EXPECT_EQ(run.tally.files, 1u);
+    EXPECT_EQ(run.tally.bytes, 5u);
+    EXPECT_EQ(run.tally.failed, 2u);
+    EXPECT_EQ(trash.taken, std::vector<std::string>{taken});
+    // Never deleted instead; and a read-only file is not even offered to the trash.
+    EXPECT_EQ(velmora::testing::ReadFile(refused), "1234567");
+    EXPECT_TRUE(folder.Exists("locked.obj"));
+    EXPECT_EQ(trash.asked, (std::vector<std::string>{taken, refused}));
+}
+
+TEST(FileDisposer, TrashDryRunOnlyAsks) {
+    TemporaryFolder folder;
+    const auto taken = folder.Write("taken.obj", "12345");
+    const auto refused = folder.Write("refused.obj", "1234567");
+    LocalFileSystem fileSystem;
+    FakeTrash trash({refused});
+    FileDisposer disposer(Disposal::Trash, true, fileSystem, trash);
+
+    const auto run = DisposeAll(disposer, {taken, refused});
+
+    EXPECT_EQ(run.results, (std::vector<bool>{true, false}));
+    EXPECT_EQ(run.reasons[1], "no trash here");
+    EXPECT_EQ(run.tally.bytes, 5u);
+    EXPECT_TRUE(trash.taken.empty());
+    EXPECT_TRUE(folder.Exists("taken.obj"));
+    EXPECT_TRUE(folder.Exists("refused.obj"));
+}
+
+}  // namespace
+}  // namespace tidrak

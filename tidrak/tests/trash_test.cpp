@@ -1,0 +1,156 @@
+// The desktop trash for real, in a sandboxed home: HOME and XDG_DATA_HOME point into one
+// temporary folder before anything in this process asks GIO for them, and the files trashed
+// lie on the same file system, so GIO takes the home trash, $XDG_DATA_HOME/Trash.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tidrak/disposal.h"
+#include "tidrak/trash.h"
+#include "velmora/testing/temporary_folder.h"
+
+namespace tidrak {
+namespace {
+
+namespace fs = std::filesystem;
+using velmora::testing::ReadFile;
+using velmora::testing::TemporaryFolder;
+
+class Sandbox {
+  public:
+    static Sandbox& Get() {
+        static Sandbox sandbox;
+        return sandbox;
+    }
+    std::string Path(const std::string& relative) const { return folder_.Path(relative); }
+    std::string Write(const std::string& relative, const std::string& bytes) const {
+        return folder_.Write(relative, bytes);
+    }
+    std::string TrashPath(const std::string& relative) const {
+        return Path("home/.local/share/Trash/" + relative);
+    }
+    std::vector<std::string> TrashNames(const std::string& subfolder) const {
+        return folder_.Names("home/.local/share/Trash/" + subfolder);
+    }
+
+  private:
+    Sandbox() {
+        folder_.MakeFolder("home/.local/share");
+        setenv("HOME", folder_.Path("home").c_str(), 1);
+        setenv("XDG_DATA_HOME", folder_.Path("home/.local/share").c_str(), 1);
+    }
+    TemporaryFolder folder_;
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(DesktopTrash, MovesTheFileIntoFilesAndRecordsItInInfo) {
+    const auto& sandbox = Sandbox::Get();
+    const auto path = sandbox.Write("home/project/debug/main.obj", "object code");
+    DesktopTrash trash;
+    std::string reason;
+
+    ASSERT_TRUE(trash.CanTrash(path, reason)) << reason;
+    EXPECT_TRUE(velmora::testing::Exists(path));  // asking moves nothing
+    ASSERT_TRUE(trash.MoveToTrash(path, reason)) << reason;
+
+    EXPECT_FALSE(velmora::testing::Exists(path));
+    EXPECT_EQ(ReadFile(sandbox.TrashPath("files/main.obj")), "object code");
+    const auto info = ReadFile(sandbox.TrashPath("info/main.obj.trashinfo"));
+    EXPECT_TRUE(info.rfind("[Trash Info]\n", 0) == 0) << info;
+    EXPECT_TRUE(Contains(info, "\nPath=" + path + "\n")) << info;
+    EXPECT_TRUE(Contains(info, "\nDeletionDate=")) << info;
+}
+
+TEST(DesktopTrash, TwoFilesOfOneNameBothStay) {
+    const auto& sandbox = Sandbox::Get();
+    const auto debug = sandbox.Write("home/twins/debug/twin.pdb", "debug");
+    const auto release = sandbox.Write("home/twins/release/twin.pdb", "release");
+    DesktopTrash trash;
+    std::string reason;
+
+    ASSERT_TRUE(trash.MoveToTrash(debug, reason)) << reason;
+    ASSERT_TRUE(trash.MoveToTrash(release, reason)) << reason;
+
+    std::vector<std::string> contents;
+    std::vector<std::string> recorded;
+    for (const auto& name : sandbox.TrashNames("files")) {
+        if (name.rfind("twin", 0) == 0) {
+            contents.push_back(ReadFile(sandbox.TrashPath("files/" + name)));
+            const auto info = ReadFile(sandbox.TrashPath("info/" + name + ".trashinfo"));
+            recorded.push_back(info.substr(info.find("Path=")));
+        }
+    }
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"debug", "release"}));
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_NE(recorded[0], recorded[1]);
+}
+
+TEST(DesktopTrash, AMissingFileIsRefusedWithAReason) {
+    DesktopTrash trash;
+    std::string reason;
+    EXPECT_FALSE(trash.MoveToTrash(Sandbox::Get().Path("home/none.obj"), reason));
+    EXPECT_FALSE(reason.empty());
+}
+
+// A folder on /dev/shm, the shared-memory file system, which GIO counts among the system's
+// internal mounts and gives no trash; nothing when there is none apart from the sandbox.
+class SharedMemoryFolder {
+  public:
+    SharedMemoryFolder() {
+        struct stat shm {};
+        struct stat home {};
+        if (stat("/dev/shm", &shm) != 0 || stat(Sandbox::Get().Path("home").c_str(), &home) != 0 ||
+            shm.st_dev == home.st_dev) {
+            return;
+        }
+        std::string pattern = "/dev/shm/velmora-trash-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) {
+            root_ = pattern;
+        }
+    }
+    ~SharedMemoryFolder() {
+        if (!root_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(root_, ignored);
+        }
+    }
+    const std::string& root() const { return root_; }
+
+  private:
+    std::string root_;
+};
+
+TEST(DesktopTrash, AFileSystemWithoutTrashKeepsTheFile) {
+    SharedMemoryFolder folder;
+    if (folder.root().empty()) {
+        GTEST_SKIP() << "no writable /dev/shm on a file system of its own";
+    }
+    const auto path = folder.root() + "/main.obj";
+    velmora::testing::WriteFile(path, "object code");
+    DesktopTrash trash;
+    std::string asked;
+    if (trash.CanTrash(path, asked)) {
+        GTEST_SKIP() << "this system's GIO gives /dev/shm a trash";
+    }
+    LocalFileSystem fileSystem;
+    FileDisposer disposer(Disposal::Trash, false, fileSystem, trash);
+    std::string reason;
+
+    EXPECT_FALSE(disposer.Dispose(path, reason));
+
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(ReadFile(path), "object code");
+    EXPECT_EQ(disposer.tally().failed, 1u);
+    EXPECT_EQ(disposer.tally().files, 0u);
+}
+
+}  // namespace
+}  // namespace tidrak
