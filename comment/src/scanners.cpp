@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "destination.h"
+#include "line_labels.h"
 #include "text_files.h"
 #include "velmora/file_extension.h"
 
@@ -18,8 +19,8 @@ namespace {
 // comment text copied a run at a time; the result is that of the character-by-character rules.
 class BlockCommentMachine {
   public:
-    BlockCommentMachine(bool lineComments, bool append)
-        : lineComments_(lineComments), append_(append) {}
+    BlockCommentMachine(bool lineComments, bool append, LineLabels* labels)
+        : lineComments_(lineComments), append_(append), labels_(labels) {}
 
     void Feed(std::string_view characters, TextSink& sink) {
         const char* at = characters.data();
@@ -38,9 +39,11 @@ class BlockCommentMachine {
                 case State::AfterSlash: {
                     const char character = *at++;
                     if (character == '*') {
+                        Label(at - 1, sink);
                         state_ = State::InBlock;  // the opening /* is not copied
                     } else if (character == '/') {
                         if (lineComments_) {
+                            Label(at - 1, sink);
                             sink.PutText("//");
                             state_ = State::InLineComment;
                         }
@@ -91,6 +94,13 @@ class BlockCommentMachine {
   private:
     enum class State { InCode, AfterSlash, InBlock, AfterStar, InLineComment };
 
+    // The comment's second character is on the line of its first: neither is a newline.
+    void Label(const char* at, TextSink& sink) const {
+        if (labels_) {
+            labels_->Label(at, sink);
+        }
+    }
+
     // The */ just seen ends the comment. Replacing, it becomes two blanks and a newline, as if
     // the write position moved back over it; appending can only add, so it stays.
     void CloseBlock(TextSink& sink) const {
@@ -112,6 +122,7 @@ class BlockCommentMachine {
 
     bool lineComments_;
     bool append_;
+    LineLabels* labels_;
     State state_ = State::InCode;
 };
 
@@ -120,13 +131,15 @@ class BlockCommentMachine {
 // too, and is kept across lines; REM needs no word boundary.
 class BasicMachine {
   public:
+    explicit BasicMachine(LineLabels* labels) : labels_(labels) {}
+
     void Feed(std::string_view characters, TextSink& sink) {
-        for (const char character : characters) {
+        for (const char& character : characters) {
             if (character == '"') {
                 inString_ = !inString_;
             }
             if (character == ' ' && afterREM_) {
-                inComment_ = true;
+                Start(&character, sink);
             }
             const bool afterREM = afterRE_ && (character == 'M' || character == 'm');
             const bool afterRE = afterR_ && (character == 'E' || character == 'e');
@@ -137,7 +150,7 @@ class BasicMachine {
                 sink.Put(character);
             }
             if (character == '\'' && !inString_) {
-                inComment_ = true;
+                Start(&character, sink);
             }
             if (inComment_ && (character == '\n' || character == '\0')) {
                 inComment_ = afterR_ = afterRE_ = afterREM_ = false;
@@ -146,6 +159,15 @@ class BasicMachine {
     }
 
   private:
+    // A comment already running is not started again.
+    void Start(const char* at, TextSink& sink) {
+        if (!inComment_ && labels_) {
+            labels_->Label(at, sink);
+        }
+        inComment_ = true;
+    }
+
+    LineLabels* labels_;
     bool inString_ = false;
     bool inComment_ = false;
     bool afterR_ = false;
@@ -156,8 +178,10 @@ class BasicMachine {
 // HTML: from any exclamation mark inside a tag to the first greater-than.
 class HtmlMachine {
   public:
+    explicit HtmlMachine(LineLabels* labels) : labels_(labels) {}
+
     void Feed(std::string_view characters, TextSink& sink) {
-        for (const char character : characters) {
+        for (const char& character : characters) {
             if (character == '<') {
                 inTag_ = true;
             }
@@ -171,12 +195,16 @@ class HtmlMachine {
                 sink.Put(character);
             }
             if (character == '!' && inTag_) {
+                if (!inComment_ && labels_) {
+                    labels_->Label(&character, sink);
+                }
                 inComment_ = true;
             }
         }
     }
 
   private:
+    LineLabels* labels_;
     bool inTag_ = false;
     bool inComment_ = false;
 };
@@ -296,26 +324,61 @@ ScanResult Scan(const std::string& sourcePath, const std::string& destinationPat
 
 }  // namespace
 
+namespace {
+
+template <typename Machine>
+ScanResult ScanMachine(const std::string& sourcePath, const std::string& destinationPath,
+                       const ScanOptions& options, bool noticeOnAppend, StripHost& host,
+                       Machine machine, LineLabels* labels) {
+    if (labels) {
+        return Scan(sourcePath, destinationPath, options.append, noticeOnAppend, host,
+                    LabelledMachine<Machine>(machine, *labels));
+    }
+    return Scan(sourcePath, destinationPath, options.append, noticeOnAppend, host, machine);
+}
+
+}  // namespace
+
+ScanResult ScanComments(Language language, const std::string& sourcePath,
+                        const std::string& destinationPath, const ScanOptions& options,
+                        StripHost& host) {
+    LineLabels labels(sourcePath);
+    LineLabels* const labelled = options.lineLabels ? &labels : nullptr;
+    switch (language) {
+        case Language::C:
+            return ScanMachine(sourcePath, destinationPath, options, true, host,
+                               BlockCommentMachine(false, options.append, labelled), labelled);
+        case Language::Cpp:
+            return ScanMachine(sourcePath, destinationPath, options, false, host,
+                               BlockCommentMachine(true, options.append, labelled), labelled);
+        case Language::Basic:
+            return ScanMachine(sourcePath, destinationPath, options, false, host,
+                               BasicMachine(labelled), labelled);
+        case Language::Html:
+            return ScanMachine(sourcePath, destinationPath, options, false, host,
+                               HtmlMachine(labelled), labelled);
+    }
+    return kSourceNotOpened;
+}
+
 ScanResult StripC(const std::string& sourcePath, const std::string& destinationPath, bool append,
                   StripHost& host) {
-    return Scan(sourcePath, destinationPath, append, true, host,
-                BlockCommentMachine(false, append));
+    return ScanComments(Language::C, sourcePath, destinationPath, {append}, host);
 }
 
 ScanResult StripCpp(const std::string& sourcePath, const std::string& destinationPath, bool append,
                     StripHost& host) {
-    return Scan(sourcePath, destinationPath, append, false, host,
-                BlockCommentMachine(true, append));
+    return ScanComments(Language::Cpp, sourcePath, destinationPath, {append}, host);
 }
 
 ScanResult StripBasic(const std::string& sourcePath, const std::string& destinationPath,
                       bool append, StripHost& host) {
-    return Scan(sourcePath, destinationPath, append, false, host, BasicMachine());
+    return ScanComments(Language::Basic, sourcePath, destinationPath, {append}, host);
 }
 
 ScanResult StripHtml(const std::string& sourcePath, const std::string& destinationPath, bool append,
                      StripHost& host) {
-    return Scan(sourcePath, destinationPath, append, false, host, HtmlMachine());
+    return ScanComments(Language::Html, sourcePath, destinationPath, {append}, host);
 }
 
 namespace {
@@ -323,22 +386,35 @@ namespace {
 struct ScannerEntry {
     const char* extension;
     Scanner scanner;
+    Language language;
 };
 
 constexpr ScannerEntry kScanners[] = {
-    {"c", StripC}, {"cpp", StripCpp}, {"frm", StripBasic}, {"cls", StripBasic}, {"htm", StripHtml},
+    {"c", StripC, Language::C},           {"cpp", StripCpp, Language::Cpp},
+    {"frm", StripBasic, Language::Basic}, {"cls", StripBasic, Language::Basic},
+    {"htm", StripHtml, Language::Html},
 };
+
+const ScannerEntry* FindEntry(std::string_view sourcePath) {
+    const std::string extension = velmora::GetFileExtension(sourcePath);
+    for (const auto& entry : kScanners) {
+        if (velmora::EqualsIgnoringAsciiCase(extension, entry.extension)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
 Scanner FindScanner(std::string_view sourcePath) {
-    const std::string extension = velmora::GetFileExtension(sourcePath);
-    for (const auto& entry : kScanners) {
-        if (velmora::EqualsIgnoringAsciiCase(extension, entry.extension)) {
-            return entry.scanner;
-        }
-    }
-    return nullptr;
+    const ScannerEntry* entry = FindEntry(sourcePath);
+    return entry ? entry->scanner : nullptr;
+}
+
+std::optional<Language> FindLanguage(std::string_view sourcePath) {
+    const ScannerEntry* entry = FindEntry(sourcePath);
+    return entry ? std::optional<Language>(entry->language) : std::nullopt;
 }
 
 std::string SupportedExtensions() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,24 @@ ScanResult StripHtml(const std::string& sourcePath, const std::string& destinati
 // The scanner for the extension of the path (the text after its last dot, compared whole and
 // ignoring ASCII case): c, cpp, frm, cls, htm; nullptr for anything else.
 Scanner FindScanner(std::string_view sourcePath);
+
+// The languages that have a scanner, and the one of a path's extension (as FindScanner).
+enum class Language { C, Cpp, Basic, Html };
+std::optional<Language> FindLanguage(std::string_view sourcePath);
+
+struct ScanOptions {
+    bool append = false;
+    // Each comment preceded by "PATH:LINE: ": the source's path as given and the line where
+    // the comment starts (CR LF and LF end a line, a lone CR does not). Without it the extract
+    // is the same to the byte.
+    bool lineLabels = false;
+};
+
+// The scanner of the language with options: the same frame, notice and results as StripC,
+// StripCpp, StripBasic and StripHtml, which are this with only the append option.
+ScanResult ScanComments(Language language, const std::string& sourcePath,
+                        const std::string& destinationPath, const ScanOptions& options,
+                        StripHost& host);
 
 // The extensions that have a scanner, for messages: "c, cpp, frm, cls, htm".
 std::string SupportedExtensions();
