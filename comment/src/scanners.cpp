@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "destination.h"
 #include "text_files.h"
 #include "velmora/file_extension.h"
+#include "velmora/result_file.h"
 
 namespace comment {
 
@@ -250,7 +250,10 @@ ScanResult Scan(const std::string& sourcePath, const std::string& destinationPat
     if (IsSameFile(sourceStatus, destinationPath)) {
         return Fail(host, kSameFileText, kSameFile);
     }
-    auto destination = Destination::Open(destinationPath, append);
+    int systemError = 0;
+    auto destination = velmora::ResultFile::Open(
+        destinationPath, append ? velmora::ResultMode::Append : velmora::ResultMode::Replace,
+        systemError);
     if (!destination) {
         return Fail(host, kDestinationNotOpenedText, kDestinationNotOpened);
     }
@@ -288,7 +291,7 @@ ScanResult Scan(const std::string& sourcePath, const std::string& destinationPat
         return Fail(host, kWriteFailedText, kWriteFailed);
     }
     host.StepIt();
-    if (!destination->Commit()) {
+    if (!destination->Commit(systemError)) {
         return Fail(host, kWriteFailedText, kWriteFailed);
     }
     return count;
