@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "destination.h"
 #include "line_labels.h"
 #include "text_files.h"
 #include "velmora/file_extension.h"
+#include "velmora/result_file.h"
 
 namespace comment {
 
@@ -278,7 +278,10 @@ ScanResult Scan(const std::string& sourcePath, const std::string& destinationPat
     if (IsSameFile(sourceStatus, destinationPath)) {
         return Fail(host, kSameFileText, kSameFile);
     }
-    auto destination = Destination::Open(destinationPath, append);
+    int systemError = 0;
+    auto destination = velmora::ResultFile::Open(
+        destinationPath, append ? velmora::ResultMode::Append : velmora::ResultMode::Replace,
+        systemError);
     if (!destination) {
         return Fail(host, kDestinationNotOpenedText, kDestinationNotOpened);
     }
@@ -316,7 +319,7 @@ ScanResult Scan(const std::string& sourcePath, const std::string& destinationPat
         return Fail(host, kWriteFailedText, kWriteFailed);
     }
     host.StepIt();
-    if (!destination->Commit()) {
+    if (!destination->Commit(systemError)) {
         return Fail(host, kWriteFailedText, kWriteFailed);
     }
     return count;

@@ -232,7 +232,7 @@ TEST(Frame, SameFileRefusedAfterTheAppendNotice) {
     EXPECT_EQ(ReadFile(source), "/* x */");
 }
 
-TEST(Frame, ReplacingKeepsTheFileItsModeAndItsLinks) {
+TEST(Frame, ReplacingKeepsTheModeAndSymbolicLinksAndGivesHardLinksTheOldContent) {
     TemporaryFolder folder;
     const auto source = folder.Write("a.c", "/* new */");
     const auto plain = folder.Write("plain.txt", "old");
@@ -251,7 +251,8 @@ TEST(Frame, ReplacingKeepsTheFileItsModeAndItsLinks) {
     EXPECT_EQ(ModeOf(plain), 0640u);
     EXPECT_TRUE(S_ISLNK(FileTypeOf(folder.Path("link.txt"))));
     EXPECT_EQ(ReadFile(target), " new   \r\n");
-    EXPECT_EQ(ReadFile(folder.Path("other-name.txt")), " new   \r\n") << "still one file";
+    EXPECT_EQ(ReadFile(shared), " new   \r\n");
+    EXPECT_EQ(ReadFile(folder.Path("other-name.txt")), "old") << "the other name is not replaced";
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.c", "link.txt", "other-name.txt",
                                                         "plain.txt", "shared.txt", "target.txt"}));
 }

@@ -37,17 +37,15 @@ struct TransformFailure {
 // Writes the transformed copy of `source` to `destination`.
 //
 // The source is opened first: when it cannot be read, the destination is never touched. An
-// existing destination is replaced without a question. The copy is written to a temporary file
-// in the destination's folder and renamed over the destination only once every byte has been
-// written, so a failure part way (disk full, an I/O error) leaves the destination as it was and
-// no partial file behind. The same scheme makes it safe to name one file twice, also through a
-// link or another spelling of its path: the file is then transformed in place.
+// existing destination is replaced without a question, through velmora::ResultFile: until every
+// byte has been written it keeps what it held, and a failure part way (disk full, an I/O error,
+// a signal) leaves it so and nothing else behind. Since the whole copy exists before the
+// destination changes, naming one file twice, also through a link or another spelling of its
+// path, transforms it safely, in a folder that takes no new files too.
 //
-// A destination that exists and is not a regular file (a device, a FIFO) is written through,
-// never replaced; a directory is refused. So is a read-only destination file, judged from its
-// mode bits as well, so that root cannot overwrite one by accident either. When the folder
-// does not allow the temporary file but the destination itself is writable, it is written
-// through and emptied again should the writing fail.
+// A device or FIFO is written through; a directory is refused, and so is a read-only
+// destination file, judged from its mode bits as well, so that root cannot overwrite one by
+// accident either.
 //
 // The progress bar gets range 0..100, step 10, position 0 once the destination is open, then one
 // step each time size / 10 bytes have passed (one per byte below 10 bytes); it is not reset here.

@@ -1,0 +1,74 @@
+// The one way the tools write a result file: the destination's name holds either what it held
+// before or the complete new result, whatever happens on the way (a read or write error, a full
+// disk, the file-size limit, a signal, a crash).
+//
+// Replacing: the result is written to a new file in the destination's folder, an unnamed one
+// (O_TMPFILE) where the file system offers it, so that not even SIGKILL leaves anything behind,
+// else a hidden named one that is removed on every failure and on SIGINT, SIGTERM and SIGHUP.
+// Commit syncs the data, renames the file over the destination and syncs the folder. A
+// destination with other hard links is replaced too; its other names keep the old content. A
+// symbolic link stays a link and its target is replaced. The replacement takes over the old
+// file's owner (where permitted) and permission bits.
+//
+// Where the folder takes no new file, or refuses the rename (a sticky folder owned by someone
+// else, a bind-mounted file), but the destination itself may be written, the result is first
+// written whole to an unnamed file in TMPDIR and copied in only at Commit, after the space for
+// it has been reserved on the destination: a failed transform or a full disk leaves the
+// destination untouched. Only a failure of the copy itself (an I/O error, SIGKILL, power loss)
+// can leave it part old, part new; SIGINT, SIGTERM and SIGHUP wait until the copy is done.
+//
+// Appending writes at the end of the file, under an exclusive lock, so that two runs append one
+// after the other; after any failure or catchable signal the file is cut back to its former
+// length. A missing file is created as when replacing.
+//
+// Devices and FIFOs are written through, as the user asked. A folder, and a file whose mode has
+// no write bit (root included) or that the user may not write, are refused.
+//
+// Opening a result file makes the process ignore SIGXFSZ, so that the file-size limit is a
+// write error (EFBIG) that leaves the destination as it was instead of a kill.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+enum class ResultMode { Replace, Append };
+
+class ResultFile {
+  public:
+    // Empty when the destination cannot be written; `systemError` then holds the reason.
+    static std::optional<ResultFile> Open(const std::string& path, ResultMode mode,
+                                          int& systemError);
+
+    ResultFile(ResultFile&& other) noexcept;
+    ResultFile& operator=(ResultFile&& other) noexcept;
+    ResultFile(const ResultFile&) = delete;
+    ResultFile& operator=(const ResultFile&) = delete;
+    // Abandons a result that was not committed.
+    ~ResultFile();
+
+    // Where the result's bytes go, in order.
+    int fd() const;
+    // Writes all the bytes; false with errno set on a failure.
+    bool Write(const void* bytes, std::size_t size);
+
+    // Puts the complete result in place. False (with `systemError`) when that failed; the
+    // destination then holds what it held before, except after a failed copy-in (see above).
+    bool Commit(int& systemError);
+    // Gives the result up: the destination holds what it held before.
+    void Abandon();
+
+    struct State;
+
+  private:
+    explicit ResultFile(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// SIGXFSZ ignored: a write beyond the file-size limit fails with EFBIG.
+void IgnoreFileSizeSignal();
+
+}  // namespace velmora

@@ -1,0 +1,656 @@
+#include "velmora/result_file.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <random>
+#include <utility>
+
+#include "velmora/page_aligned_buffer.h"
+
+namespace velmora {
+
+namespace {
+
+enum class Kind {
+    Replacement,  // a new file in the destination's folder, renamed over it
+    Staged,       // a new file in TMPDIR, copied into the destination at the end
+    Through,      // a device or FIFO, written directly
+    Appended,     // written at the end, cut back on a failure
+};
+
+// Symbolic links followed before a destination is given up as a loop, as the kernel does.
+constexpr int kMaximumLinkDepth = 40;
+constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
+constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::size_t kCaughtCount = std::size(kCaughtSignals);
+
+}  // namespace
+
+struct ResultFile::State {
+    State();
+    ~State();
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    Kind kind = Kind::Replacement;
+    int fd = -1;           // where the bytes go
+    int destination = -1;  // Staged: the destination itself
+    std::string target;    // the file the result ends up in, links resolved
+    bool targetExisted = false;
+    bool unnamed = false;       // Replacement through O_TMPFILE, not linked yet
+    std::string temporaryName;  // Replacement: the hidden name, once it has one
+    bool finished = false;
+
+    // What the signal handler undoes. Changed only while the caught signals are blocked.
+    const char* removeOnSignal = nullptr;
+    int truncateOnSignal = -1;
+    off_t formerLength = 0;
+    State* next = nullptr;
+};
+
+namespace {
+
+// The result files not finished yet, for the signal handler.
+ResultFile::State* g_pending = nullptr;
+struct sigaction g_previousActions[kCaughtCount];
+bool g_handlerInstalled[kCaughtCount] = {};
+
+// The caught signals wait while the list or what it points to changes.
+class CaughtSignalsBlocked {
+  public:
+    CaughtSignalsBlocked() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int signal : kCaughtSignals) {
+            sigaddset(&set, signal);
+        }
+        pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~CaughtSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    CaughtSignalsBlocked(const CaughtSignalsBlocked&) = delete;
+    CaughtSignalsBlocked& operator=(const CaughtSignalsBlocked&) = delete;
+
+  private:
+    sigset_t previous_;
+};
+
+void RestorePreviousHandlers() {
+    for (std::size_t i = 0; i < kCaughtCount; ++i) {
+        if (g_handlerInstalled[i]) {
+            sigaction(kCaughtSignals[i], &g_previousActions[i], nullptr);
+            g_handlerInstalled[i] = false;
+        }
+    }
+}
+
+// Undoes every unfinished result, then lets the signal do what it would have done.
+extern "C" void UndoAndRaise(int signal) {
+    const int savedErrno = errno;
+    for (auto* state = g_pending; state != nullptr; state = state->next) {
+        if (state->removeOnSignal != nullptr) {
+            unlink(state->removeOnSignal);
+        }
+        if (state->truncateOnSignal >= 0) {
+            [[maybe_unused]] const int ignored =
+                ftruncate(state->truncateOnSignal, state->formerLength);
+        }
+    }
+    g_pending = nullptr;
+    RestorePreviousHandlers();
+    errno = savedErrno;
+    raise(signal);  // delivered when the handler returns, with the previous disposition
+}
+
+// A signal the process ignores (nohup) stays ignored.
+void InstallHandlers() {
+    struct sigaction action {};
+    action.sa_handler = UndoAndRaise;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kCaughtSignals) {
+        sigaddset(&action.sa_mask, signal);
+    }
+    for (std::size_t i = 0; i < kCaughtCount; ++i) {
+        sigaction(kCaughtSignals[i], nullptr, &g_previousActions[i]);
+        if (g_previousActions[i].sa_handler != SIG_IGN) {
+            sigaction(kCaughtSignals[i], &action, nullptr);
+            g_handlerInstalled[i] = true;
+        }
+    }
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The path a write to a missing `path` lands on: symbolic links followed to their final target,
+// as writing through a dangling link creates its target.
+bool FollowLinks(const std::string& path, std::string& target, int& systemError) {
+    target = path;
+    for (int depth = 0; depth <= kMaximumLinkDepth; ++depth) {
+        struct stat status {};
+        if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return true;  // the final target, existing or not
+        }
+        std::string link(static_cast<std::size_t>(status.st_size) + 1, '\0');
+        for (;;) {
+            const auto length = readlink(target.c_str(), link.data(), link.size());
+            if (length < 0) {
+                systemError = errno;
+                return false;
+            }
+            if (static_cast<std::size_t>(length) < link.size()) {
+                link.resize(static_cast<std::size_t>(length));
+                break;
+            }
+            link.resize(link.size() * 2);  // the link changed since lstat
+        }
+        target = !link.empty() && link[0] == '/' ? link : FolderOf(target) + "/" + link;
+    }
+    systemError = ELOOP;
+    return false;
+}
+
+bool ResolvePath(const std::string& path, std::string& resolved, int& systemError) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        systemError = errno;
+        return false;
+    }
+    resolved = real;
+    std::free(real);
+    return true;
+}
+
+// Root passes every access check; a mode without any write bit still says read-only.
+bool IsReadOnly(const std::string& path, const struct stat& status) {
+    constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+    return (status.st_mode & kAnyWriteBit) == 0 ||
+           faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+std::string HiddenName(const std::string& folder) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    static std::mt19937_64 random{std::random_device{}()};
+    std::string name = folder + "/.result-";
+    auto bits = random();
+    for (int digit = 0; digit < 12; ++digit, bits >>= 4) {
+        name += kDigits[bits & 0xF];
+    }
+    return name;
+}
+
+bool ProcFdAvailable() {
+    static const bool available = access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+std::string ProcPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Tries hidden names until one is free; `make` creates the file under a name, or fails.
+template <typename Make>
+bool UnderHiddenName(const std::string& folder, ResultFile::State& state, Make make) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = HiddenName(folder);
+        CaughtSignalsBlocked blocked;
+        if (make(name)) {
+            state.temporaryName = std::move(name);
+            state.removeOnSignal = state.temporaryName.c_str();
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// A new, empty file in the folder: unnamed where the file system can, else hidden and named.
+// -1 with errno when the folder takes no new file.
+int CreateInFolder(const std::string& folder, mode_t mode, ResultFile::State& state) {
+    if (ProcFdAvailable()) {
+        const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            state.unnamed = true;
+            return fd;
+        }
+        if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT ||
+            errno == ENOTDIR) {
+            return -1;
+        }
+    }
+    int fd = -1;
+    UnderHiddenName(folder, state, [&](const std::string& name) {
+        fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        return fd >= 0;
+    });
+    return fd;
+}
+
+// An unnamed file in TMPDIR (or /tmp) that holds a result until it is copied in.
+int CreateStagingFile() {
+    const char* folder = std::getenv("TMPDIR");
+    const std::string base = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+    const int fd = open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        return fd;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = HiddenName(base);
+        CaughtSignalsBlocked blocked;
+        const int named = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (named >= 0) {
+            unlink(name.c_str());
+            return named;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    return -1;
+}
+
+int LockExclusively(int fd) {
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+bool WriteAllAt(int fd, const unsigned char* bytes, std::size_t size, off_t offset) {
+    while (size > 0) {
+        const auto count = pwrite(fd, bytes, size, offset);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            if (count == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        bytes += count;
+        size -= static_cast<std::size_t>(count);
+        offset += count;
+    }
+    return true;
+}
+
+// Whether `size` bytes fit in the file: the file-size limit and the space on its file system,
+// reserved where the file system can (beyond the end, the size unchanged).
+bool ReserveSpace(int fd, off_t size) {
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(size) > limit.rlim_cur) {
+        errno = EFBIG;
+        return false;
+    }
+    if (size == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) {
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != ENOSYS) {
+        return false;
+    }
+    struct stat status {};
+    struct statvfs space {};
+    if (fstat(fd, &status) != 0 || fstatvfs(fd, &space) != 0) {
+        return false;
+    }
+    const auto held = static_cast<unsigned long long>(status.st_blocks) * 512;
+    const auto available = static_cast<unsigned long long>(space.f_bavail) * space.f_frsize;
+    if (static_cast<unsigned long long>(size) > held + available) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+// Copies the complete result into the destination, once its space is reserved. The caught
+// signals wait until the copy is done, so that only SIGKILL or an I/O error can cut it short.
+bool CopyIn(int from, int to) {
+    struct stat result {};
+    if (fstat(from, &result) != 0 || LockExclusively(to) != 0 ||
+        !ReserveSpace(to, result.st_size)) {
+        return false;
+    }
+    CaughtSignalsBlocked blocked;
+    PageAlignedBuffer buffer(kCopyBlock);
+    for (off_t offset = 0; offset < result.st_size;) {
+        const auto count = pread(from, buffer.data(), kCopyBlock, offset);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            if (count == 0) {
+                errno = EIO;  // the result shrank under us
+            }
+            return false;
+        }
+        if (!WriteAllAt(to, buffer.data(), static_cast<std::size_t>(count), offset)) {
+            return false;
+        }
+        offset += count;
+    }
+    return ftruncate(to, result.st_size) == 0 && fsync(to) == 0;
+}
+
+// So that after a crash the folder holds the new name, not only the new file.
+void SyncFolder(const std::string& path) {
+    const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        [[maybe_unused]] const int ignored = fsync(folder);
+        close(folder);
+    }
+}
+
+bool RenameRefused(int error) {
+    return error == EPERM || error == EACCES || error == EBUSY || error == EXDEV;
+}
+
+int CloseKeepingErrno(int& fd) {
+    const int result = fd >= 0 ? close(fd) : 0;
+    fd = -1;
+    return result;
+}
+
+}  // namespace
+
+ResultFile::State::State() {
+    CaughtSignalsBlocked blocked;
+    next = g_pending;
+    g_pending = this;
+    if (next == nullptr) {
+        InstallHandlers();
+    }
+}
+
+ResultFile::State::~State() {
+    {
+        CaughtSignalsBlocked blocked;
+        for (State** link = &g_pending; *link != nullptr; link = &(*link)->next) {
+            if (*link == this) {
+                *link = next;
+                break;
+            }
+        }
+        if (g_pending == nullptr) {
+            RestorePreviousHandlers();
+        }
+    }
+    CloseKeepingErrno(fd);
+    CloseKeepingErrno(destination);
+}
+
+namespace {
+
+bool OpenAppended(ResultFile::State& state, int& systemError) {
+    state.kind = Kind::Appended;
+    state.fd = open(state.target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    struct stat status {};
+    if (state.fd < 0 || LockExclusively(state.fd) != 0 || fstat(state.fd, &status) != 0) {
+        systemError = errno;
+        return false;
+    }
+    CaughtSignalsBlocked blocked;
+    state.formerLength = status.st_size;
+    state.truncateOnSignal = state.fd;
+    return true;
+}
+
+bool OpenReplacement(ResultFile::State& state, const struct stat& existing, int& systemError) {
+    const mode_t mode = state.targetExisted ? 0600 : 0666;
+    state.fd = CreateInFolder(FolderOf(state.target), mode, state);
+    if (state.fd >= 0) {
+        state.kind = Kind::Replacement;
+        if (state.targetExisted) {
+            // Only root may give a file away; otherwise the copy is the user's own.
+            [[maybe_unused]] const int owner = fchown(state.fd, existing.st_uid, existing.st_gid);
+            [[maybe_unused]] const int bits = fchmod(state.fd, existing.st_mode & 0777);
+        }
+        return true;
+    }
+    const int error = errno;
+    const bool folderRefuses = error == EACCES || error == EPERM || error == EROFS;
+    if (!state.targetExisted || !folderRefuses) {
+        systemError = error;
+        return false;
+    }
+    // The folder takes no new file, but the destination may be written: copied in at the end.
+    state.kind = Kind::Staged;
+    state.destination = open(state.target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (state.destination < 0 || (state.fd = CreateStagingFile()) < 0) {
+        systemError = errno;
+        return false;
+    }
+    return true;
+}
+
+// Links an unnamed replacement in under a hidden name, so that it can be renamed over the
+// destination (linkat never replaces a file).
+bool NameReplacement(ResultFile::State& state) {
+    const std::string source = ProcPathOf(state.fd);
+    const bool named = UnderHiddenName(FolderOf(state.target), state, [&](const std::string& name) {
+        return linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
+    state.unnamed = !named;
+    return named;
+}
+
+void ForgetTemporaryName(ResultFile::State& state) {
+    CaughtSignalsBlocked blocked;
+    state.removeOnSignal = nullptr;
+    state.temporaryName.clear();
+}
+
+bool CommitReplacement(ResultFile::State& state) {
+    if (fsync(state.fd) != 0) {
+        return false;
+    }
+    if (state.unnamed && !state.targetExisted) {
+        // A new destination takes the file's name directly; another run may have made it
+        // meanwhile, and is then replaced as an existing file would be.
+        const std::string source = ProcPathOf(state.fd);
+        if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, state.target.c_str(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            SyncFolder(state.target);
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    if (state.unnamed && !NameReplacement(state)) {
+        return false;
+    }
+    if (rename(state.temporaryName.c_str(), state.target.c_str()) == 0) {
+        ForgetTemporaryName(state);
+        SyncFolder(state.target);
+        return true;
+    }
+    const int error = errno;
+    if (!RenameRefused(error) || !state.targetExisted) {
+        errno = error;
+        return false;
+    }
+    // A sticky folder, a bind-mounted file: the complete result is copied in instead.
+    state.destination = open(state.target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (state.destination < 0) {
+        errno = error;
+        return false;
+    }
+    if (!CopyIn(state.fd, state.destination)) {
+        return false;
+    }
+    unlink(state.temporaryName.c_str());
+    ForgetTemporaryName(state);
+    return true;
+}
+
+bool CommitAppended(ResultFile::State& state) {
+    if (fsync(state.fd) != 0) {
+        return false;
+    }
+    CaughtSignalsBlocked blocked;
+    state.truncateOnSignal = -1;
+    return true;
+}
+
+}  // namespace
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+std::optional<ResultFile> ResultFile::Open(const std::string& path, ResultMode mode,
+                                           int& systemError) {
+    IgnoreFileSizeSignal();
+    if (path.empty()) {
+        systemError = ENOENT;
+        return std::nullopt;
+    }
+    auto state = std::make_unique<State>();
+    // The kernel follows the links here, also the ones of /proc/self/fd that name no path.
+    struct stat existing {};
+    state->targetExisted = stat(path.c_str(), &existing) == 0;
+    if (!state->targetExisted) {
+        if (errno != ENOENT) {
+            systemError = errno;
+            return std::nullopt;
+        }
+        if (!FollowLinks(path, state->target, systemError) ||
+            !OpenReplacement(*state, existing, systemError)) {
+            return std::nullopt;
+        }
+        return ResultFile(std::move(state));
+    }
+    if (S_ISDIR(existing.st_mode)) {
+        systemError = EISDIR;
+        return std::nullopt;
+    }
+    if (!S_ISREG(existing.st_mode)) {
+        // A device or FIFO is what the user asked to write to; a rename would replace it.
+        state->kind = Kind::Through;
+        const int append = mode == ResultMode::Append ? O_APPEND : 0;
+        state->fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | append);
+        if (state->fd < 0) {
+            systemError = errno;
+            return std::nullopt;
+        }
+        return ResultFile(std::move(state));
+    }
+    if (!ResolvePath(path, state->target, systemError)) {
+        return std::nullopt;
+    }
+    if (IsReadOnly(state->target, existing)) {
+        systemError = EACCES;
+        return std::nullopt;
+    }
+    const bool opened = mode == ResultMode::Append ? OpenAppended(*state, systemError)
+                                                   : OpenReplacement(*state, existing, systemError);
+    if (!opened) {
+        return std::nullopt;
+    }
+    return ResultFile(std::move(state));
+}
+
+ResultFile::ResultFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ResultFile::ResultFile(ResultFile&& other) noexcept = default;
+
+ResultFile& ResultFile::operator=(ResultFile&& other) noexcept {
+    if (this != &other) {
+        Abandon();
+        state_ = std::move(other.state_);
+    }
+    return *this;
+}
+
+ResultFile::~ResultFile() { Abandon(); }
+
+int ResultFile::fd() const { return state_ ? state_->fd : -1; }
+
+bool ResultFile::Write(const void* bytes, std::size_t size) {
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    while (size > 0) {
+        const auto count = write(fd(), at, size);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            if (count == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        at += count;
+        size -= static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+bool ResultFile::Commit(int& systemError) {
+    if (!state_ || state_->finished) {
+        systemError = EBADF;
+        return false;
+    }
+    bool committed = false;
+    switch (state_->kind) {
+        case Kind::Replacement:
+            committed = CommitReplacement(*state_);
+            break;
+        case Kind::Staged:
+            committed = CopyIn(state_->fd, state_->destination);
+            break;
+        case Kind::Appended:
+            committed = CommitAppended(*state_);
+            break;
+        case Kind::Through:
+            // A device may report a failed write only when it is closed.
+            committed = CloseKeepingErrno(state_->fd) == 0;
+            break;
+    }
+    if (!committed) {
+        systemError = errno;
+        Abandon();
+        return false;
+    }
+    state_->finished = true;
+    state_.reset();
+    return true;
+}
+
+void ResultFile::Abandon() {
+    if (!state_ || state_->finished) {
+        state_.reset();
+        return;
+    }
+    const int savedErrno = errno;
+    if (state_->kind == Kind::Appended && state_->fd >= 0) {
+        [[maybe_unused]] const int ignored = ftruncate(state_->fd, state_->formerLength);
+    }
+    if (!state_->temporaryName.empty()) {
+        unlink(state_->temporaryName.c_str());
+        ForgetTemporaryName(*state_);
+    }
+    {
+        CaughtSignalsBlocked blocked;
+        state_->truncateOnSignal = -1;
+    }
+    state_->finished = true;
+    state_.reset();
+    errno = savedErrno;
+}
+
+}  // namespace velmora

@@ -1,0 +1,62 @@
+// Runs a built program of the suite as a child process, for tests that need what only a real
+// process shows: a signal part way, a file-size limit, another user, two runs at once.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace velmora::testing {
+
+struct ProgramOptions {
+    std::vector<std::string> arguments;  // without the program
+    std::string input = "/dev/null";     // standard input
+    std::string output = "/dev/null";    // standard output and error, each a path
+    std::string error = "/dev/null";
+    long long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes; -1 leaves it; SIGXFSZ at its default
+    bool asNobody = false;         // uid and gid 65534, no supplementary groups
+    std::vector<std::string> environment;  // NAME=value added to the inherited environment
+};
+
+// The program `tool` of the build (VELMORA_BINARY_DIR/tool/tool).
+std::string BuiltProgram(const std::string& tool);
+
+class ChildProgram {
+  public:
+    ChildProgram(const std::string& program, const ProgramOptions& options);
+    ~ChildProgram();  // kills a child still running
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+
+    void Signal(int signal) const;
+    // The exit status, or 128 + the signal that ended the child.
+    int Wait();
+
+  private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+// Runs the program to its end: the exit status, or 128 + the signal that ended it.
+int RunProgram(const std::string& program, const ProgramOptions& options);
+
+// A small tmpfs mounted on `folder` in a mount namespace of this process's own, so that a
+// test can fill a file system. Needs the privilege to make one; mounted() says whether it did.
+class SmallFileSystem {
+  public:
+    SmallFileSystem(const std::string& folder, std::size_t bytes);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return mounted_; }
+
+  private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+// Fills the file system that holds `folder` with a file of that name until no byte more fits.
+void FillFileSystem(const std::string& path);
+
+}  // namespace velmora::testing

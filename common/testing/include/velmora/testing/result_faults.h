@@ -1,0 +1,65 @@
+// The faults a result file must survive, run against a tool's command line as a table: a
+// signal part way, a full file system, the file-size limit, a second writer, a hard-linked
+// destination, a sticky or read-only folder for an ordinary user. Each case reports what the
+// destination's name and its folder hold afterwards.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace velmora::testing {
+
+enum class Fault {
+    None,
+    Terminate,      // SIGTERM part way through a slow (FIFO) source
+    Kill,           // SIGKILL part way through a slow source
+    FileSizeLimit,  // a limit below the result's size, SIGXFSZ at its default
+    FullDisk,       // the destination's file system full (a small tmpfs)
+    SecondWriter,   // two runs at once into the one destination
+};
+
+enum class Folder { Plain, Sticky, ReadOnly };  // the last two root's, the tool run as nobody
+
+enum class Outcome { Old, New, Absent };
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+    bool destinationExists;
+    bool hardLinked;  // the destination has a second name, "other", in its folder
+    Folder folder;
+    int expectedStatus;  // 128 + n for a signal n
+    Outcome outcome;
+};
+
+struct ToolUnderTest {
+    std::string program;
+    std::string sourceName;  // the extension picks Comment's scanner
+    std::vector<std::string> options;
+    bool appends = false;
+    // The source's bytes; `fill` tells the sources of two writers apart.
+    std::function<std::string(char fill, std::size_t size)> source;
+    // What the destination holds when the run succeeded.
+    std::function<std::string(const std::string& old, const std::string& source)> result;
+};
+
+struct FaultRun {
+    std::string skipped;  // why the case cannot run here; empty when it ran
+    int status = -1;
+    std::optional<std::string> destination;  // absent when there is no file by that name
+    std::optional<std::string> otherName;    // the hard link's other name
+    std::vector<std::string> names;          // the destination's folder
+    std::vector<std::string> expected;       // the destination's possible contents for Outcome
+};
+
+inline constexpr const char* kOldContent = "old content\r\n";
+
+// Names the case in test output instead of its bytes.
+inline void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
+
+FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool);
+
+}  // namespace velmora::testing

@@ -1,0 +1,142 @@
+#include "velmora/testing/program_run.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace velmora::testing {
+
+namespace {
+
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void BecomeProgram(const std::string& program, std::vector<char*>& argv,
+                                const ProgramOptions& options, const std::vector<int>& streams) {
+    for (int target = 0; target < 3; ++target) {
+        if (streams[static_cast<std::size_t>(target)] < 0 ||
+            dup2(streams[static_cast<std::size_t>(target)], target) < 0) {
+            _exit(126);
+        }
+    }
+    signal(SIGXFSZ, SIG_DFL);
+    if (options.fileSizeLimit >= 0) {
+        const auto limit = static_cast<rlim_t>(options.fileSizeLimit);
+        const struct rlimit bounds {limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &bounds) != 0) {
+            _exit(126);
+        }
+    }
+    if (options.asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
+                             setuid(65534) != 0)) {
+        _exit(126);
+    }
+    for (const auto& variable : options.environment) {
+        putenv(const_cast<char*>(variable.c_str()));
+    }
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
+std::string BuiltProgram(const std::string& tool) {
+    const char* binaryDir = std::getenv("VELMORA_BINARY_DIR");
+    if (binaryDir == nullptr) {
+        throw std::runtime_error("VELMORA_BINARY_DIR is not set");
+    }
+    return std::string(binaryDir) + "/" + tool + "/" + tool;
+}
+
+ChildProgram::ChildProgram(const std::string& program, const ProgramOptions& options) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& argument : options.arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    // Opened before the fork: a FIFO as input blocks here until the test opens its other end,
+    // so the streams are opened in the child instead when the input is not a plain path.
+    const std::vector<int> streams{
+        open(options.input.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK),
+        open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644),
+        open(options.error.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+    if (streams[0] >= 0) {
+        fcntl(streams[0], F_SETFL, 0);
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        BecomeProgram(program, argv, options, streams);
+    }
+    for (const int stream : streams) {
+        if (stream >= 0) {
+            close(stream);
+        }
+    }
+    if (pid_ < 0) {
+        throw std::runtime_error("cannot start " + program);
+    }
+}
+
+ChildProgram::~ChildProgram() {
+    if (pid_ > 0 && status_ < 0) {
+        kill(pid_, SIGKILL);
+        Wait();
+    }
+}
+
+void ChildProgram::Signal(int signal) const { kill(pid_, signal); }
+
+int ChildProgram::Wait() {
+    if (status_ >= 0) {
+        return status_;
+    }
+    int raw = 0;
+    while (waitpid(pid_, &raw, 0) < 0) {
+        if (errno != EINTR) {
+            throw std::runtime_error("waitpid failed");
+        }
+    }
+    status_ = WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
+    return status_;
+}
+
+int RunProgram(const std::string& program, const ProgramOptions& options) {
+    ChildProgram child(program, options);
+    return child.Wait();
+}
+
+SmallFileSystem::SmallFileSystem(const std::string& folder, std::size_t bytes) : folder_(folder) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return;
+    }
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem() {
+    if (mounted_) {
+        umount2(folder_.c_str(), MNT_DETACH);
+    }
+}
+
+void FillFileSystem(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        throw std::runtime_error("cannot create " + path);
+    }
+    const std::vector<char> block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, block.data(), 1) > 0) {
+    }
+    close(fd);
+}
+
+}  // namespace velmora::testing
