@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "line_labels.h"
 #include "text_files.h"
@@ -230,11 +232,49 @@ int OpenSource(const std::string& path, struct stat& status) {
     return fd;
 }
 
-bool IsSameFile(const struct stat& source, const std::string& destinationPath) {
+bool IsSameFile(const struct stat& source, const std::string& destinationPath, int destinationFd) {
     struct stat destination {};
-    return stat(destinationPath.c_str(), &destination) == 0 &&
-           destination.st_dev == source.st_dev && destination.st_ino == source.st_ino;
+    const int found = destinationFd >= 0 ? fstat(destinationFd, &destination)
+                                         : stat(destinationPath.c_str(), &destination);
+    return found == 0 && destination.st_dev == source.st_dev && destination.st_ino == source.st_ino;
 }
+
+// Where a scan writes: a result file that takes the extract only when the scan succeeded, or a
+// descriptor that is written straight through (standard output), which nothing can take back.
+class ScanOutput {
+  public:
+    static std::optional<ScanOutput> Open(const std::string& path, const ScanOptions& options) {
+        if (options.destinationFd >= 0) {
+            return ScanOutput(options.destinationFd, std::nullopt);
+        }
+        int systemError = 0;
+        auto file = velmora::ResultFile::Open(
+            path, options.append ? velmora::ResultMode::Append : velmora::ResultMode::Replace,
+            systemError);
+        if (!file) {
+            return std::nullopt;
+        }
+        const int fd = file->fd();
+        return ScanOutput(fd, std::move(file));
+    }
+
+    int fd() const { return fd_; }
+    void Abandon() {
+        if (file_) {
+            file_->Abandon();
+        }
+    }
+    bool Commit() {
+        int systemError = 0;
+        return !file_ || file_->Commit(systemError);
+    }
+
+  private:
+    ScanOutput(int fd, std::optional<velmora::ResultFile> file) : fd_(fd), file_(std::move(file)) {}
+
+    int fd_;
+    std::optional<velmora::ResultFile> file_;
+};
 
 // The bar is stepped whenever the count of characters since the last step reaches a tenth of
 // the source's size (every character when that is 0); this works out how often that happened
@@ -264,24 +304,21 @@ ScanResult Fail(StripHost& host, const char* text, ScanResult result) {
 
 // The frame every scanner shares; only the machine and the notice differ.
 template <typename Machine>
-ScanResult Scan(const std::string& sourcePath, const std::string& destinationPath, bool append,
-                bool noticeOnAppend, StripHost& host, Machine machine) {
+ScanResult Scan(const std::string& sourcePath, const std::string& destinationPath,
+                const ScanOptions& options, bool noticeOnAppend, StripHost& host, Machine machine) {
     struct stat sourceStatus {};
     const int source = OpenSource(sourcePath, sourceStatus);
-    if (noticeOnAppend && append) {
+    if (noticeOnAppend && options.append) {
         host.ShowNotice(kAppendNotice);
     }
     if (source < 0) {
         return Fail(host, kSourceNotOpenedText, kSourceNotOpened);
     }
     FileCloser sourceCloser(source);
-    if (IsSameFile(sourceStatus, destinationPath)) {
+    if (IsSameFile(sourceStatus, destinationPath, options.destinationFd)) {
         return Fail(host, kSameFileText, kSameFile);
     }
-    int systemError = 0;
-    auto destination = velmora::ResultFile::Open(
-        destinationPath, append ? velmora::ResultMode::Append : velmora::ResultMode::Replace,
-        systemError);
+    auto destination = ScanOutput::Open(destinationPath, options);
     if (!destination) {
         return Fail(host, kDestinationNotOpenedText, kDestinationNotOpened);
     }
@@ -319,7 +356,7 @@ ScanResult Scan(const std::string& sourcePath, const std::string& destinationPat
         return Fail(host, kWriteFailedText, kWriteFailed);
     }
     host.StepIt();
-    if (!destination->Commit(systemError)) {
+    if (!destination->Commit()) {
         return Fail(host, kWriteFailedText, kWriteFailed);
     }
     return count;
@@ -334,10 +371,10 @@ ScanResult ScanMachine(const std::string& sourcePath, const std::string& destina
                        const ScanOptions& options, bool noticeOnAppend, StripHost& host,
                        Machine machine, LineLabels* labels) {
     if (labels) {
-        return Scan(sourcePath, destinationPath, options.append, noticeOnAppend, host,
+        return Scan(sourcePath, destinationPath, options, noticeOnAppend, host,
                     LabelledMachine<Machine>(machine, *labels));
     }
-    return Scan(sourcePath, destinationPath, options.append, noticeOnAppend, host, machine);
+    return Scan(sourcePath, destinationPath, options, noticeOnAppend, host, machine);
 }
 
 }  // namespace
@@ -349,7 +386,7 @@ ScanResult ScanComments(Language language, const std::string& sourcePath,
     LineLabels* const labelled = options.lineLabels ? &labels : nullptr;
     switch (language) {
         case Language::C:
-            return ScanMachine(sourcePath, destinationPath, options, true, host,
+            return ScanMachine(sourcePath, destinationPath, options, options.appendNotice, host,
                                BlockCommentMachine(false, options.append, labelled), labelled);
         case Language::Cpp:
             return ScanMachine(sourcePath, destinationPath, options, false, host,

@@ -72,6 +72,12 @@ struct ScanOptions {
     // the comment starts (CR LF and LF end a line, a lone CR does not). Without it the extract
     // is the same to the byte.
     bool lineLabels = false;
+    // StripC's "APPEND !" when appending; off for the further sources of one run, which append
+    // only because they follow the first.
+    bool appendNotice = true;
+    // 0 or more: the extract goes straight to this descriptor (standard output), and the
+    // destination path is not used. Nothing written there can be taken back on a failure.
+    int destinationFd = -1;
 };
 
 // The scanner of the language with options: the same frame, notice and results as StripC,

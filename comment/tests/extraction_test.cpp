@@ -1,0 +1,225 @@
+// Several sources into one destination: the order, the first scan replacing and the rest
+// appending, what is skipped and what ends the run.
+#include "comment/extraction.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "velmora/testing/temporary_folder.h"
+
+namespace comment {
+namespace {
+
+using velmora::testing::ReadFile;
+using velmora::testing::TemporaryFolder;
+
+class RecordingExtractionHost final : public ExtractionHost {
+  public:
+    void ReportNoScanner(const std::string& source) override {
+        calls.push_back("no scanner " + source);
+    }
+    void ShowMessage(const std::string& text, const std::string&) override {
+        calls.push_back(text);
+    }
+    void ShowNotice(const std::string& text) override { calls.push_back("notice " + text); }
+    void SetRange(int, int) override {}
+    void SetStep(int) override {}
+    void SetPos(int) override {}
+    void StepIt() override {}
+
+    std::vector<std::string> calls;
+};
+
+// Files every case can name: "@" in a case stands for the test's folder and a slash.
+void WriteSources(const TemporaryFolder& folder) {
+    folder.Write("a.c", "/* a */");
+    folder.Write("b.c", "/* b */");
+    folder.Write("c.cpp", "x;\n// c\n");
+    folder.Write("d.htm", "<p>\r\n<!d>");
+    folder.Write("x.h", "/* in a header */");
+    folder.Write("out.c", "old");
+}
+
+std::string Expand(const std::string& text, const std::string& root) {
+    std::string expanded;
+    for (const char character : text) {
+        expanded += character == '@' ? root + "/" : std::string(1, character);
+    }
+    return expanded;
+}
+
+struct ExtractionCase {
+    const char* note;
+    std::vector<std::string> sources;
+    std::string destination;  // relative to the folder; before the run it holds "old"
+    bool append;
+    bool lineLabels;
+    std::string expected;  // the destination afterwards
+    std::size_t failedSources;
+    bool destinationFailed;
+    std::vector<std::string> calls;
+};
+
+const ExtractionCase kExtractionCases[] = {
+    {"first replaces, the next appends",
+     {"a.c", "b.c"},
+     "out.txt",
+     false,
+     false,
+     " a   \r\n b */  \r\n",
+     0,
+     false,
+     {}},
+    {"append: every scan adds, one notice",
+     {"a.c", "b.c"},
+     "out.txt",
+     true,
+     false,
+     "old a */  \r\n b */  \r\n",
+     0,
+     false,
+     {"notice APPEND !"}},
+    {"order as given",
+     {"c.cpp", "a.c"},
+     "out.txt",
+     false,
+     false,
+     "// c\r\n a */  \r\n",
+     0,
+     false,
+     {}},
+    {"no scanner: skipped, the next still replaces",
+     {"x.h", "a.c"},
+     "out.txt",
+     false,
+     false,
+     " a   \r\n",
+     1,
+     false,
+     {"no scanner @x.h"}},
+    {"missing source in the middle",
+     {"a.c", "missing.c", "b.c"},
+     "out.txt",
+     false,
+     false,
+     " a   \r\n b */  \r\n",
+     1,
+     false,
+     {"There was a problem while opening\nthe source file !"}},
+    {"a failed first source replaces nothing",
+     {"missing.c", "a.c"},
+     "out.txt",
+     false,
+     false,
+     " a   \r\n",
+     1,
+     false,
+     {"There was a problem while opening\nthe source file !"}},
+    {"nothing scannable keeps the destination",
+     {"x.h", "missing.cpp"},
+     "out.txt",
+     false,
+     false,
+     "old",
+     2,
+     false,
+     {"no scanner @x.h", "There was a problem while opening\nthe source file !"}},
+    {"the destination among the sources",
+     {"a.c", "out.c", "b.c"},
+     "out.c",
+     false,
+     false,
+     " a   \r\n b */  \r\n",
+     1,
+     false,
+     {"The source and the destination\nare the same file !"}},
+    {"labels",
+     {"a.c", "c.cpp", "d.htm"},
+     "out.txt",
+     false,
+     true,
+     "@a.c:1:  a   \r\n@c.cpp:2: // c\r\n@d.htm:2: d\r\n",
+     0,
+     false,
+     {}},
+    {"a destination that cannot be opened ends the run",
+     {"a.c", "b.c", "x.h"},
+     "none/out.txt",
+     false,
+     false,
+     "",
+     3,
+     true,
+     {"There was a problem while opening\nthe destination file !"}},
+};
+
+void PrintTo(const ExtractionCase& c, std::ostream* out) {
+    *out << c.note;
+}
+
+class ExtractionTest : public ::testing::TestWithParam<ExtractionCase> {};
+
+TEST_P(ExtractionTest, ScansEachSourceInOrder) {
+    const auto& c = GetParam();
+    TemporaryFolder folder;
+    WriteSources(folder);
+    if (c.destination != "out.c" && c.destination.find('/') == std::string::npos) {
+        folder.Write(c.destination, "old");
+    }
+    Extraction extraction;
+    for (const auto& source : c.sources) {
+        extraction.sources.push_back(folder.Path(source));
+    }
+    extraction.destinationPath = folder.Path(c.destination);
+    extraction.append = c.append;
+    extraction.lineLabels = c.lineLabels;
+    RecordingExtractionHost host;
+
+    const auto outcome = ExtractComments(extraction, host);
+
+    EXPECT_EQ(outcome.failedSources, c.failedSources);
+    EXPECT_EQ(outcome.destinationFailed, c.destinationFailed);
+    std::vector<std::string> calls;
+    for (const auto& call : c.calls) {
+        calls.push_back(Expand(call, folder.root()));
+    }
+    EXPECT_EQ(host.calls, calls);
+    if (c.destinationFailed) {
+        EXPECT_FALSE(folder.Exists(c.destination));
+    } else {
+        EXPECT_EQ(ReadFile(extraction.destinationPath), Expand(c.expected, folder.root()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Extraction, ExtractionTest, ::testing::ValuesIn(kExtractionCases));
+
+// Standard output: written straight through, the source that is the output itself refused.
+TEST(Extraction, ADescriptorIsWrittenThroughAndNeverReadBack) {
+    TemporaryFolder folder;
+    WriteSources(folder);
+    const auto outputPath = folder.Write("stdout.cpp", "");
+    const int output = open(outputPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(output, 0);
+    Extraction extraction;
+    extraction.sources = {folder.Path("a.c"), outputPath, folder.Path("c.cpp")};
+    extraction.destinationPath = "-";
+    extraction.destinationFd = output;
+    RecordingExtractionHost host;
+
+    const auto outcome = ExtractComments(extraction, host);
+    close(output);
+
+    EXPECT_EQ(outcome.failedSources, 1u);
+    EXPECT_EQ(host.calls,
+              std::vector<std::string>{"The source and the destination\nare the same file !"});
+    EXPECT_EQ(ReadFile(outputPath), " a   \r\n// c\r\n");
+    EXPECT_FALSE(folder.Exists("-"));
+}
+
+}  // namespace
+}  // namespace comment
