@@ -309,7 +309,9 @@ std::vector<OptionSpec> AllOptions(const CommandLineSpec& spec) {
 
 std::string SystemErrorLine(std::string_view program, std::string_view subject, int errorNumber) {
     std::ostringstream line;
-    line << program << ": " << EscapeForTerminal(subject) << ": " << std::strerror(errorNumber);
+    // An empty name as GNU tools show it, so that the line still reads as "what: why".
+    line << program << ": " << (subject.empty() ? "''" : EscapeForTerminal(subject)) << ": "
+         << std::strerror(errorNumber);
     return line.str();
 }
 

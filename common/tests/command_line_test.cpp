@@ -201,6 +201,7 @@ TEST(SystemErrorLine, NamesTheSubjectAndTheSystemReason) {
     EXPECT_EQ(SystemErrorLine("demo", "/no/such\x1b", ENOENT),
               "demo: /no/such\\x1b: No such file or directory");
     EXPECT_EQ(SystemErrorLine("demo", "x", EACCES), "demo: x: Permission denied");
+    EXPECT_EQ(SystemErrorLine("demo", "", ENOENT), "demo: '': No such file or directory");
 }
 
 }  // namespace

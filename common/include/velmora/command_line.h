@@ -127,7 +127,8 @@ std::string VersionText(const CommandLineSpec& spec);
 std::vector<OptionSpec> AllOptions(const CommandLineSpec& spec);
 
 // "PROGRAM: SUBJECT: system reason" for a failed system call on SUBJECT (a path, usually),
-// with SUBJECT escaped for the terminal and the reason from strerror(errorNumber); no line end.
+// with SUBJECT escaped for the terminal ('' when it is empty) and the reason from
+// strerror(errorNumber); no line end.
 std::string SystemErrorLine(std::string_view program, std::string_view subject, int errorNumber);
 
 }  // namespace velmora::cli
