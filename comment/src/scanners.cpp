@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -252,6 +253,7 @@ class ScanOutput {
             path, options.append ? velmora::ResultMode::Append : velmora::ResultMode::Replace,
             systemError);
         if (!file) {
+            errno = systemError;  // the reason, for a host that reports it with the message
             return std::nullopt;
         }
         const int fd = file->fd();
@@ -266,7 +268,11 @@ class ScanOutput {
     }
     bool Commit() {
         int systemError = 0;
-        return !file_ || file_->Commit(systemError);
+        if (!file_ || file_->Commit(systemError)) {
+            return true;
+        }
+        errno = systemError;
+        return false;
     }
 
   private:
