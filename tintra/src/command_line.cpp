@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "tintra/color_code.h"
 #include "tintra/color_model.h"
 #include "velmora/command_line.h"
 
@@ -46,6 +47,35 @@ ParsedComponent ParseComponent(const std::string& text) {
     return {static_cast<int>(value), std::nullopt};
 }
 
+// The three decimal components, or the usage error that names the first bad one.
+std::optional<Rgb> ReadComponents(const std::vector<std::string>& operands, std::ostream& err,
+                                  ExitStatus& status) {
+    int components[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto component = ParseComponent(operands[i]);
+        if (component.error == ParseError::NotANumber) {
+            status = UsageError(err, std::string(kComponentNames[i]) + " component '" +
+                                         operands[i] + "' is not a decimal number");
+            return std::nullopt;
+        }
+        if (component.error == ParseError::OutOfRange) {
+            status = UsageError(err, std::string(kComponentNames[i]) + " component " + operands[i] +
+                                         " is outside 0 to 255");
+            return std::nullopt;
+        }
+        components[i] = component.value;
+    }
+    return Rgb{components[0], components[1], components[2]};
+}
+
+std::optional<Rgb> ReadCode(const std::string& code, std::ostream& err, ExitStatus& status) {
+    const auto color = ParseColorCode(code);
+    if (!color) {
+        status = UsageError(err, "'" + code + "' is not a colour code (#RRGGBB, RRGGBB or #RGB)");
+    }
+    return color;
+}
+
 }  // namespace
 
 const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
@@ -53,16 +83,27 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
     static const velmora::cli::CommandLineSpec declaration{
         "tintra",
         "mixes a colour from three sliders",
-        {"RED GREEN BLUE"},
+        {"[--format=FORM] RED GREEN BLUE", "[--format=FORM] CODE"},
         "Prints the hexadecimal colour code and the decimal RGB text of a colour.\n"
-        "Each component is a decimal number from 0 to 255, e.g. tintra 255 128 0.\n"
+        "Each component is a decimal number from 0 to 255, e.g. tintra 255 128 0; a CODE\n"
+        "is #RRGGBB, RRGGBB or #RGB in any letter case, e.g. tintra '#ff8000' or tintra '#F80'\n"
+        "(#F80 is #FF8800; quote the # from the shell).\n"
+        "\n"
+        "Without --format it prints the dialog's two texts, hex and rgb, on two lines. The\n"
+        "forms: hex #FF8000, rgb \"255 128   0\", css rgb(255 128 0), hsl hsl(30 100% 50%)\n"
+        "(hue in degrees 0 to 359, saturation and lightness in percent, each rounded to the\n"
+        "nearest, halves up; a grey has hue 0), all the four in that order, one a line.\n"
+        "\n"
         "A text that starts with a dash is read as an option (tintra -5 0 0 is an unknown\n"
         "option '-5'); after -- it is a component: tintra -- -5 0 0 says that -5 is outside\n"
         "0 to 255.\n"
         "\n"
         "Without arguments tintra opens its dialog; tintra --grab DIR writes pictures of its\n"
         "dialogs into DIR.\n",
-        {},
+        {velmora::cli::ValueOption("format", '\0', "FORM",
+                                   "print the colour as hex, rgb, css, hsl or all (default: hex "
+                                   "and rgb)",
+                                   Completion::Choices, {"hex", "rgb", "css", "hsl", "all"})},
         {{"RED", Completion::None}, {"GREEN", Completion::None}, {"BLUE", Completion::None}},
         "0 printed, 2 usage error.\n",
     };
@@ -76,25 +117,22 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
         return static_cast<ExitStatus>(parsed.exitStatus);
     }
     const auto& operands = parsed.commandLine->Operands();
-    if (operands.size() != 3) {
-        return UsageError(err, "expected three components, red, green and blue (got " +
-                                   std::to_string(operands.size()) + ")");
+    if (operands.size() != 1 && operands.size() != 3) {
+        return UsageError(err,
+                          "expected three components, red, green and blue, or one colour code "
+                          "(got " +
+                              std::to_string(operands.size()) + ")");
     }
-    int components[3] = {};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const auto component = ParseComponent(operands[i]);
-        if (component.error == ParseError::NotANumber) {
-            return UsageError(err, std::string(kComponentNames[i]) + " component '" + operands[i] +
-                                       "' is not a decimal number");
-        }
-        if (component.error == ParseError::OutOfRange) {
-            return UsageError(err, std::string(kComponentNames[i]) + " component " + operands[i] +
-                                       " is outside 0 to 255");
-        }
-        components[i] = component.value;
+    // The layer lets only the declared choices through.
+    const auto form = ParseColorForm(parsed.commandLine->Value("format").value_or(""))
+                          .value_or(ColorForm::Default);
+    ExitStatus status = ExitStatus::UsageError;
+    const auto color = operands.size() == 1 ? ReadCode(operands[0], err, status)
+                                            : ReadComponents(operands, err, status);
+    if (!color) {
+        return status;
     }
-    out << FormatHexColor(components[0], components[1], components[2]) << '\n'
-        << FormatRgbText(components[0], components[1], components[2]) << '\n';
+    out << FormatColorLines(form, *color);
     return ExitStatus::Printed;
 }
 

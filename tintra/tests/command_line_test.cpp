@@ -56,10 +56,14 @@ TEST(TintraCommandLine, RejectsBadComponentsAsUsageErrors) {
         {{"1.5", "0", "0"}, "tintra: red component '1.5' is not a decimal number\n"},
         {{"-", "0", "0"}, "tintra: red component '-' is not a decimal number\n"},
         {{"\x1b[2J", "0", "0"}, "tintra: red component '\\x1b[2J' is not a decimal number\n"},
-        {{"1", "2"}, "tintra: expected three components, red, green and blue (got 2)\n"},
-        {{"1", "2", "3", "4"}, "tintra: expected three components, red, green and blue (got 4)\n"},
+        {{"1", "2"},
+         "tintra: expected three components, red, green and blue, or one colour code (got 2)\n"},
+        {{"1", "2", "3", "4"},
+         "tintra: expected three components, red, green and blue, or one colour code (got 4)\n"},
         {{"--", "1", "2", "3", "4"},
-         "tintra: expected three components, red, green and blue (got 4)\n"},
+         "tintra: expected three components, red, green and blue, or one colour code (got 4)\n"},
+        {{},
+         "tintra: expected three components, red, green and blue, or one colour code (got 0)\n"},
         {{"--bogus"}, "tintra: unknown option '--bogus'\n"},
     };
     for (const auto& c : cases) {
@@ -70,11 +74,69 @@ TEST(TintraCommandLine, RejectsBadComponentsAsUsageErrors) {
     }
 }
 
+TEST(TintraCommandLine, CodesAndForms) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"#FF8000"}, "#FF8000\n255 128   0\n"},
+        {{"ff8000"}, "#FF8000\n255 128   0\n"},
+        {{"#f80"}, "#FF8800\n255 136   0\n"},
+        {{"--format=hex", "255", "128", "0"}, "#FF8000\n"},
+        {{"--format", "rgb", "#0a0B0c"}, " 10  11  12\n"},
+        {{"--format=css", "#FF8000"}, "rgb(255 128 0)\n"},
+        {{"#FF8000", "--format=hsl"}, "hsl(30 100% 50%)\n"},
+        {{"--format=hsl", "128", "128", "128"}, "hsl(0 0% 50%)\n"},
+        {{"--format=all", "0", "128", "255"},
+         "#0080FF\n  0 128 255\nrgb(0 128 255)\nhsl(210 100% 50%)\n"},
+        {{"--format=hex", "--format=css", "#000"}, "rgb(0 0 0)\n"},  // the last one counts
+    };
+    for (const auto& c : cases) {
+        const auto run = RunWith(c.arguments);
+        EXPECT_EQ(run.status, ExitStatus::Printed) << c.out;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(TintraCommandLine, RejectsBadCodesAndFormsAsUsageErrors) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"#FF800"}, "tintra: '#FF800' is not a colour code (#RRGGBB, RRGGBB or #RGB)\n"},
+        {{"F80"}, "tintra: 'F80' is not a colour code (#RRGGBB, RRGGBB or #RGB)\n"},
+        {{"255"}, "tintra: '255' is not a colour code (#RRGGBB, RRGGBB or #RGB)\n"},
+        {{"#GG0000"}, "tintra: '#GG0000' is not a colour code (#RRGGBB, RRGGBB or #RGB)\n"},
+        {{"0xFF8000"}, "tintra: '0xFF8000' is not a colour code (#RRGGBB, RRGGBB or #RGB)\n"},
+        {{"#\x1b[2J"}, "tintra: '#\\x1b[2J' is not a colour code (#RRGGBB, RRGGBB or #RGB)\n"},
+        {{"--format=HEX", "#FF8000"}, nullptr},
+        {{"--format", "#FF8000"}, nullptr},  // the code is taken as the form
+        {{"--format"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunWith(c.arguments);
+        EXPECT_EQ(run.status, ExitStatus::UsageError) << c.arguments.front();
+        EXPECT_EQ(run.out, "");
+        if (c.message != nullptr) {
+            EXPECT_EQ(run.err, std::string(c.message) + "Try 'tintra --help'.\n");
+        } else {
+            EXPECT_NE(run.err.find("--format"), std::string::npos) << run.err;
+        }
+    }
+}
+
 TEST(TintraCommandLine, HelpAndVersionGoToStandardOutput) {
     const auto help = RunWith({"--help"});
     EXPECT_EQ(help.status, ExitStatus::Printed);
-    EXPECT_EQ(help.out.rfind("usage: tintra RED GREEN BLUE\n       tintra --help | --version\n", 0),
+    EXPECT_EQ(help.out.rfind("usage: tintra [--format=FORM] RED GREEN BLUE\n"
+                             "       tintra [--format=FORM] CODE\n"
+                             "       tintra --help | --version\n",
+                             0),
               0u);
+    EXPECT_NE(help.out.find("--format=FORM"), std::string::npos);
     EXPECT_NE(help.out.find("tintra -- -5 0 0"), std::string::npos);
     EXPECT_EQ(help.err, "");
     const auto version = RunWith({"1", "-V"});
