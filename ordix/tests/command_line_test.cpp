@@ -57,6 +57,12 @@ TEST(OrdixCommandLine, RefusesAnythingButOneText) {
         {{"--", "a", "b"}, "ordix: expected one TEXT, got 2 (quote a text that holds blanks)\n"},
         {{"-5"}, "ordix: unknown option '-5'\n"},
         {{"--version=2"}, "ordix: option '--version' takes no value\n"},
+        {{"--hex", "--unsigned", "A"},
+         "ordix: --hex, --unsigned and --codepoints exclude each other\n"},
+        {{"--codepoints", "--hex", "A"},
+         "ordix: --hex, --unsigned and --codepoints exclude each other\n"},
+        {{"--hex=1", "A"}, "ordix: option '--hex' takes no value\n"},
+        {{"--hex"}, "ordix: expected one TEXT, got 0 (quote a text that holds blanks)\n"},
     };
     for (const auto& c : cases) {
         const auto run = RunWith(c.arguments);
@@ -66,15 +72,66 @@ TEST(OrdixCommandLine, RefusesAnythingButOneText) {
     }
 }
 
+TEST(OrdixCommandLine, PrintsTheFormAskedFor) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"--hex", "AB\xE9"}, "41 42 E9 \n"},
+        {{"--hex", "\x0a\xff"}, "0A FF \n"},
+        {{"--unsigned", "AB\xE9"}, "65 66 233 \n"},
+        {{"--unsigned", "\x80\x7f"}, "128 127 \n"},
+        {{"--codepoints", "A\xC3\xA9\xE2\x82\xAC"}, "U+0041 U+00E9 U+20AC \n"},
+        {{"--codepoints", "\xF0\x9F\x98\x80"}, "U+1F600 \n"},
+        {{"--hex", "--hex", "A"}, "41 \n"},  // one form, twice
+        {{"x", "--hex"}, "78 \n"},           // options may follow the text
+        {{"--hex", "--", "-x"}, "2D 78 \n"},
+        {{"--codepoints", "--", "--hex"}, "U+002D U+002D U+0068 U+0065 U+0078 \n"},
+        {{"--hex", ""}, ""},
+        {{"--codepoints", ""}, ""},
+        {{"--hex", "\xff\xfe"}, "FF FE \n"},  // any bytes but for --codepoints
+    };
+    for (const auto& c : cases) {
+        const auto run = RunWith(c.arguments);
+        EXPECT_EQ(run.status, ExitStatus::Printed) << c.out;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(OrdixCommandLine, CodePointsOfInvalidUtf8SayWhere) {
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"\xE9", "ordix: TEXT is not valid UTF-8 at byte offset 0 (0xE9)\n"},
+        {"caf\xE9", "ordix: TEXT is not valid UTF-8 at byte offset 3 (0xE9)\n"},
+        {"\xC3\xA9\xC3", "ordix: TEXT is not valid UTF-8 at byte offset 2 (0xC3)\n"},
+        {"a\xED\xA0\x80", "ordix: TEXT is not valid UTF-8 at byte offset 1 (0xED)\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunWith({"--codepoints", c.text});
+        EXPECT_EQ(run.status, ExitStatus::InvalidText) << c.message;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.message);
+    }
+}
+
 TEST(OrdixCommandLine, HelpAndVersionGoToStandardOutput) {
     for (const char* option : {"--help", "-h"}) {
         const auto run = RunWith({option});
         EXPECT_EQ(run.status, ExitStatus::Printed);
-        EXPECT_EQ(
-            run.out.rfind(
-                "usage: ordix TEXT\n       ordix -- TEXT\n       ordix --help | --version\n", 0),
-            0u);
-        EXPECT_NE(run.out.find("Exit status: 0 printed, 2 usage error."), std::string::npos);
+        EXPECT_EQ(run.out.rfind("usage: ordix [--hex | --unsigned | --codepoints] TEXT\n"
+                                "       ordix [--hex | --unsigned | --codepoints] -- TEXT\n"
+                                "       ordix --help | --version\n",
+                                0),
+                  0u);
+        EXPECT_NE(run.out.find("Exit status: 0 printed, 1 TEXT is not UTF-8 (with --codepoints), 2 "
+                               "usage error."),
+                  std::string::npos);
+        EXPECT_NE(run.out.find("--codepoints"), std::string::npos);
         EXPECT_EQ(run.err, "");
     }
     for (const char* option : {"--version", "-V"}) {

@@ -1,7 +1,9 @@
 // Ordix's command line: the codes text of one argument, without the dialog.
 //
-//   ordix TEXT          prints the codes of TEXT's bytes and a line end (nothing for "")
-//   ordix -- TEXT       the same, for a TEXT that starts with a dash
+//   ordix [--hex | --unsigned | --codepoints] TEXT
+//                       prints the codes of TEXT's bytes (or characters) and a line end
+//                       (nothing for "")
+//   ordix [...] -- TEXT the same, for a TEXT that starts with a dash
 //   ordix --help | --version
 #pragma once
 
@@ -15,6 +17,7 @@ namespace ordix {
 
 enum class ExitStatus : int {
     Printed = 0,
+    InvalidText = 1,  // --codepoints of a TEXT that is not UTF-8
     UsageError = 2,
 };
 
