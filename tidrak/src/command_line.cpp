@@ -6,8 +6,11 @@
 #include <optional>
 
 #include "tidrak/cleaner.h"
+#include "tidrak/disposal.h"
 #include "tidrak/local_file_system.h"
+#include "tidrak/trash.h"
 #include "velmora/command_line.h"
+#include "velmora/terminal_text.h"
 
 namespace tidrak {
 
@@ -17,6 +20,8 @@ struct Options {
     ProjectType type = ProjectType::VisualCpp;
     DeleteExe deleteExe = DeleteExe::No;
     bool dryRun = false;
+    Disposal disposal = Disposal::Delete;
+    bool nullTerminated = false;  // --null: the dry run's names end with NUL
     std::string directory;
 };
 
@@ -33,7 +38,11 @@ ProjectType TypeNamed(const std::string& name) {
 // on standard error, a progress count only on a terminal.
 class ConsoleCleanerHost : public CleanerHost {
   public:
-    ConsoleCleanerHost(ConsoleStreams streams, bool dryRun) : streams_(streams), dryRun_(dryRun) {}
+    ConsoleCleanerHost(ConsoleStreams streams, const Options& options, Trash& trash)
+        : streams_(streams),
+          dryRun_(options.dryRun),
+          nameEnd_(options.nullTerminated ? '\0' : '\n'),
+          disposer_(options.disposal, options.dryRun, fileSystem_, trash) {}
 
     void SetStatus(const std::string& text) override {
         ClearProgressLine();
@@ -46,9 +55,7 @@ class ConsoleCleanerHost : public CleanerHost {
         ClearProgressLine();
         if (title == kErrorTitle) {
             failures_++;
-            streams_.err << text << '\n'
-                         << velmora::cli::SystemErrorLine("tidrak", lastFailure_, lastFailureError_)
-                         << '\n';
+            streams_.err << velmora::EscapeForTerminal(text) << '\n' << FailureLine() << '\n';
         } else if (dryRun_) {
             streams_.err << text << '\n';  // keeps standard output a plain list of paths
         } else {
@@ -66,8 +73,7 @@ class ConsoleCleanerHost : public CleanerHost {
 
     bool RemoveFile(const std::string& path) override {
         errno = 0;
-        const bool removable = dryRun_ ? fileSystem_.CanRemove(path) : fileSystem_.RemoveFile(path);
-        if (!removable) {
+        if (!disposer_.Dispose(path, lastTrashRefusal_)) {
             // A file refused for its mode bits leaves errno alone: it is read-only, which the
             // system would answer with "Permission denied".
             lastFailure_ = path;
@@ -75,7 +81,10 @@ class ConsoleCleanerHost : public CleanerHost {
             return false;
         }
         if (dryRun_) {
-            streams_.out << path << '\n';
+            // NUL-terminated names go to xargs -0 exactly as they are; a list of lines is for
+            // reading, so a name cannot break it or reach the terminal as a control.
+            streams_.out << (nameEnd_ == '\0' ? path : velmora::EscapeForTerminal(path))
+                         << nameEnd_;
         }
         return true;
     }
@@ -104,8 +113,19 @@ class ConsoleCleanerHost : public CleanerHost {
     }
 
     unsigned failures() const { return failures_; }
+    const DisposalTally& tally() const { return disposer_.tally(); }
 
   private:
+    // Why the last file stayed: the trash's own reason, or the system's.
+    std::string FailureLine() const {
+        if (!lastTrashRefusal_.empty()) {
+            return "tidrak: " + velmora::EscapeForTerminal(lastFailure_) +
+                   ": not moved to the trash, kept: " +
+                   velmora::EscapeForTerminal(lastTrashRefusal_);
+        }
+        return velmora::cli::SystemErrorLine("tidrak", lastFailure_, lastFailureError_);
+    }
+
     void ClearProgressLine() {
         if (progressShown_) {
             streams_.out << "\r     \r" << std::flush;
@@ -116,7 +136,10 @@ class ConsoleCleanerHost : public CleanerHost {
 
     ConsoleStreams streams_;
     bool dryRun_;
+    char nameEnd_;
     LocalFileSystem fileSystem_;
+    FileDisposer disposer_;
+    std::string lastTrashRefusal_;
     unsigned failures_ = 0;
     std::string lastFailure_;  // the file the next error message is about, and why
     int lastFailureError_ = 0;
@@ -147,6 +170,8 @@ Options ReadOptions(const velmora::cli::ParsedCommandLine& commandLine) {
     options.type = TypeNamed(commandLine.Value("type").value_or("vc"));
     options.deleteExe = commandLine.Has("delete-exe") ? DeleteExe::Yes : DeleteExe::No;
     options.dryRun = commandLine.Has("dry-run");
+    options.disposal = commandLine.Has("trash") ? Disposal::Trash : Disposal::Delete;
+    options.nullTerminated = commandLine.Has("null");
     return options;
 }
 
@@ -159,27 +184,43 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
     static const velmora::cli::CommandLineSpec declaration{
         "tidrak",
         "cleans the build intermediates out of a project directory",
-        {"[--type=vc|builder|c] [--delete-exe] [--dry-run] DIRECTORY"},
+        {"[--type=vc|builder|c] [--delete-exe] [--trash] [--dry-run [--null]] DIRECTORY"},
         "Project types:\n"
         "  vc       Visual C++: the debug and release subdirectories (the default)\n"
         "  builder  Borland C++ Builder: the project directory itself\n"
         "  c        plain C / C++: the project directory itself\n"
+        "\n"
+        "The run ends with a summary on standard error: the files deleted, the bytes freed\n"
+        "(the sum of their sizes, exact and as 1.5 MiB) and the files that could not be\n"
+        "deleted; a dry run says the same of what would be deleted. --trash moves the files\n"
+        "to the desktop's trash instead, from where the file manager can restore them; a file\n"
+        "whose file system has no trash is kept, never deleted instead, and counts as one\n"
+        "that could not be deleted.\n"
         "\n"
         "Without arguments tidrak opens its dialog; tidrak --grab DIR writes pictures of its\n"
         "dialogs into DIR.\n",
         {ValueOption("type", '\0', "TYPE", "the project type: vc, builder or c",
                      Completion::Choices, {"vc", "builder", "c"}),
          FlagOption("delete-exe", '\0', "delete the executables (.exe) too"),
-         FlagOption("dry-run", '\0', "list the files that would be deleted, delete nothing")},
+         FlagOption("trash", '\0',
+                    "move the files to the desktop's trash instead of deleting them"),
+         FlagOption("dry-run", '\0', "list the files that would be deleted, delete nothing"),
+         FlagOption("null", '\0', "with --dry-run: end each name with a NUL, for xargs -0")},
         {{"DIRECTORY", Completion::Directory}},
         "0 cleaned, 1 nothing found, 2 usage error or a directory that cannot be read,\n"
-        "3 some files could not be deleted.\n",
+        "3 some files could not be deleted (or moved to the trash).\n",
     };
     return declaration;
 }
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
                           const std::string& currentDirectory) {
+    DesktopTrash trash;
+    return RunCommandLine(arguments, streams, currentDirectory, trash);
+}
+
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
+                          const std::string& currentDirectory, Trash& trash) {
     const auto& declaration = CommandLineDeclaration();
     const auto parsed = velmora::cli::Parse(declaration, arguments, streams.out, streams.err);
     if (!parsed.commandLine) {
@@ -193,6 +234,9 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
         return UsageError(streams.err, "only one project directory can be cleaned at a time");
     }
     auto options = ReadOptions(*parsed.commandLine);
+    if (options.nullTerminated && !options.dryRun) {
+        return UsageError(streams.err, "--null goes with --dry-run, which lists the names");
+    }
     options.directory = ResolveProjectDirectory(operands.front(), currentDirectory);
     if (const int error = DirectoryError(options.directory); error != 0) {
         streams.err << velmora::cli::SystemErrorLine(declaration.program, options.directory, error)
@@ -200,8 +244,10 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
         return ExitStatus::UsageError;
     }
 
-    ConsoleCleanerHost host(streams, options.dryRun);
+    ConsoleCleanerHost host(streams, options, trash);
     const bool anyDeleted = CleanProject(options.type, options.directory, options.deleteExe, host);
+    streams.out << std::flush;  // the list or the statuses before the summary, on a terminal
+    streams.err << FormatSummary(host.tally(), options.disposal, options.dryRun) << '\n';
     if (host.failures() > 0) {
         return ExitStatus::SomeFailed;
     }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "fake_trash.h"
 #include "tidrak/cleaner.h"
 #include "velmora/testing/console_capture.h"
 #include "velmora/testing/temporary_folder.h"
@@ -98,7 +99,8 @@ TEST(TidrakCommandLine, ReportsReadOnlyFileWithItsFullPathAndKeepsIt) {
     const auto run = RunTidrak({"--type=c", tree.Path("proj")});
     EXPECT_EQ(run.status, ExitStatus::SomeFailed);
     EXPECT_EQ(run.err, "Error : " + tree.Path("proj/locked.obj") + " could not be deleted !\n" +
-                           "tidrak: " + tree.Path("proj/locked.obj") + ": Permission denied\n");
+                           "tidrak: " + tree.Path("proj/locked.obj") + ": Permission denied\n" +
+                           "1 file deleted, 0 bytes freed (0 B), 1 file could not be deleted\n");
     EXPECT_TRUE(tree.Exists("proj/locked.obj"));
     EXPECT_FALSE(tree.Exists("proj/free.obj"));
 }
@@ -150,6 +152,104 @@ TEST(TidrakCommandLine, DryRunListsAndDeletesNothing) {
     EXPECT_EQ(none.out, "");
 }
 
+TEST(TidrakCommandLine, SummaryCountsFilesAndBytes) {
+    TemporaryFolder tree;
+    tree.Write("proj/debug/big.pdb", std::string(1048576, 'p'));
+    tree.Write("proj/release/half.obj", std::string(524288, 'o'));
+    tree.Write("proj/release/locked.obj", "12345");
+    tree.Write("proj/release/keep.cpp", "int main() {}");
+    tree.SetMode("proj/release/locked.obj", 0444);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string summary;  // the last line of standard error
+    };
+    const Case cases[] = {
+        {{"--dry-run", "proj"},
+         "2 files would be deleted, 1572864 bytes would be freed (1.5 MiB), 1 file could not be "
+         "deleted\n"},
+        {{"proj"}, "2 files deleted, 1572864 bytes freed (1.5 MiB), 1 file could not be deleted\n"},
+        {{"proj"}, "0 files deleted, 0 bytes freed (0 B), 1 file could not be deleted\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunTidrak(c.arguments, tree.root());
+        EXPECT_EQ(run.status, ExitStatus::SomeFailed);
+        ASSERT_GE(run.err.size(), c.summary.size());
+        EXPECT_EQ(run.err.substr(run.err.size() - c.summary.size()), c.summary) << run.err;
+    }
+    EXPECT_TRUE(tree.Exists("proj/release/locked.obj"));
+    EXPECT_TRUE(tree.Exists("proj/release/keep.cpp"));
+}
+
+TEST(TidrakCommandLine, DryRunNamesEndWithNulOrALineEnd) {
+    using namespace std::string_literals;
+    TemporaryFolder tree;
+    const auto plain = tree.Write("proj/a.obj", "1");
+    const auto odd = tree.Write("proj/b\nc\x1b.obj", "22");
+    const std::string summary =
+        "2 files would be deleted, 3 bytes would be freed (3 B), 0 files could not be deleted\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--dry-run", "--null", "--type=c", "proj"}, plain + "\0"s + odd + "\0"s},
+        {{"--null", "--type=c", "--dry-run", "proj"}, plain + "\0"s + odd + "\0"s},
+        {{"--dry-run", "--type=c", "proj"},
+         plain + "\n" + tree.Path("proj/b\\x0ac\\x1b.obj") + "\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunTidrak(c.arguments, tree.root());
+        EXPECT_EQ(run.status, ExitStatus::Cleaned);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, summary);
+    }
+    EXPECT_TRUE(tree.Exists("proj/a.obj"));
+    EXPECT_TRUE(tree.Exists("proj/b\nc\x1b.obj"));
+}
+
+auto RunTidrakWithTrash(std::vector<std::string> arguments, Trash& trash) {
+    return velmora::testing::CaptureConsole([&](std::ostream& out, std::ostream& err) {
+        return RunCommandLine(arguments, {out, err, false}, "/", trash);
+    });
+}
+
+TEST(TidrakCommandLine, TrashRefusalKeepsTheFileAndExitsWith3) {
+    TemporaryFolder tree;
+    const auto taken = tree.Write("proj/taken.obj", "12345");
+    const auto refused = tree.Write("proj/refused.obj", "1234567");
+    testing::FakeTrash trash({refused});
+
+    const auto run = RunTidrakWithTrash({"--trash", "--type=c", tree.Path("proj")}, trash);
+
+    EXPECT_EQ(run.status, ExitStatus::SomeFailed);
+    EXPECT_EQ(run.out, "cleaning...\nproject cleaned\n");
+    EXPECT_EQ(run.err, "Error : " + refused + " could not be deleted !\ntidrak: " + refused +
+                           ": not moved to the trash, kept: no trash here\n"
+                           "1 file moved to the trash, 5 bytes (5 B), 1 file could not be moved "
+                           "to the trash\n");
+    EXPECT_EQ(trash.taken, std::vector<std::string>{taken});
+    EXPECT_EQ(velmora::testing::ReadFile(refused), "1234567");
+}
+
+TEST(TidrakCommandLine, TrashDryRunListsWhatTheTrashWouldTake) {
+    TemporaryFolder tree;
+    const auto taken = tree.Write("proj/taken.obj", "12345");
+    const auto refused = tree.Write("proj/refused.obj", "1234567");
+    testing::FakeTrash trash({refused});
+
+    const auto run =
+        RunTidrakWithTrash({"--trash", "--dry-run", "--type=c", tree.Path("proj")}, trash);
+
+    EXPECT_EQ(run.status, ExitStatus::SomeFailed);
+    EXPECT_EQ(run.out, taken + "\n");
+    EXPECT_EQ(run.err, "Error : " + refused + " could not be deleted !\ntidrak: " + refused +
+                           ": not moved to the trash, kept: no trash here\n"
+                           "1 file would be moved to the trash, 5 bytes (5 B), 1 file could not "
+                           "be moved to the trash\n");
+    EXPECT_TRUE(trash.taken.empty());
+    EXPECT_TRUE(tree.Exists("proj/taken.obj"));
+}
+
 TEST(TidrakCommandLine, ArgumentVectors) {
     TemporaryFolder tree;
     tree.MakeFolder("proj");
@@ -157,6 +257,10 @@ TEST(TidrakCommandLine, ArgumentVectors) {
     tree.Write("notes.txt");
     const std::string tryHelp = "Try 'tidrak --help'.\n";
     const std::string report = std::string(kReportText) + "\n";
+    const std::string noneDeleted =
+        "0 files deleted, 0 bytes freed (0 B), 0 files could not be deleted\n";
+    const std::string noneWouldBe =
+        "0 files would be deleted, 0 bytes would be freed (0 B), 0 files could not be deleted\n";
     struct Case {
         const char* what;
         std::vector<std::string> arguments;
@@ -214,12 +318,22 @@ TEST(TidrakCommandLine, ArgumentVectors) {
          {"proj", "--type", "c", "--delete-exe"},
          ExitStatus::NothingFound,
          "cleaning...\nno files found for cleaning\n" + report,
-         ""},
+         noneDeleted},
         {"dry run: the report on standard error",
          {"--dry-run", "--type=builder", "proj"},
          ExitStatus::NothingFound,
          "",
-         report},
+         report + noneWouldBe},
+        {"--null without --dry-run",
+         {"--null", "proj"},
+         ExitStatus::UsageError,
+         "",
+         "tidrak: --null goes with --dry-run, which lists the names\n" + tryHelp},
+        {"--trash with a value",
+         {"--trash=yes", "proj"},
+         ExitStatus::UsageError,
+         "",
+         "tidrak: option '--trash' takes no value\n" + tryHelp},
         {"a directory named like an option, after --",
          {"--type=c", "--", "--help"},
          ExitStatus::UsageError,
@@ -229,9 +343,11 @@ TEST(TidrakCommandLine, ArgumentVectors) {
          {"--help"},
          ExitStatus::Cleaned,
          ::testing::AllOf(::testing::StartsWith("usage: tidrak [--type=vc|builder|c] "
-                                                "[--delete-exe] [--dry-run] DIRECTORY\n"),
+                                                "[--delete-exe] [--trash] [--dry-run [--null]] "
+                                                "DIRECTORY\n"),
                           HasSubstr("--type=TYPE"), HasSubstr("--delete-exe"),
-                          HasSubstr("--dry-run"), HasSubstr("Exit status: 0 cleaned")),
+                          HasSubstr("--dry-run"), HasSubstr("--trash"), HasSubstr("--null"),
+                          HasSubstr("Exit status: 0 cleaned")),
          ""},
         {"-V", {"-V"}, ExitStatus::Cleaned, "tidrak 1.0 (Velmora collection)\n", ""},
     };

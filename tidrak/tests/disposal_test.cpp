@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <set>
-
+#include "fake_trash.h"
 #include "velmora/testing/temporary_folder.h"
 
 namespace tidrak {
 namespace {
 
+using testing::FakeTrash;
 using velmora::testing::TemporaryFolder;
 
 TEST(ByteSize, BinaryUnitsWithOneDecimal) {
@@ -75,35 +74,6 @@ TEST(Summary, SaysWhatWasOrWouldBeDone) {
         EXPECT_EQ(FormatSummary(c.tally, c.disposal, c.dryRun), c.line);
     }
 }
-
-// A trash that refuses the names it is told to, and remembers what it took.
-class FakeTrash : public Trash {
-  public:
-    explicit FakeTrash(std::set<std::string> refused = {}) : refused_(std::move(refused)) {}
-
-    bool MoveToTrash(const std::string& path, std::string& reason) override {
-        if (!CanTrash(path, reason)) {
-            return false;
-        }
-        taken.push_back(path);
-        std::remove(path.c_str());
-        return true;
-    }
-    bool CanTrash(const std::string& path, std::string& reason) override {
-        asked.push_back(path);
-        if (refused_.count(path) != 0) {
-            reason = "no trash here";
-            return false;
-        }
-        return true;
-    }
-
-    std::vector<std::string> asked;
-    std::vector<std::string> taken;
-
-  private:
-    std::set<std::string> refused_;
-};
 
 struct DisposalRun {
     DisposalTally tally;

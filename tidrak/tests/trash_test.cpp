@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "tidrak/command_line.h"
 #include "tidrak/disposal.h"
 #include "tidrak/trash.h"
+#include "velmora/testing/console_capture.h"
 #include "velmora/testing/temporary_folder.h"
 
 namespace tidrak {
@@ -150,6 +152,60 @@ TEST(DesktopTrash, AFileSystemWithoutTrashKeepsTheFile) {
     EXPECT_EQ(ReadFile(path), "object code");
     EXPECT_EQ(disposer.tally().failed, 1u);
     EXPECT_EQ(disposer.tally().files, 0u);
+}
+
+auto RunTidrak(const std::vector<std::string>& arguments) {
+    return velmora::testing::CaptureConsole([&](std::ostream& out, std::ostream& err) {
+        return RunCommandLine(arguments, {out, err, false}, "/");
+    });
+}
+
+TEST(TrashCommandLine, MovesTheRunsFilesIntoTheHomeTrash) {
+    const auto& sandbox = Sandbox::Get();
+    const auto object = sandbox.Write("home/cli/debug/cli-run.obj", "abc");
+    const auto symbols = sandbox.Write("home/cli/release/cli-run.pdb", "defg");
+    sandbox.Write("home/cli/release/cli-run.cpp", "int main() {}");
+
+    const auto run = RunTidrak({"--trash", sandbox.Path("home/cli")});
+
+    EXPECT_EQ(run.status, ExitStatus::Cleaned);
+    EXPECT_EQ(run.out, "cleaning...\nproject cleaned\n");
+    EXPECT_EQ(run.err,
+              "2 files moved to the trash, 7 bytes (7 B), 0 files could not be moved to the "
+              "trash\n");
+    EXPECT_EQ(ReadFile(sandbox.TrashPath("files/cli-run.obj")), "abc");
+    EXPECT_EQ(ReadFile(sandbox.TrashPath("files/cli-run.pdb")), "defg");
+    EXPECT_TRUE(Contains(ReadFile(sandbox.TrashPath("info/cli-run.obj.trashinfo")),
+                         "\nPath=" + object + "\n"));
+    EXPECT_TRUE(Contains(ReadFile(sandbox.TrashPath("info/cli-run.pdb.trashinfo")),
+                         "\nPath=" + symbols + "\n"));
+    EXPECT_TRUE(velmora::testing::Exists(sandbox.Path("home/cli/release/cli-run.cpp")));
+    EXPECT_FALSE(velmora::testing::Exists(object));
+}
+
+TEST(TrashCommandLine, AFileSystemWithoutTrashKeepsTheFileAndExitsWith3) {
+    SharedMemoryFolder folder;
+    if (folder.root().empty()) {
+        GTEST_SKIP() << "no writable /dev/shm on a file system of its own";
+    }
+    const auto path = folder.root() + "/kept.obj";
+    velmora::testing::WriteFile(path, "object code");
+    std::string asked;
+    if (DesktopTrash().CanTrash(path, asked)) {
+        GTEST_SKIP() << "this system's GIO gives /dev/shm a trash";
+    }
+
+    const auto run = RunTidrak({"--trash", "--type=c", folder.root()});
+
+    EXPECT_EQ(run.status, ExitStatus::SomeFailed);
+    EXPECT_TRUE(Contains(run.err, "Error : " + path + " could not be deleted !\ntidrak: " + path +
+                                      ": not moved to the trash, kept: "))
+        << run.err;
+    EXPECT_TRUE(Contains(run.err,
+                         "\n0 files moved to the trash, 0 bytes (0 B), 1 file could not "
+                         "be moved to the trash\n"))
+        << run.err;
+    EXPECT_EQ(ReadFile(path), "object code");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Tidrak's command line: the same cleaning run as the dialog, with the console as its host.
 //
-//   tidrak [--type=vc|builder|c] [--delete-exe] [--dry-run] DIRECTORY
+//   tidrak [--type=vc|builder|c] [--delete-exe] [--trash] [--dry-run [--null]] DIRECTORY
 //   tidrak --help | --version
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tidrak/trash.h"
 #include "velmora/command_line.h"
 
 namespace tidrak {
@@ -16,7 +17,7 @@ enum class ExitStatus : int {
     Cleaned = 0,       // at least one file deleted (or found, with --dry-run), none failed
     NothingFound = 1,  // nothing to delete
     UsageError = 2,    // bad arguments, or a project directory that cannot be listed
-    SomeFailed = 3,    // one or more selected files could not be deleted
+    SomeFailed = 3,    // one or more selected files could not be deleted (or trashed)
 };
 
 struct ConsoleStreams {
@@ -30,7 +31,11 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. Relative directories are taken
 // against currentDirectory.
+// --trash uses the desktop's trash. The run ends with its summary line on standard error.
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
                           const std::string& currentDirectory);
+// The same with the trash that --trash uses.
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
+                          const std::string& currentDirectory, Trash& trash);
 
 }  // namespace tidrak
