@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "comment/extraction.h"
 #include "comment/scanners.h"
 #include "velmora/command_line.h"
 #include "velmora/terminal_text.h"
@@ -12,37 +13,9 @@ namespace comment {
 
 namespace {
 
-// The messages of a scan as single lines on standard error; no progress is drawn.
-class ConsoleStripHost final : public StripHost {
-  public:
-    explicit ConsoleStripHost(std::ostream& err) : err_(err) {}
-
-    void ShowMessage(const std::string& text, const std::string& title) override {
-        errorNumber_ = errno;  // the scanner reports a failure as soon as it has seen it
-        err_ << "comment: " << title << ": " << OneLine(text) << '\n';
-    }
-    void ShowNotice(const std::string& text) override { err_ << "comment: " << text << '\n'; }
-    void SetRange(int, int) override {}
-    void SetStep(int) override {}
-    void SetPos(int) override {}
-    void StepIt() override {}
-
-    // The system's error number when the scanner's message came; 0 when no call had failed.
-    int errorNumber() const { return errorNumber_; }
-
-  private:
-    static std::string OneLine(std::string text) {
-        for (char& character : text) {
-            if (character == '\n') {
-                character = ' ';
-            }
-        }
-        return text;
-    }
-
-    std::ostream& err_;
-    int errorNumber_ = 0;
-};
+// DESTINATION "-", as the system's error lines name it (a failed write there comes with its
+// errno).
+constexpr const char* kStandardOutputName = "standard output";
 
 ExitStatus UsageError(std::ostream& err, std::string_view message) {
     return static_cast<ExitStatus>(
@@ -72,6 +45,46 @@ void WriteFailedFile(std::ostream& err, ScanResult result, const std::string& so
     err << velmora::cli::SystemErrorLine("comment", path, reason) << '\n';
 }
 
+// The messages of a scan as single lines on standard error; no progress is drawn.
+class ConsoleStripHost final : public ExtractionHost {
+  public:
+    ConsoleStripHost(std::ostream& err, std::string destinationName)
+        : err_(err), destinationName_(std::move(destinationName)) {}
+
+    void ReportNoScanner(const std::string& source) override {
+        err_ << "comment: no scanner for '" << velmora::EscapeForTerminal(source)
+             << "': the extension must be one of " << SupportedExtensions() << '\n';
+    }
+    void ReportFailedScan(const std::string& source, ScanResult result) override {
+        WriteFailedFile(err_, result, source, destinationName_, errorNumber_);
+        errorNumber_ = 0;
+    }
+
+    void ShowMessage(const std::string& text, const std::string& title) override {
+        errorNumber_ = errno;  // the scanner reports a failure as soon as it has seen it
+        err_ << "comment: " << title << ": " << OneLine(text) << '\n';
+    }
+    void ShowNotice(const std::string& text) override { err_ << "comment: " << text << '\n'; }
+    void SetRange(int, int) override {}
+    void SetStep(int) override {}
+    void SetPos(int) override {}
+    void StepIt() override {}
+
+  private:
+    static std::string OneLine(std::string text) {
+        for (char& character : text) {
+            if (character == '\n') {
+                character = ' ';
+            }
+        }
+        return text;
+    }
+
+    std::ostream& err_;
+    std::string destinationName_;
+    int errorNumber_ = 0;
+};
+
 }  // namespace
 
 const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
@@ -79,50 +92,58 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
     static const velmora::cli::CommandLineSpec declaration{
         "comment",
         "copies the comments of a C, C++, Visual Basic or HTML source into a text file",
-        {"[--append] SOURCE DESTINATION"},
+        {"[--append] [--lines] SOURCE... DESTINATION"},
         "The extract has CR LF line ends. The source's extension picks the scanner: " +
             SupportedExtensions() +
             ".\n"
+            "\n"
+            "Several sources are scanned in the order given into the one DESTINATION: the\n"
+            "first replaces it (or, with --append, adds to it), each further one adds to it,\n"
+            "as --append does. A source without a scanner, or one that cannot be read, is\n"
+            "reported and skipped, and the others are still scanned. DESTINATION - is\n"
+            "standard output (./- names a file called -).\n"
+            "\n"
+            "--lines puts PATH:LINE: before each comment, the line where it starts (CR LF and\n"
+            "LF end a line, a lone CR does not), so that editors can jump to it; without it\n"
+            "the extract holds the comments alone.\n"
             "\n"
             "Without arguments comment opens its dialog; comment --grab DIR writes pictures of "
             "its\n"
             "dialogs into DIR.\n",
         {velmora::cli::FlagOption("append", '\0',
-                                  "add to the end of DESTINATION instead of replacing it")},
-        {{"SOURCE", Completion::File}, {"DESTINATION", Completion::File}},
-        "0 scanned; 1 a file could not be opened, read or written, or the\n"
-        "extension has no scanner; 2 usage error.\n",
+                                  "add to the end of DESTINATION instead of replacing it"),
+         velmora::cli::FlagOption("lines", '\0',
+                                  "put PATH:LINE: before each comment, where it starts")},
+        {{"SOURCE...", Completion::File}, {"DESTINATION", Completion::File}},
+        "0 every source scanned; 1 a file could not be opened, read or written, or a\n"
+        "source's extension has no scanner; 2 usage error.\n",
     };
     return declaration;
 }
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                          std::ostream& err) {
+                          std::ostream& err, int standardOutput) {
     const auto parsed = velmora::cli::Parse(CommandLineDeclaration(), arguments, out, err);
     if (!parsed.commandLine) {
         return static_cast<ExitStatus>(parsed.exitStatus);
     }
     const auto& paths = parsed.commandLine->Operands();
-    if (paths.size() != 2) {
-        return UsageError(err, paths.size() < 2 ? "a source and a destination are needed"
-                                                : "only one source and one destination");
+    if (paths.size() < 2) {
+        return UsageError(err, "a source and a destination are needed");
     }
-    const bool append = parsed.commandLine->Has("append");
+    Extraction extraction;
+    extraction.sources.assign(paths.begin(), paths.end() - 1);
+    extraction.destinationPath = paths.back();
+    const bool toStandardOutput = extraction.destinationPath == "-";
+    if (toStandardOutput) {
+        extraction.destinationFd = standardOutput;
+    }
+    extraction.append = parsed.commandLine->Has("append");
+    extraction.lineLabels = parsed.commandLine->Has("lines");
 
-    const Scanner scanner = FindScanner(paths[0]);
-    if (!scanner) {
-        err << "comment: no scanner for '" << velmora::EscapeForTerminal(paths[0])
-            << "': the extension must be one of " << SupportedExtensions() << '\n';
-        return ExitStatus::Failed;
-    }
-    ConsoleStripHost host(err);
-    errno = 0;
-    const ScanResult result = scanner(paths[0], paths[1], append, host);
-    if (result >= 0) {
-        return ExitStatus::Scanned;
-    }
-    WriteFailedFile(err, result, paths[0], paths[1], host.errorNumber());
-    return ExitStatus::Failed;
+    ConsoleStripHost host(err, toStandardOutput ? kStandardOutputName : paths.back());
+    const auto outcome = ExtractComments(extraction, host);
+    return outcome.failedSources == 0 ? ExitStatus::Scanned : ExitStatus::Failed;
 }
 
 }  // namespace comment

@@ -35,6 +35,7 @@ ExtractionOutcome ExtractComments(const Extraction& extraction, ExtractionHost& 
             anyScanned = true;
             continue;
         }
+        host.ReportFailedScan(source, result);
         outcome.failedSources++;
         if (IsDestinationFailure(result)) {
             outcome.destinationFailed = true;

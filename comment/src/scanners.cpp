@@ -227,7 +227,9 @@ class FileCloser {
 int OpenSource(const std::string& path, struct stat& status) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0 && (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))) {
+        const int reason = S_ISDIR(status.st_mode) ? EISDIR : errno;
         close(fd);
+        errno = reason;  // for a host that reports the reason with the message
         return -1;
     }
     return fd;

@@ -1,5 +1,8 @@
 #include "comment/command_line.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -40,10 +43,31 @@ const CommandCase kCommandCases[] = {
      ExitStatus::UsageError,
      "comment: a source and a destination are needed\n" + kTryHelp,
      "old"},
-    {"three paths",
-     {"@/a.c", "@/out.txt", "x"},
+    {"two sources, one without a scanner",
+     {"@/a.h", "@/a.c", "@/out.txt"},
+     ExitStatus::Failed,
+     "comment: no scanner for '@/a.h': the extension must be one of c, cpp, frm, cls, htm\n",
+     " note   \r\n"},
+    {"three sources in order, the rest appended",
+     {"@/a.c", "@/-odd.cpp", "@/a.c", "@/out.txt"},
+     ExitStatus::Scanned,
+     "",
+     " note   \r\n// odd\r\n note */  \r\n"},
+    {"a missing source among others",
+     {"@/a.c", "@/missing.c", "@/a.c", "@/out.txt"},
+     ExitStatus::Failed,
+     kOpenSourceFailed + "comment: @/missing.c: No such file or directory\n",
+     " note   \r\n note */  \r\n"},
+    {"lines", {"--lines", "@/a.c", "@/out.txt"}, ExitStatus::Scanned, "", "@/a.c:1:  note   \r\n"},
+    {"lines, appended, two sources",
+     {"--lines", "--append", "@/a.c", "--", "@/-odd.cpp", "@/out.txt"},
+     ExitStatus::Scanned,
+     "comment: APPEND !\n",
+     "old@/a.c:1:  note */  \r\n@/-odd.cpp:1: // odd\r\n"},
+    {"a value to --lines",
+     {"--lines=yes", "@/a.c", "@/out.txt"},
      ExitStatus::UsageError,
-     "comment: only one source and one destination\n" + kTryHelp,
+     "comment: option '--lines' takes no value\n" + kTryHelp,
      "old"},
     {"unknown option",
      {"--replace", "@/a.c", "@/out.txt"},
@@ -142,7 +166,7 @@ TEST_P(CommandLineTest, ExitsWithItsStatus) {
     EXPECT_EQ(RunCommandLine(arguments, out, err), c.status);
 
     EXPECT_EQ(err.str(), InFolder(c.expectedErr, folder.root()));
-    EXPECT_EQ(ReadFile(folder.Path("out.txt")), c.expectedOut);
+    EXPECT_EQ(ReadFile(folder.Path("out.txt")), InFolder(c.expectedOut, folder.root()));
     EXPECT_EQ(ReadFile(folder.Path("locked.txt")), "old");
     EXPECT_FALSE(Exists(folder.Path("new.txt")));
     EXPECT_EQ(out.str(), "");
@@ -153,14 +177,64 @@ INSTANTIATE_TEST_SUITE_P(Statuses, CommandLineTest, ::testing::ValuesIn(kCommand
                              return "case_" + std::to_string(test.index);
                          });
 
+// DESTINATION "-": the extract goes to the descriptor given as standard output, here a file.
+TEST(CommandLine, DashWritesToStandardOutput) {
+    struct Case {
+        std::vector<std::string> arguments;
+        ExitStatus status;
+        std::string extract;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"@/a.c", "-"}, ExitStatus::Scanned, " note   \r\n", ""},
+        {{"--lines", "@/a.c", "@/b.htm", "-"},
+         ExitStatus::Scanned,
+         "@/a.c:1:  note   \r\n@/b.htm:2: x\r\n",
+         ""},
+        {{"--append", "@/a.c", "-"}, ExitStatus::Scanned, " note */  \r\n", "comment: APPEND !\n"},
+        {{"@/a.h", "-"},
+         ExitStatus::Failed,
+         "",
+         "comment: no scanner for '@/a.h': the extension must be one of c, cpp, frm, cls, htm\n"},
+        {{"@/stdout.c", "@/a.c", "-"},
+         ExitStatus::Failed,
+         " note   \r\n",  // the first source scanned replaces: the skipped one wrote nothing
+         "comment: Error: The source and the destination are the same file !\n"},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        folder.Write("a.c", "/* note */");
+        folder.Write("a.h", "/* note */");
+        folder.Write("b.htm", "<p>\n<!x>");
+        const auto standardOutput = folder.Write("stdout.c", "");
+        const int fd = open(standardOutput.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::vector<std::string> arguments;
+        for (const auto& argument : c.arguments) {
+            arguments.push_back(InFolder(argument, folder.root()));
+        }
+        std::ostringstream out;
+        std::ostringstream err;
+
+        EXPECT_EQ(RunCommandLine(arguments, out, err, fd), c.status);
+        close(fd);
+
+        EXPECT_EQ(ReadFile(standardOutput), InFolder(c.extract, folder.root()));
+        EXPECT_EQ(err.str(), InFolder(c.err, folder.root()));
+        EXPECT_EQ(out.str(), "");
+        EXPECT_FALSE(Exists(folder.Path("-")));
+    }
+}
+
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     const struct {
         std::vector<std::string> arguments;
         std::string outStart;
     } cases[] = {
         {{"--help"},
-         "usage: comment [--append] SOURCE DESTINATION\n       comment --help | --version\n"},
-        {{"a.c", "-h"}, "usage: comment [--append] SOURCE DESTINATION\n"},
+         "usage: comment [--append] [--lines] SOURCE... DESTINATION\n"
+         "       comment --help | --version\n"},
+        {{"a.c", "-h"}, "usage: comment [--append] [--lines] SOURCE... DESTINATION\n"},
         {{"--version"}, "comment 1.0 (Velmora collection)\n"},
     };
     for (const auto& c : cases) {

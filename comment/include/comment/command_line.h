@@ -1,8 +1,11 @@
-// Comment's command line: one scan, with the console as its host.
+// Comment's command line: the sources scanned in order into one destination, with the console
+// as the host.
 //
-//   comment [--append] SOURCE DESTINATION
+//   comment [--append] [--lines] SOURCE... DESTINATION     (DESTINATION - is standard output)
 //   comment --help | --version
 #pragma once
+
+#include <unistd.h>
 
 #include <ostream>
 #include <string>
@@ -13,8 +16,8 @@
 namespace comment {
 
 enum class ExitStatus : int {
-    Scanned = 0,  // the scan ran to the end (also --help)
-    Failed = 1,   // a file could not be opened, read or written, or the extension has no scanner
+    Scanned = 0,  // every scan ran to the end (also --help)
+    Failed = 1,   // a file could not be opened, read or written, or an extension has no scanner
     UsageError = 2,
 };
 
@@ -23,8 +26,8 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. The notice and every message go
 // to err, a failure's message followed by "comment: PATH: reason"; out is used by --help and
-// --version only.
+// --version only. The extract for DESTINATION "-" is written to the descriptor standardOutput.
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                          std::ostream& err);
+                          std::ostream& err, int standardOutput = STDOUT_FILENO);
 
 }  // namespace comment

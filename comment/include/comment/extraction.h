@@ -23,6 +23,8 @@ class ExtractionHost : public StripHost {
   public:
     // The source's extension has no scanner; it is skipped.
     virtual void ReportNoScanner(const std::string& source) = 0;
+    // The source's scan failed with `result` (its message has come through ShowMessage).
+    virtual void ReportFailedScan(const std::string& source, ScanResult result) = 0;
 };
 
 struct ExtractionOutcome {
