@@ -1,6 +1,7 @@
 #include "comment/command_line.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -137,6 +138,7 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
     const bool toStandardOutput = extraction.destinationPath == "-";
     if (toStandardOutput) {
         extraction.destinationFd = standardOutput;
+        extraction.escapeForTerminal = isatty(standardOutput) == 1;
     }
     extraction.append = parsed.commandLine->Has("append");
     extraction.lineLabels = parsed.commandLine->Has("lines");

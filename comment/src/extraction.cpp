@@ -28,6 +28,7 @@ ExtractionOutcome ExtractComments(const Extraction& extraction, ExtractionHost& 
         options.appendNotice = noticeDue;
         options.lineLabels = extraction.lineLabels;
         options.destinationFd = extraction.destinationFd;
+        options.escapeForTerminal = extraction.escapeForTerminal;
         const ScanResult result =
             ScanComments(*language, source, extraction.destinationPath, options, host);
         noticeDue = noticeDue && *language != Language::C;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "line_labels.h"
+#include "terminal_lines.h"
 #include "text_files.h"
 #include "velmora/file_extension.h"
 #include "velmora/result_file.h"
@@ -338,7 +339,8 @@ ScanResult Scan(const std::string& sourcePath, const std::string& destinationPat
 
     ProgressCounter progress(size);
     TextSource reader(source);
-    TextSink sink(destination->fd());
+    TerminalLines terminal;
+    TextSink sink(destination->fd(), options.escapeForTerminal ? &terminal : nullptr);
     ScanResult count = 0;
     std::string_view characters;
     while (true) {

@@ -5,6 +5,9 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include "terminal_lines.h"
 
 namespace comment {
 
@@ -80,7 +83,8 @@ bool TextSource::Next(std::string_view& characters) {
     return true;
 }
 
-TextSink::TextSink(int fd) : fd_(fd), buffer_(kBlockSize) {}
+TextSink::TextSink(int fd, TerminalLines* terminal)
+    : fd_(fd), terminal_(terminal), buffer_(kBlockSize) {}
 
 void TextSink::PutText(const char* begin, const char* end) {
     while (begin != end) {
@@ -104,6 +108,10 @@ bool TextSink::Flush() {
     if (used_ > 0) {
         WriteAll(buffer_.data(), used_);
         used_ = 0;
+    }
+    if (terminal_) {
+        const std::string rest = terminal_->Finish();
+        WriteRaw(rest.data(), rest.size());
     }
     return !failed_;
 }
@@ -132,6 +140,14 @@ void TextSink::Spill() {
 }
 
 bool TextSink::WriteAll(const char* data, std::size_t size) {
+    if (!terminal_) {
+        return WriteRaw(data, size);
+    }
+    const std::string escaped = terminal_->Take(data, size);
+    return WriteRaw(escaped.data(), escaped.size());
+}
+
+bool TextSink::WriteRaw(const char* data, std::size_t size) {
     if (failed_) {
         return false;  // the scan stops at the end of its block; nothing more is written
     }

@@ -26,9 +26,12 @@ class TextSource {
     bool ended_ = false;
 };
 
+class TerminalLines;
+
 class TextSink {
   public:
-    explicit TextSink(int fd);
+    // With `terminal`, what is written goes through it first (an extract shown on a terminal).
+    explicit TextSink(int fd, TerminalLines* terminal = nullptr);
 
     void Put(char character) {
         if (used_ + 2 > buffer_.size()) {
@@ -64,8 +67,10 @@ class TextSink {
     void AppendSlowly(const char* data, std::size_t size);
     void Spill();  // writes all but the last byte, which DropLast may still need
     bool WriteAll(const char* data, std::size_t size);
+    bool WriteRaw(const char* data, std::size_t size);
 
     int fd_;
+    TerminalLines* terminal_;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
     bool failed_ = false;

@@ -13,9 +13,10 @@ namespace comment {
 
 struct Extraction {
     std::vector<std::string> sources;
-    std::string destinationPath;  // not used when destinationFd is 0 or more
-    int destinationFd = -1;       // standard output, for DESTINATION "-"
-    bool append = false;          // the first scan appends instead of replacing
+    std::string destinationPath;     // not used when destinationFd is 0 or more
+    int destinationFd = -1;          // standard output, for DESTINATION "-"
+    bool escapeForTerminal = false;  // that descriptor is a terminal
+    bool append = false;             // the first scan appends instead of replacing
     bool lineLabels = false;
 };
 

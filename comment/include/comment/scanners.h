@@ -78,6 +78,9 @@ struct ScanOptions {
     // 0 or more: the extract goes straight to this descriptor (standard output), and the
     // destination path is not used. Nothing written there can be taken back on a failure.
     int destinationFd = -1;
+    // The descriptor is a terminal: each line of the extract goes through EscapeForTerminal,
+    // its CR LF kept, so that no comment can send the terminal a control.
+    bool escapeForTerminal = false;
 };
 
 // The scanner of the language with options: the same frame, notice and results as StripC,
