@@ -84,9 +84,8 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
             SupportedExtensions() +
             ".\n"
             "\n"
-            "Without arguments comment opens its dialog; comment --grab DIR writes pictures of "
-            "its\n"
-            "dialogs into DIR.\n",
+            "Without arguments comment opens its dialog; comment --grab DIR writes\n"
+            "pictures of its dialogs into DIR.\n",
         {velmora::cli::FlagOption("append", '\0',
                                   "add to the end of DESTINATION instead of replacing it")},
         {{"SOURCE", Completion::File}, {"DESTINATION", Completion::File}},
