@@ -13,6 +13,9 @@ namespace {
 using Json = nlohmann::ordered_json;  // keys in the order written, as the format shows them
 
 constexpr std::size_t kFixedFileInfoSize = 52;
+// Keys are padded to the longest one up to this width; a longer key is not waited for, so one
+// huge key cannot pad every other line of its table.
+constexpr std::size_t kMaxKeyWidth = 24;
 constexpr const char* kFixedSignature = "0xFEEF04BD";
 
 std::string Joined(const std::vector<std::string>& words) {
@@ -93,7 +96,7 @@ void WriteTableText(const StringTableContents& table, std::ostream& out) {
     std::size_t width = 0;
     for (const auto& string : table.strings) {
         keys.push_back(velmora::EscapeForTerminal(string.key));
-        width = std::max(width, keys.back().size());
+        width = std::max(width, std::min(keys.back().size(), kMaxKeyWidth));
     }
     for (std::size_t i = 0; i < keys.size(); ++i) {
         WriteField(out, keys[i], width, velmora::EscapeForTerminal(table.strings[i].value));
