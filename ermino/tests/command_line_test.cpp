@@ -73,25 +73,7 @@ TEST(ErminoCommandLine, ArgumentVectors) {
          "ermino: unknown option '--bogus'\n" + tryHelp},
         {{"--version"}, ExitStatus::Described, "ermino 1.0 (Velmora collection)\n", ""},
         {{"2", "-V"}, ExitStatus::Described, "ermino 1.0 (Velmora collection)\n", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.arguments));
-        const auto run = RunWith(c.arguments);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.err, c.err);
-    }
-}
-
-TEST(ErminoCommandLine, NamesListAndSearch) {
-    struct Case {
-        std::vector<std::string> arguments;
-        ExitStatus status;
-        std::string out;
-        std::string err;
-    };
-    const std::string tryHelp = "Try 'ermino --help'.\n";
-    const Case cases[] = {
+        // Names, the list and the search.
         {{"ENOENT"}, ExitStatus::Described, "2 ENOENT No such file or directory\n", ""},
         {{"eacces"}, ExitStatus::Described, "13 EACCES Permission denied\n", ""},
         {{"EWouldBlock"},

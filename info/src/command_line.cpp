@@ -118,18 +118,9 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
         "version resource holds: the fixed file information, the translations and every "
         "string table with every key. With --json, the same as one JSON object on one line.",
         {
-            {"all",
-             '\0',
-             "",
-             "print the fixed part, the translations and every string table",
-             Completion::None,
-             {}},
-            {"json",
-             '\0',
-             "",
-             "print the same as one JSON object on one line",
-             Completion::None,
-             {}},
+            velmora::cli::FlagOption(
+                "all", '\0', "print the fixed part, the translations and every string table"),
+            velmora::cli::FlagOption("json", '\0', "print the same as one JSON object on one line"),
         },
         {{"FILE", Completion::File}},
         "FILE alone: always 0. --all, --json: 0 version information found, 1 none or the file "
