@@ -110,7 +110,7 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
     using velmora::cli::Completion;
     static const velmora::cli::CommandLineSpec declaration{
         "info",
-        "print the version information of a Windows executable or DLL",
+        "prints the version information of a Windows executable or DLL",
         {"FILE", "--all FILE", "--json FILE"},
         "With FILE alone, prints eight strings of the version information stored under "
         "translation 040904E4 (English, Windows Latin 1) and a closing line; a single argument "
