@@ -108,9 +108,8 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
             "LF end a line, a lone CR does not), so that editors can jump to it; without it\n"
             "the extract holds the comments alone.\n"
             "\n"
-            "Without arguments comment opens its dialog; comment --grab DIR writes pictures of "
-            "its\n"
-            "dialogs into DIR.\n",
+            "Without arguments comment opens its dialog; comment --grab DIR writes\n"
+            "pictures of its dialogs into DIR.\n",
         {velmora::cli::FlagOption("append", '\0',
                                   "add to the end of DESTINATION instead of replacing it"),
          velmora::cli::FlagOption("lines", '\0',

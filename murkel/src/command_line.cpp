@@ -153,10 +153,9 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
         "murkel",
         "transforms a file byte by byte with a password (XOR)",
         {"--encrypt|--decrypt [--key-file FILE] SOURCE DESTINATION"},
-        "Writes DESTINATION as SOURCE with every byte combined with one key byte by exclusive-or.\n"
-        "The same key decrypts what it encrypted. This hides a file from a casual look only: "
-        "there\n"
-        "are just 256 different keys.\n"
+        "Writes DESTINATION as SOURCE with every byte combined with one key byte by\n"
+        "exclusive-or. The same key decrypts what it encrypted. This hides a file from a\n"
+        "casual look only: there are just 256 different keys.\n"
         "\n"
         "Without --key-file the key is asked for on the terminal. A key has at most 10\n"
         "characters. Without arguments murkel opens its dialog; murkel --grab DIR writes\n"
