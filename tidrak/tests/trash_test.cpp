@@ -130,26 +130,38 @@ class SharedMemoryFolder {
     std::string root_;
 };
 
-TEST(DesktopTrash, AFileSystemWithoutTrashKeepsTheFile) {
-    SharedMemoryFolder folder;
-    if (folder.root().empty()) {
-        GTEST_SKIP() << "no writable /dev/shm on a file system of its own";
+// A file "kept.obj" holding "object code" where GIO has no trash; skipped where there is none.
+class NoTrashTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (folder_.root().empty()) {
+            GTEST_SKIP() << "no writable /dev/shm on a file system of its own";
+        }
+        path_ = folder_.root() + "/kept.obj";
+        velmora::testing::WriteFile(path_, "object code");
+        std::string reason;
+        if (DesktopTrash().CanTrash(path_, reason)) {
+            GTEST_SKIP() << "this system's GIO gives /dev/shm a trash";
+        }
     }
-    const auto path = folder.root() + "/main.obj";
-    velmora::testing::WriteFile(path, "object code");
+    const std::string& folder() const { return folder_.root(); }
+    const std::string& path() const { return path_; }
+
+  private:
+    SharedMemoryFolder folder_;
+    std::string path_;
+};
+
+TEST_F(NoTrashTest, TheDisposerKeepsTheFile) {
     DesktopTrash trash;
-    std::string asked;
-    if (trash.CanTrash(path, asked)) {
-        GTEST_SKIP() << "this system's GIO gives /dev/shm a trash";
-    }
     LocalFileSystem fileSystem;
     FileDisposer disposer(Disposal::Trash, false, fileSystem, trash);
     std::string reason;
 
-    EXPECT_FALSE(disposer.Dispose(path, reason));
+    EXPECT_FALSE(disposer.Dispose(path(), reason));
 
     EXPECT_FALSE(reason.empty());
-    EXPECT_EQ(ReadFile(path), "object code");
+    EXPECT_EQ(ReadFile(path()), "object code");
     EXPECT_EQ(disposer.tally().failed, 1u);
     EXPECT_EQ(disposer.tally().files, 0u);
 }
@@ -183,29 +195,18 @@ TEST(TrashCommandLine, MovesTheRunsFilesIntoTheHomeTrash) {
     EXPECT_FALSE(velmora::testing::Exists(object));
 }
 
-TEST(TrashCommandLine, AFileSystemWithoutTrashKeepsTheFileAndExitsWith3) {
-    SharedMemoryFolder folder;
-    if (folder.root().empty()) {
-        GTEST_SKIP() << "no writable /dev/shm on a file system of its own";
-    }
-    const auto path = folder.root() + "/kept.obj";
-    velmora::testing::WriteFile(path, "object code");
-    std::string asked;
-    if (DesktopTrash().CanTrash(path, asked)) {
-        GTEST_SKIP() << "this system's GIO gives /dev/shm a trash";
-    }
-
-    const auto run = RunTidrak({"--trash", "--type=c", folder.root()});
+TEST_F(NoTrashTest, TheCommandLineKeepsTheFileAndExitsWith3) {
+    const auto run = RunTidrak({"--trash", "--type=c", folder()});
 
     EXPECT_EQ(run.status, ExitStatus::SomeFailed);
-    EXPECT_TRUE(Contains(run.err, "Error : " + path + " could not be deleted !\ntidrak: " + path +
-                                      ": not moved to the trash, kept: "))
+    EXPECT_TRUE(Contains(run.err, "Error : " + path() + " could not be deleted !\ntidrak: " +
+                                      path() + ": not moved to the trash, kept: "))
         << run.err;
     EXPECT_TRUE(Contains(run.err,
                          "\n0 files moved to the trash, 0 bytes (0 B), 1 file could not "
                          "be moved to the trash\n"))
         << run.err;
-    EXPECT_EQ(ReadFile(path), "object code");
+    EXPECT_EQ(ReadFile(path()), "object code");
 }
 
 }  // namespace
