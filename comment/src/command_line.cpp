@@ -1,5 +1,6 @@
 #include "comment/command_line.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +137,12 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
     extraction.destinationPath = paths.back();
     const bool toStandardOutput = extraction.destinationPath == "-";
     if (toStandardOutput) {
+        // Closed, the descriptor's number would go to the first source opened, which would
+        // then look like the destination.
+        if (fcntl(standardOutput, F_GETFD) < 0) {
+            err << velmora::cli::SystemErrorLine("comment", kStandardOutputName, errno) << '\n';
+            return ExitStatus::Failed;
+        }
         extraction.destinationFd = standardOutput;
         extraction.escapeForTerminal = isatty(standardOutput) == 1;
     }

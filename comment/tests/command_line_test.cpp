@@ -226,6 +226,20 @@ TEST(CommandLine, DashWritesToStandardOutput) {
     }
 }
 
+TEST(CommandLine, AClosedStandardOutputIsNoDestination) {
+    TemporaryFolder folder;
+    const auto source = folder.Write("a.c", "/* note */");
+    const int closed = open(folder.Path("a.c").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(closed, 0);
+    close(closed);  // a number no file holds now
+    std::ostringstream out;
+    std::ostringstream err;
+
+    EXPECT_EQ(RunCommandLine({source, "-"}, out, err, closed), ExitStatus::Failed);
+
+    EXPECT_EQ(err.str(), "comment: standard output: Bad file descriptor\n");
+}
+
 TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
     const struct {
         std::vector<std::string> arguments;
