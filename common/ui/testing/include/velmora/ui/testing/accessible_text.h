@@ -1,9 +1,15 @@
 // What a screen reader is told about a widget, through Qt's accessibility interfaces.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QAccessible>
 #include <QWidget>
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include "velmora/ui/dialog.h"
 
 namespace velmora::ui::testing {
 
@@ -19,6 +25,30 @@ inline std::string AccessibleName(QWidget* widget) {
 
 inline std::string AccessibleDescription(QWidget* widget) {
     return AccessibleText(widget, QAccessible::Description);
+}
+
+struct NamedControl {
+    int number;
+    const char* name;
+};
+
+// Expects the accessible name of each control in `expected`, and every control of the dialog's
+// template that takes the focus or shows progress to be among them.
+inline void ExpectAccessibleNames(const Dialog& dialog, const std::vector<NamedControl>& expected) {
+    for (const NamedControl& control : expected) {
+        EXPECT_EQ(AccessibleName(dialog.GetDlgItem(control.number)), control.name)
+            << "control " << control.number;
+    }
+    for (const ControlTemplate& control : dialog.Template().controls) {
+        if (control.kind == ControlKind::Text || control.kind == ControlKind::GroupBox ||
+            control.kind == ControlKind::Icon || control.kind == ControlKind::Frame) {
+            continue;
+        }
+        const bool listed =
+            std::any_of(expected.begin(), expected.end(),
+                        [&](const NamedControl& e) { return e.number == control.number; });
+        EXPECT_TRUE(listed) << "control " << control.number << " is not in the table";
+    }
 }
 
 }  // namespace velmora::ui::testing
