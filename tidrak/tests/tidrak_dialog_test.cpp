@@ -628,6 +628,7 @@ TEST_F(TidrakDialogTest, ScreenReadersHearWhatTheScreenShows) {
     const auto picker = Dialog().CreateProjectPathDlg();
     velmora::ui::testing::ExpectAccessibleNames(*picker,
                                                 {{1, "OK"}, {2, "Cancel"}, {1007, "Directories"}});
+    EXPECT_EQ(AccessibleDescription(picker->GetDlgItem(1008)), "The directory listed");
 }
 
 }  // namespace

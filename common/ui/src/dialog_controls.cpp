@@ -1,5 +1,5 @@
 // Building a dialog's controls from its template: one widget per template control, placed in
-// dialog units, with the room its caption needs at the screen's pixel ratio.
+// dialog units, with the room its caption and indicator need whatever the screen's pixel ratio.
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
