@@ -198,7 +198,9 @@ bool ProcFdAvailable() {
     return available;
 }
 
-std::string ProcPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+std::string ProcPathOf(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
 
 // Tries hidden names until one is free; `make` creates the file under a name, or fails.
 template <typename Make>
@@ -512,7 +514,9 @@ bool CommitAppended(ResultFile::State& state) {
 
 }  // namespace
 
-void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 std::optional<ResultFile> ResultFile::Open(const std::string& path, ResultMode mode,
                                            int& systemError) {
@@ -577,9 +581,13 @@ ResultFile& ResultFile::operator=(ResultFile&& other) noexcept {
     return *this;
 }
 
-ResultFile::~ResultFile() { Abandon(); }
+ResultFile::~ResultFile() {
+    Abandon();
+}
 
-int ResultFile::fd() const { return state_ ? state_->fd : -1; }
+int ResultFile::fd() const {
+    return state_ ? state_->fd : -1;
+}
 
 bool ResultFile::Write(const void* bytes, std::size_t size) {
     const auto* at = static_cast<const unsigned char*>(bytes);

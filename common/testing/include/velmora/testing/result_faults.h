@@ -58,7 +58,9 @@ struct FaultRun {
 inline constexpr const char* kOldContent = "old content\r\n";
 
 // Names the case in test output instead of its bytes.
-inline void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
+inline void PrintTo(const FaultCase& fault, std::ostream* out) {
+    *out << fault.name;
+}
 
 FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool);
 
