@@ -1,7 +1,9 @@
 // Murkel's command line against the faults a result file must survive: whatever happens, the
 // destination holds its old content or the whole transformed copy, and nothing else is left.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "murkel/key_cipher.h"
 #include "velmora/testing/program_run.h"
@@ -71,6 +73,40 @@ TEST_P(MurkelFaults, DestinationHoldsTheOldOrTheWholeNewContent) {
         names.push_back("other");
     }
     EXPECT_EQ(run.names, names) << "nothing left beside the destination";
+}
+
+// With the destination on standard output, the copy is all that goes there; the success line
+// goes to standard error.
+TEST(MurkelStandardOutput, HoldsNothingButTheTransformedBytes) {
+    for (const bool throughAPipe : {false, true}) {
+        velmora::testing::TemporaryFolder folder;
+        const std::string source(1000, 's');
+        const auto sourcePath = folder.Write("source", source);
+        const auto keyFile = folder.Write("key", std::string(kKey) + "\n");
+        velmora::testing::ProgramOptions options;
+        options.arguments = {"--encrypt", "--key-file", keyFile, sourcePath, "/dev/stdout"};
+        options.output = throughAPipe ? folder.MakeFifo("pipe") : folder.Path("output");
+        options.error = folder.Path("error");
+        // Held open for reading, so the program's end of the pipe opens at once.
+        const int reader = throughAPipe ? open(options.output.c_str(), O_RDWR | O_CLOEXEC) : -1;
+
+        const int status = RunProgram(velmora::testing::BuiltProgram("murkel"), options);
+
+        std::string written;
+        if (throughAPipe) {
+            written.resize(2 * source.size());
+            const auto count = read(reader, written.data(), written.size());
+            written.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+            close(reader);
+        } else {
+            written = velmora::testing::ReadFile(options.output);
+        }
+        EXPECT_EQ(status, 0) << throughAPipe;
+        EXPECT_EQ(written, Transformed(source)) << throughAPipe;
+        EXPECT_THAT(velmora::testing::ReadFile(options.error),
+                    ::testing::HasSubstr("File encryption process complete !"))
+            << throughAPipe;
+    }
 }
 
 // clang-format off
