@@ -4,6 +4,7 @@
 
 #include "tidrak/cleaner.h"
 #include "tidrak/local_file_system.h"
+#include "velmora/terminal_text.h"
 
 namespace tidrak {
 
@@ -59,7 +60,7 @@ class ConsoleCleanerHost : public CleanerHost {
         ClearProgressLine();
         if (title == kErrorTitle) {
             failures_++;
-            streams_.err << text << '\n';
+            streams_.err << velmora::EscapeForTerminal(text) << '\n';  // it names a file
         } else if (dryRun_) {
             streams_.err << text << '\n';  // keeps standard output a plain list of paths
         } else {
@@ -75,15 +76,16 @@ class ConsoleCleanerHost : public CleanerHost {
         return fileSystem_.ListSubdirectories(directory);
     }
 
-    bool RemoveFile(const std::string& path) override {
+    // The dry run lists exactly what the same checks would let the real run delete.
+    Removal RemoveFile(const std::string& path) override {
         if (!dryRun_) {
             return fileSystem_.RemoveFile(path);
         }
-        if (!fileSystem_.CanRemove(path)) {
-            return false;
+        const Removal removal = fileSystem_.CheckRemoval(path);
+        if (removal == Removal::Removed) {
+            streams_.out << velmora::EscapeForTerminal(path) << '\n';
         }
-        streams_.out << path << '\n';
-        return true;
+        return removal;
     }
 
     void BeginProgress(unsigned count) override {
@@ -170,12 +172,14 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
             }
             const auto type = ParseType(name);
             if (!type) {
-                return UsageError(streams.err,
-                                  "unknown project type '" + name + "' (use vc, builder or c)");
+                return UsageError(streams.err, "unknown project type '" +
+                                                   velmora::EscapeForTerminal(name) +
+                                                   "' (use vc, builder or c)");
             }
             options.type = *type;
         } else {
-            return UsageError(streams.err, "unknown option '" + argument + "'");
+            return UsageError(streams.err,
+                              "unknown option '" + velmora::EscapeForTerminal(argument) + "'");
         }
     }
     if (positional.empty()) {
