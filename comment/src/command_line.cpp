@@ -1,6 +1,7 @@
 #include "comment/command_line.h"
 
 #include "comment/scanners.h"
+#include "velmora/terminal_text.h"
 
 namespace comment {
 
@@ -73,7 +74,7 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
             out << kUsage << '\n' << Help();
             return ExitStatus::Scanned;
         } else {
-            return UsageError(err, "unknown option '" + argument + "'");
+            return UsageError(err, "unknown option '" + velmora::EscapeForTerminal(argument) + "'");
         }
     }
     if (paths.size() != 2) {
@@ -83,8 +84,8 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
 
     const Scanner scanner = FindScanner(paths[0]);
     if (!scanner) {
-        err << "comment: no scanner for '" << paths[0] << "': the extension must be one of "
-            << SupportedExtensions() << '\n';
+        err << "comment: no scanner for '" << velmora::EscapeForTerminal(paths[0])
+            << "': the extension must be one of " << SupportedExtensions() << '\n';
         return ExitStatus::Failed;
     }
     ConsoleStripHost host(err);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "tintra/color_model.h"
+#include "velmora/terminal_text.h"
 
 namespace tintra {
 
@@ -72,11 +73,13 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
     for (std::size_t i = 0; i < 3; ++i) {
         const auto parsed = ParseComponent(arguments[i]);
         if (parsed.error == ParseError::NotANumber) {
-            return UsageError(err, std::string(kComponentNames[i]) + " component '" + arguments[i] +
+            return UsageError(err, std::string(kComponentNames[i]) + " component '" +
+                                       velmora::EscapeForTerminal(arguments[i]) +
                                        "' is not a decimal number");
         }
         if (parsed.error == ParseError::OutOfRange) {
-            return UsageError(err, std::string(kComponentNames[i]) + " component " + arguments[i] +
+            return UsageError(err, std::string(kComponentNames[i]) + " component " +
+                                       velmora::EscapeForTerminal(arguments[i]) +
                                        " is outside 0 to 255");
         }
         components[i] = parsed.value;

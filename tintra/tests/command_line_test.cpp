@@ -52,6 +52,8 @@ TEST(TintraCommandLine, RejectsBadComponentsAsUsageErrors) {
         {{"5 ", "0", "0"}, "tintra: red component '5 ' is not a decimal number\n"},
         {{"1.5", "0", "0"}, "tintra: red component '1.5' is not a decimal number\n"},
         {{"-", "0", "0"}, "tintra: red component '-' is not a decimal number\n"},
+        {{"\x1b]0;x\x07", "0", "0"},
+         "tintra: red component '\\x1b]0;x\\x07' is not a decimal number\n"},
         {{"1", "2"}, "tintra: expected three components, red, green and blue (got 2)\n"},
         {{"1", "2", "3", "4"}, "tintra: expected three components, red, green and blue (got 4)\n"},
         {{"--bogus"}, "tintra: expected three components, red, green and blue (got 1)\n"},
