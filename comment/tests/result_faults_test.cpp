@@ -3,6 +3,7 @@
 // the whole extract after it), and nothing else is left.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <csignal>
 
 #include "velmora/testing/program_run.h"
 #include "velmora/testing/result_faults.h"
@@ -50,67 +51,18 @@ velmora::testing::ToolUnderTest Comment(bool append) {
     return tool;
 }
 
-void ExpectWholeOrOld(const FaultCase& fault, bool append) {
-    const auto run = RunFaultCase(fault, Comment(append));
-    if (!run.skipped.empty()) {
-        GTEST_SKIP() << run.skipped;
-    }
-
-    EXPECT_EQ(run.status, fault.expectedStatus);
-    if (fault.outcome == Outcome::Absent) {
-        EXPECT_FALSE(run.destination.has_value());
-    } else {
-        ASSERT_TRUE(run.destination.has_value());
-        EXPECT_THAT(run.expected, ::testing::Contains(*run.destination))
-            << "destination of " << run.destination->size() << " bytes";
-    }
-    if (fault.hardLinked && !append) {
-        EXPECT_EQ(run.otherName, velmora::testing::kOldContent) << "the other name keeps the old";
-    }
-    std::vector<std::string> names;
-    if (run.destination) {
-        names.push_back("dst");
-    }
-    if (fault.fault == Fault::FullDisk) {
-        names.push_back("filler");
-    }
-    if (fault.hardLinked) {
-        names.push_back("other");
-    }
-    EXPECT_EQ(run.names, names) << "nothing left beside the destination";
-}
-
 class CommentReplacing : public ::testing::TestWithParam<FaultCase> {};
 class CommentAppending : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(CommentReplacing, DestinationHoldsTheOldOrTheWholeExtract) {
-    ExpectWholeOrOld(GetParam(), false);
+    velmora::testing::ExpectOldOrWholeResult(GetParam(), Comment(false));
 }
 
 TEST_P(CommentAppending, DestinationHoldsTheOldContentAloneOrWithTheWholeExtract) {
-    ExpectWholeOrOld(GetParam(), true);
+    velmora::testing::ExpectOldOrWholeResult(GetParam(), Comment(true));
 }
 
 // clang-format off
-const FaultCase kReplacing[] = {
-    {"TerminatedOverAnExistingFile", Fault::Terminate, true, false, Folder::Plain, 128 + SIGTERM, Outcome::Old},
-    {"TerminatedIntoANewFile", Fault::Terminate, false, false, Folder::Plain, 128 + SIGTERM, Outcome::Absent},
-    {"KilledOverAnExistingFile", Fault::Kill, true, false, Folder::Plain, 128 + SIGKILL, Outcome::Old},
-    {"KilledIntoANewFile", Fault::Kill, false, false, Folder::Plain, 128 + SIGKILL, Outcome::Absent},
-    {"FullDisk", Fault::FullDisk, true, false, Folder::Plain, 1, Outcome::Old},
-    {"FullDiskUnderAHardLink", Fault::FullDisk, true, true, Folder::Plain, 1, Outcome::Old},
-    {"FileSizeLimit", Fault::FileSizeLimit, true, false, Folder::Plain, 1, Outcome::Old},
-    {"FileSizeLimitForANewFile", Fault::FileSizeLimit, false, false, Folder::Plain, 1, Outcome::Absent},
-    {"TwoWritersIntoANewFile", Fault::SecondWriter, false, false, Folder::Plain, 0, Outcome::New},
-    {"TwoWritersOverAnExistingFile", Fault::SecondWriter, true, false, Folder::Plain, 0, Outcome::New},
-    {"HardLinkedDestinationIsReplaced", Fault::None, true, true, Folder::Plain, 0, Outcome::New},
-    {"StickyFolderOfAnother", Fault::None, true, false, Folder::Sticky, 0, Outcome::New},
-    {"ReadOnlyFolder", Fault::None, true, false, Folder::ReadOnly, 0, Outcome::New},
-    {"ReadOnlyFolderAndFullDisk", Fault::FullDisk, true, false, Folder::ReadOnly, 1, Outcome::Old},
-    {"ReadOnlyFolderAndTerminated", Fault::Terminate, true, false, Folder::ReadOnly, 128 + SIGTERM, Outcome::Old},
-    {"HardLinkInAReadOnlyFolderAndFullDisk", Fault::FullDisk, true, true, Folder::ReadOnly, 1, Outcome::Old},
-};
-
 const FaultCase kAppending[] = {
     {"Terminated", Fault::Terminate, true, false, Folder::Plain, 128 + SIGTERM, Outcome::Old},
     {"TerminatedIntoANewFile", Fault::Terminate, false, false, Folder::Plain, 128 + SIGTERM, Outcome::Absent},
@@ -125,7 +77,8 @@ const FaultCase kAppending[] = {
 // clang-format on
 
 const auto kCaseName = [](const auto& entry) { return std::string(entry.param.name); };
-INSTANTIATE_TEST_SUITE_P(Comment, CommentReplacing, ::testing::ValuesIn(kReplacing), kCaseName);
+INSTANTIATE_TEST_SUITE_P(Comment, CommentReplacing,
+                         ::testing::ValuesIn(velmora::testing::kReplacingFaults), kCaseName);
 INSTANTIATE_TEST_SUITE_P(Comment, CommentAppending, ::testing::ValuesIn(kAppending), kCaseName);
 
 }  // namespace

@@ -274,9 +274,10 @@ int LockExclusively(int fd) {
     return 0;
 }
 
-bool WriteAllAt(int fd, const unsigned char* bytes, std::size_t size, off_t offset) {
+// Writes every byte: at `offset` and on, or at the file's position when it is negative.
+bool WriteAll(int fd, const unsigned char* bytes, std::size_t size, off_t offset) {
     while (size > 0) {
-        const auto count = pwrite(fd, bytes, size, offset);
+        const auto count = offset < 0 ? write(fd, bytes, size) : pwrite(fd, bytes, size, offset);
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -288,7 +289,9 @@ bool WriteAllAt(int fd, const unsigned char* bytes, std::size_t size, off_t offs
         }
         bytes += count;
         size -= static_cast<std::size_t>(count);
-        offset += count;
+        if (offset >= 0) {
+            offset += count;
+        }
     }
     return true;
 }
@@ -343,7 +346,7 @@ bool CopyIn(int from, int to) {
             }
             return false;
         }
-        if (!WriteAllAt(to, buffer.data(), static_cast<std::size_t>(count), offset)) {
+        if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(count), offset)) {
             return false;
         }
         offset += count;
@@ -590,22 +593,7 @@ int ResultFile::fd() const {
 }
 
 bool ResultFile::Write(const void* bytes, std::size_t size) {
-    const auto* at = static_cast<const unsigned char*>(bytes);
-    while (size > 0) {
-        const auto count = write(fd(), at, size);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            if (count == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        at += count;
-        size -= static_cast<std::size_t>(count);
-    }
-    return true;
+    return WriteAll(fd(), static_cast<const unsigned char*>(bytes), size, -1);
 }
 
 bool ResultFile::Commit(int& systemError) {

@@ -13,10 +13,7 @@
 namespace murkel {
 namespace {
 
-using velmora::testing::Fault;
 using velmora::testing::FaultCase;
-using velmora::testing::Folder;
-using velmora::testing::Outcome;
 
 constexpr const char* kKey = "secret";
 
@@ -29,7 +26,6 @@ std::string Transformed(const std::string& bytes) {
 class MurkelFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(MurkelFaults, DestinationHoldsTheOldOrTheWholeNewContent) {
-    const FaultCase& fault = GetParam();
     velmora::testing::TemporaryFolder keys;
     chmod(keys.root().c_str(), 0755);
     const auto keyFile = keys.Write("key", std::string(kKey) + "\n");
@@ -46,33 +42,7 @@ TEST_P(MurkelFaults, DestinationHoldsTheOldOrTheWholeNewContent) {
     };
     tool.result = [](const std::string&, const std::string& source) { return Transformed(source); };
 
-    const auto run = RunFaultCase(fault, tool);
-    if (!run.skipped.empty()) {
-        GTEST_SKIP() << run.skipped;
-    }
-
-    EXPECT_EQ(run.status, fault.expectedStatus);
-    if (fault.outcome == Outcome::Absent) {
-        EXPECT_FALSE(run.destination.has_value());
-    } else {
-        ASSERT_TRUE(run.destination.has_value());
-        EXPECT_THAT(run.expected, ::testing::Contains(*run.destination))
-            << "destination of " << run.destination->size() << " bytes";
-    }
-    if (fault.hardLinked) {
-        EXPECT_EQ(run.otherName, velmora::testing::kOldContent) << "the other name keeps the old";
-    }
-    std::vector<std::string> names;
-    if (run.destination) {
-        names.push_back("dst");
-    }
-    if (fault.fault == Fault::FullDisk) {
-        names.push_back("filler");
-    }
-    if (fault.hardLinked) {
-        names.push_back("other");
-    }
-    EXPECT_EQ(run.names, names) << "nothing left beside the destination";
+    velmora::testing::ExpectOldOrWholeResult(GetParam(), tool);
 }
 
 // With the destination on standard output, the copy is all that goes there; the success line
@@ -109,28 +79,8 @@ TEST(MurkelStandardOutput, HoldsNothingButTheTransformedBytes) {
     }
 }
 
-// clang-format off
-const FaultCase kFaults[] = {
-    {"TerminatedOverAnExistingFile", Fault::Terminate, true, false, Folder::Plain, 128 + SIGTERM, Outcome::Old},
-    {"TerminatedIntoANewFile", Fault::Terminate, false, false, Folder::Plain, 128 + SIGTERM, Outcome::Absent},
-    {"KilledOverAnExistingFile", Fault::Kill, true, false, Folder::Plain, 128 + SIGKILL, Outcome::Old},
-    {"KilledIntoANewFile", Fault::Kill, false, false, Folder::Plain, 128 + SIGKILL, Outcome::Absent},
-    {"FullDisk", Fault::FullDisk, true, false, Folder::Plain, 1, Outcome::Old},
-    {"FullDiskUnderAHardLink", Fault::FullDisk, true, true, Folder::Plain, 1, Outcome::Old},
-    {"FileSizeLimit", Fault::FileSizeLimit, true, false, Folder::Plain, 1, Outcome::Old},
-    {"FileSizeLimitForANewFile", Fault::FileSizeLimit, false, false, Folder::Plain, 1, Outcome::Absent},
-    {"TwoWritersIntoANewFile", Fault::SecondWriter, false, false, Folder::Plain, 0, Outcome::New},
-    {"HardLinkedDestinationIsReplaced", Fault::None, true, true, Folder::Plain, 0, Outcome::New},
-    {"StickyFolderOfAnother", Fault::None, true, false, Folder::Sticky, 0, Outcome::New},
-    {"ReadOnlyFolder", Fault::None, true, false, Folder::ReadOnly, 0, Outcome::New},
-    {"ReadOnlyFolderAndFullDisk", Fault::FullDisk, true, false, Folder::ReadOnly, 1, Outcome::Old},
-    {"ReadOnlyFolderAndFileSizeLimit", Fault::FileSizeLimit, true, false, Folder::ReadOnly, 1, Outcome::Old},
-    {"ReadOnlyFolderAndTerminated", Fault::Terminate, true, false, Folder::ReadOnly, 128 + SIGTERM, Outcome::Old},
-    {"StickyFolderAndKilled", Fault::Kill, true, false, Folder::Sticky, 128 + SIGKILL, Outcome::Old},
-};
-// clang-format on
-
-INSTANTIATE_TEST_SUITE_P(Murkel, MurkelFaults, ::testing::ValuesIn(kFaults),
+INSTANTIATE_TEST_SUITE_P(Murkel, MurkelFaults,
+                         ::testing::ValuesIn(velmora::testing::kReplacingFaults),
                          [](const auto& entry) { return std::string(entry.param.name); });
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "velmora/testing/result_faults.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +175,36 @@ FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool) {
             break;
     }
     return run;
+}
+
+void ExpectOldOrWholeResult(const FaultCase& fault, const ToolUnderTest& tool) {
+    const auto run = RunFaultCase(fault, tool);
+    if (!run.skipped.empty()) {
+        GTEST_SKIP() << run.skipped;
+    }
+
+    EXPECT_EQ(run.status, fault.expectedStatus);
+    if (fault.outcome == Outcome::Absent) {
+        EXPECT_FALSE(run.destination.has_value());
+    } else {
+        ASSERT_TRUE(run.destination.has_value());
+        EXPECT_THAT(run.expected, ::testing::Contains(*run.destination))
+            << "destination of " << run.destination->size() << " bytes";
+    }
+    if (fault.hardLinked && !tool.appends) {
+        EXPECT_EQ(run.otherName, kOldContent) << "the other name keeps the old content";
+    }
+    std::vector<std::string> names;
+    if (run.destination) {
+        names.push_back("dst");
+    }
+    if (fault.fault == Fault::FullDisk) {
+        names.push_back("filler");
+    }
+    if (fault.hardLinked) {
+        names.push_back("other");
+    }
+    EXPECT_EQ(run.names, names) << "nothing left beside the destination";
 }
 
 }  // namespace velmora::testing
