@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -65,7 +67,7 @@ ResultFile::State* g_pending = nullptr;
 struct sigaction g_previousActions[kCaughtCount];
 bool g_handlerInstalled[kCaughtCount] = {};
 
-// The caught signals wait while the list or what it points to changes.
+// The caught signals blocked in this thread.
 class CaughtSignalsBlocked {
   public:
     CaughtSignalsBlocked() {
@@ -84,6 +86,29 @@ class CaughtSignalsBlocked {
     sigset_t previous_;
 };
 
+// Held while the list of pending results or what it points to changes. The handler cannot run
+// in this thread meanwhile (the signals are blocked here); in another thread (a dialog's worker
+// writes the result while the signal reaches the user-interface thread) it waits for the flag.
+std::atomic<bool> g_changing{false};
+
+class PendingChange {
+  public:
+    PendingChange() {
+        while (g_changing.exchange(true, std::memory_order_acquire)) {
+        }
+    }
+    ~PendingChange() { g_changing.store(false, std::memory_order_release); }
+    PendingChange(const PendingChange&) = delete;
+    PendingChange& operator=(const PendingChange&) = delete;
+
+  private:
+    CaughtSignalsBlocked blocked_;  // blocked before the flag is taken, released after
+};
+
+// While a result is copied into its destination, a caught signal waits until it is done.
+std::atomic<int> g_copiesInProgress{0};
+std::atomic<int> g_deferredSignal{0};
+
 void RestorePreviousHandlers() {
     for (std::size_t i = 0; i < kCaughtCount; ++i) {
         if (g_handlerInstalled[i]) {
@@ -95,6 +120,12 @@ void RestorePreviousHandlers() {
 
 // Undoes every unfinished result, then lets the signal do what it would have done.
 extern "C" void UndoAndRaise(int signal) {
+    if (g_copiesInProgress.load() > 0) {
+        g_deferredSignal.store(signal);
+        return;
+    }
+    while (g_changing.exchange(true, std::memory_order_acquire)) {
+    }
     const int savedErrno = errno;
     for (auto* state = g_pending; state != nullptr; state = state->next) {
         if (state->removeOnSignal != nullptr) {
@@ -107,6 +138,7 @@ extern "C" void UndoAndRaise(int signal) {
     }
     g_pending = nullptr;
     RestorePreviousHandlers();
+    g_changing.store(false, std::memory_order_release);
     errno = savedErrno;
     raise(signal);  // delivered when the handler returns, with the previous disposition
 }
@@ -207,7 +239,7 @@ template <typename Make>
 bool UnderHiddenName(const std::string& folder, ResultFile::State& state, Make make) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = HiddenName(folder);
-        CaughtSignalsBlocked blocked;
+        PendingChange change;
         if (make(name)) {
             state.temporaryName = std::move(name);
             state.removeOnSignal = state.temporaryName.c_str();
@@ -252,7 +284,7 @@ int CreateStagingFile() {
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = HiddenName(base);
-        CaughtSignalsBlocked blocked;
+        PendingChange change;
         const int named = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (named >= 0) {
             unlink(name.c_str());
@@ -325,6 +357,25 @@ bool ReserveSpace(int fd, off_t size) {
     return true;
 }
 
+// Counts a copy in progress; a caught signal that came meanwhile is acted on at the end.
+class CopyInProgress {
+  public:
+    CopyInProgress() { g_copiesInProgress.fetch_add(1); }
+    ~CopyInProgress() {
+        blocked_.reset();
+        if (g_copiesInProgress.fetch_sub(1) == 1) {
+            if (const int signal = g_deferredSignal.exchange(0)) {
+                UndoAndRaise(signal);
+            }
+        }
+    }
+    CopyInProgress(const CopyInProgress&) = delete;
+    CopyInProgress& operator=(const CopyInProgress&) = delete;
+
+  private:
+    std::optional<CaughtSignalsBlocked> blocked_{std::in_place};
+};
+
 // Copies the complete result into the destination, once its space is reserved. The caught
 // signals wait until the copy is done, so that only SIGKILL or an I/O error can cut it short.
 bool CopyIn(int from, int to) {
@@ -333,7 +384,7 @@ bool CopyIn(int from, int to) {
         !ReserveSpace(to, result.st_size)) {
         return false;
     }
-    CaughtSignalsBlocked blocked;
+    CopyInProgress copying;
     PageAlignedBuffer buffer(kCopyBlock);
     for (off_t offset = 0; offset < result.st_size;) {
         const auto count = pread(from, buffer.data(), kCopyBlock, offset);
@@ -376,7 +427,7 @@ int CloseKeepingErrno(int& fd) {
 }  // namespace
 
 ResultFile::State::State() {
-    CaughtSignalsBlocked blocked;
+    PendingChange change;
     next = g_pending;
     g_pending = this;
     if (next == nullptr) {
@@ -386,7 +437,7 @@ ResultFile::State::State() {
 
 ResultFile::State::~State() {
     {
-        CaughtSignalsBlocked blocked;
+        PendingChange change;
         for (State** link = &g_pending; *link != nullptr; link = &(*link)->next) {
             if (*link == this) {
                 *link = next;
@@ -411,7 +462,7 @@ bool OpenAppended(ResultFile::State& state, int& systemError) {
         systemError = errno;
         return false;
     }
-    CaughtSignalsBlocked blocked;
+    PendingChange change;
     state.formerLength = status.st_size;
     state.truncateOnSignal = state.fd;
     return true;
@@ -457,7 +508,7 @@ bool NameReplacement(ResultFile::State& state) {
 }
 
 void ForgetTemporaryName(ResultFile::State& state) {
-    CaughtSignalsBlocked blocked;
+    PendingChange change;
     state.removeOnSignal = nullptr;
     state.temporaryName.clear();
 }
@@ -510,7 +561,7 @@ bool CommitAppended(ResultFile::State& state) {
     if (fsync(state.fd) != 0) {
         return false;
     }
-    CaughtSignalsBlocked blocked;
+    PendingChange change;
     state.truncateOnSignal = -1;
     return true;
 }
@@ -641,7 +692,7 @@ void ResultFile::Abandon() {
         ForgetTemporaryName(*state_);
     }
     {
-        CaughtSignalsBlocked blocked;
+        PendingChange change;
         state_->truncateOnSignal = -1;
     }
     state_->finished = true;
