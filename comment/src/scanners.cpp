@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "text_files.h"
@@ -255,6 +256,7 @@ ScanResult Scan(const std::string& sourcePath, const std::string& destinationPat
         destinationPath, append ? velmora::ResultMode::Append : velmora::ResultMode::Replace,
         systemError);
     if (!destination) {
+        errno = systemError;  // for a host that names the reason
         return Fail(host, kDestinationNotOpenedText, kDestinationNotOpened);
     }
 
@@ -292,6 +294,7 @@ ScanResult Scan(const std::string& sourcePath, const std::string& destinationPat
     }
     host.StepIt();
     if (!destination->Commit(systemError)) {
+        errno = systemError;
         return Fail(host, kWriteFailedText, kWriteFailed);
     }
     return count;

@@ -129,8 +129,12 @@ bool FolderLetsRemove(const std::string& folder, const struct stat& file) {
         return false;
     }
     const uid_t user = geteuid();
-    return (status.st_mode & S_ISVTX) == 0 || user == 0 || file.st_uid == user ||
-           status.st_uid == user;
+    if ((status.st_mode & S_ISVTX) == 0 || user == 0 || file.st_uid == user ||
+        status.st_uid == user) {
+        return true;
+    }
+    errno = EPERM;  // what unlink answers in a sticky folder
+    return false;
 }
 
 }  // namespace
