@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "murkel/key_cipher.h"
@@ -77,6 +78,28 @@ TEST(MurkelStandardOutput, HoldsNothingButTheTransformedBytes) {
                     ::testing::HasSubstr("File encryption process complete !"))
             << throughAPipe;
     }
+}
+
+// One file as source and destination in a folder that takes no new files: the whole copy is made
+// elsewhere first, so the file is transformed, not lost.
+TEST(MurkelSameFile, IsTransformedInAFolderWithoutNewFiles) {
+    if (!velmora::testing::RunningAsRoot()) {
+        GTEST_SKIP() << "an ordinary user's run needs root to set up";
+    }
+    velmora::testing::TemporaryFolder folder;
+    chmod(folder.root().c_str(), 0755);
+    const std::string content(300000, 'q');
+    const auto file = folder.Write("locked/file", content);
+    const auto keyFile = folder.Write("key", std::string(kKey) + "\n");
+    chmod(file.c_str(), 0666);
+    chmod(folder.Path("locked").c_str(), 0555);
+    velmora::testing::ProgramOptions options;
+    options.arguments = {"--encrypt", "--key-file", keyFile, file, folder.Path("locked/./file")};
+    options.asNobody = true;
+
+    EXPECT_EQ(RunProgram(velmora::testing::BuiltProgram("murkel"), options), 0);
+    EXPECT_EQ(velmora::testing::ReadFile(file), Transformed(content));
+    EXPECT_EQ(folder.Names("locked"), std::vector<std::string>{"file"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Murkel, MurkelFaults,
