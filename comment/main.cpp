@@ -4,14 +4,19 @@
 #include <vector>
 
 #include "comment/command_line.h"
+
+#if COMMENT_WITH_DIALOG
 #include "comment_dialog.h"
 #include "velmora/ui/dialog_program.h"
+#endif
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (!arguments.empty() && arguments.front() != "--grab") {
-        return static_cast<int>(comment::RunCommandLine(arguments, std::cout, std::cerr));
+#if COMMENT_WITH_DIALOG
+    if (arguments.empty() || arguments.front() == "--grab") {
+        velmora::ui::DialogProgram program("comment");
+        return program.Run<CCommentDlg>(argc, argv);
     }
-    velmora::ui::DialogProgram program("comment");
-    return program.Run<CCommentDlg>(argc, argv);
+#endif
+    return static_cast<int>(comment::RunCommandLine(arguments, std::cout, std::cerr));
 }

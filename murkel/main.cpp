@@ -1,5 +1,4 @@
 // murkel: without arguments the dialog, with arguments the command line.
-#include <csignal>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -29,9 +28,6 @@ int RunDialog(int argc, char** argv) {
 #endif
 
 int main(int argc, char** argv) {
-    // A file-size limit then fails the write, which the transform reports and cleans up after,
-    // instead of killing the program with a temporary file left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
 #if MURKEL_WITH_DIALOG
     if (argc == 1 || std::string_view(argv[1]) == "--grab") {
         return RunDialog(argc, argv);

@@ -143,7 +143,7 @@ std::vector<std::string> CTidrakDlg::ListSubdirectories(const std::string& direc
     return fileSystem_.ListSubdirectories(directory);
 }
 
-bool CTidrakDlg::RemoveFile(const std::string& path) {
+tidrak::Removal CTidrakDlg::RemoveFile(const std::string& path) {
     return fileSystem_.RemoveFile(path);
 }
 

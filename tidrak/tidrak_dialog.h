@@ -44,7 +44,7 @@ class CTidrakDlg : public velmora::ui::MainDialog, public CleanerHost {
     void SetStatus(const std::string& text) override;
     std::vector<std::string> ListFiles(const std::string& directory) override;
     std::vector<std::string> ListSubdirectories(const std::string& directory) override;
-    bool RemoveFile(const std::string& path) override;
+    tidrak::Removal RemoveFile(const std::string& path) override;
     void BeginProgress(unsigned count) override;
     void StepProgress() override;
     void ResetProgress() override;

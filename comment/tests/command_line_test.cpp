@@ -90,6 +90,12 @@ const CommandCase kCommandCases[] = {
      ExitStatus::Failed,
      "comment: no scanner for '@/a.h': the extension must be one of c, cpp, frm, cls, htm\n",
      "old"},
+    {"no scanner, the name escaped",
+     {"tty\x1b[2J\nname.h", "@/new.txt"},
+     ExitStatus::Failed,
+     "comment: no scanner for 'tty\\x1b[2J\\x0aname.h': the extension must be one of c, cpp, "
+     "frm, cls, htm\n",
+     "old"},
     {"missing source",
      {"@/missing.c", "@/out.txt"},
      ExitStatus::Failed,

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -65,7 +67,7 @@ ResultFile::State* g_pending = nullptr;
 struct sigaction g_previousActions[kCaughtCount];
 bool g_handlerInstalled[kCaughtCount] = {};
 
-// The caught signals wait while the list or what it points to changes.
+// The caught signals blocked in this thread.
 class CaughtSignalsBlocked {
   public:
     CaughtSignalsBlocked() {
@@ -84,6 +86,29 @@ class CaughtSignalsBlocked {
     sigset_t previous_;
 };
 
+// Held while the list of pending results or what it points to changes. The handler cannot run
+// in this thread meanwhile (the signals are blocked here); in another thread (a dialog's worker
+// writes the result while the signal reaches the user-interface thread) it waits for the flag.
+std::atomic<bool> g_changing{false};
+
+class PendingChange {
+  public:
+    PendingChange() {
+        while (g_changing.exchange(true, std::memory_order_acquire)) {
+        }
+    }
+    ~PendingChange() { g_changing.store(false, std::memory_order_release); }
+    PendingChange(const PendingChange&) = delete;
+    PendingChange& operator=(const PendingChange&) = delete;
+
+  private:
+    CaughtSignalsBlocked blocked_;  // blocked before the flag is taken, released after
+};
+
+// While a result is copied into its destination, a caught signal waits until it is done.
+std::atomic<int> g_copiesInProgress{0};
+std::atomic<int> g_deferredSignal{0};
+
 void RestorePreviousHandlers() {
     for (std::size_t i = 0; i < kCaughtCount; ++i) {
         if (g_handlerInstalled[i]) {
@@ -95,6 +120,12 @@ void RestorePreviousHandlers() {
 
 // Undoes every unfinished result, then lets the signal do what it would have done.
 extern "C" void UndoAndRaise(int signal) {
+    if (g_copiesInProgress.load() > 0) {
+        g_deferredSignal.store(signal);
+        return;
+    }
+    while (g_changing.exchange(true, std::memory_order_acquire)) {
+    }
     const int savedErrno = errno;
     for (auto* state = g_pending; state != nullptr; state = state->next) {
         if (state->removeOnSignal != nullptr) {
@@ -107,6 +138,7 @@ extern "C" void UndoAndRaise(int signal) {
     }
     g_pending = nullptr;
     RestorePreviousHandlers();
+    g_changing.store(false, std::memory_order_release);
     errno = savedErrno;
     raise(signal);  // delivered when the handler returns, with the previous disposition
 }
@@ -198,14 +230,16 @@ bool ProcFdAvailable() {
     return available;
 }
 
-std::string ProcPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+std::string ProcPathOf(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
 
 // Tries hidden names until one is free; `make` creates the file under a name, or fails.
 template <typename Make>
 bool UnderHiddenName(const std::string& folder, ResultFile::State& state, Make make) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = HiddenName(folder);
-        CaughtSignalsBlocked blocked;
+        PendingChange change;
         if (make(name)) {
             state.temporaryName = std::move(name);
             state.removeOnSignal = state.temporaryName.c_str();
@@ -250,7 +284,7 @@ int CreateStagingFile() {
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = HiddenName(base);
-        CaughtSignalsBlocked blocked;
+        PendingChange change;
         const int named = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (named >= 0) {
             unlink(name.c_str());
@@ -272,9 +306,10 @@ int LockExclusively(int fd) {
     return 0;
 }
 
-bool WriteAllAt(int fd, const unsigned char* bytes, std::size_t size, off_t offset) {
+// Writes every byte: at `offset` and on, or at the file's position when it is negative.
+bool WriteAll(int fd, const unsigned char* bytes, std::size_t size, off_t offset) {
     while (size > 0) {
-        const auto count = pwrite(fd, bytes, size, offset);
+        const auto count = offset < 0 ? write(fd, bytes, size) : pwrite(fd, bytes, size, offset);
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -286,7 +321,9 @@ bool WriteAllAt(int fd, const unsigned char* bytes, std::size_t size, off_t offs
         }
         bytes += count;
         size -= static_cast<std::size_t>(count);
-        offset += count;
+        if (offset >= 0) {
+            offset += count;
+        }
     }
     return true;
 }
@@ -320,6 +357,25 @@ bool ReserveSpace(int fd, off_t size) {
     return true;
 }
 
+// Counts a copy in progress; a caught signal that came meanwhile is acted on at the end.
+class CopyInProgress {
+  public:
+    CopyInProgress() { g_copiesInProgress.fetch_add(1); }
+    ~CopyInProgress() {
+        blocked_.reset();
+        if (g_copiesInProgress.fetch_sub(1) == 1) {
+            if (const int signal = g_deferredSignal.exchange(0)) {
+                UndoAndRaise(signal);
+            }
+        }
+    }
+    CopyInProgress(const CopyInProgress&) = delete;
+    CopyInProgress& operator=(const CopyInProgress&) = delete;
+
+  private:
+    std::optional<CaughtSignalsBlocked> blocked_{std::in_place};
+};
+
 // Copies the complete result into the destination, once its space is reserved. The caught
 // signals wait until the copy is done, so that only SIGKILL or an I/O error can cut it short.
 bool CopyIn(int from, int to) {
@@ -328,7 +384,7 @@ bool CopyIn(int from, int to) {
         !ReserveSpace(to, result.st_size)) {
         return false;
     }
-    CaughtSignalsBlocked blocked;
+    CopyInProgress copying;
     PageAlignedBuffer buffer(kCopyBlock);
     for (off_t offset = 0; offset < result.st_size;) {
         const auto count = pread(from, buffer.data(), kCopyBlock, offset);
@@ -341,7 +397,7 @@ bool CopyIn(int from, int to) {
             }
             return false;
         }
-        if (!WriteAllAt(to, buffer.data(), static_cast<std::size_t>(count), offset)) {
+        if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(count), offset)) {
             return false;
         }
         offset += count;
@@ -371,7 +427,7 @@ int CloseKeepingErrno(int& fd) {
 }  // namespace
 
 ResultFile::State::State() {
-    CaughtSignalsBlocked blocked;
+    PendingChange change;
     next = g_pending;
     g_pending = this;
     if (next == nullptr) {
@@ -381,7 +437,7 @@ ResultFile::State::State() {
 
 ResultFile::State::~State() {
     {
-        CaughtSignalsBlocked blocked;
+        PendingChange change;
         for (State** link = &g_pending; *link != nullptr; link = &(*link)->next) {
             if (*link == this) {
                 *link = next;
@@ -406,7 +462,7 @@ bool OpenAppended(ResultFile::State& state, int& systemError) {
         systemError = errno;
         return false;
     }
-    CaughtSignalsBlocked blocked;
+    PendingChange change;
     state.formerLength = status.st_size;
     state.truncateOnSignal = state.fd;
     return true;
@@ -452,7 +508,7 @@ bool NameReplacement(ResultFile::State& state) {
 }
 
 void ForgetTemporaryName(ResultFile::State& state) {
-    CaughtSignalsBlocked blocked;
+    PendingChange change;
     state.removeOnSignal = nullptr;
     state.temporaryName.clear();
 }
@@ -505,14 +561,16 @@ bool CommitAppended(ResultFile::State& state) {
     if (fsync(state.fd) != 0) {
         return false;
     }
-    CaughtSignalsBlocked blocked;
+    PendingChange change;
     state.truncateOnSignal = -1;
     return true;
 }
 
 }  // namespace
 
-void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 std::optional<ResultFile> ResultFile::Open(const std::string& path, ResultMode mode,
                                            int& systemError) {
@@ -577,27 +635,16 @@ ResultFile& ResultFile::operator=(ResultFile&& other) noexcept {
     return *this;
 }
 
-ResultFile::~ResultFile() { Abandon(); }
+ResultFile::~ResultFile() {
+    Abandon();
+}
 
-int ResultFile::fd() const { return state_ ? state_->fd : -1; }
+int ResultFile::fd() const {
+    return state_ ? state_->fd : -1;
+}
 
 bool ResultFile::Write(const void* bytes, std::size_t size) {
-    const auto* at = static_cast<const unsigned char*>(bytes);
-    while (size > 0) {
-        const auto count = write(fd(), at, size);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            if (count == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        at += count;
-        size -= static_cast<std::size_t>(count);
-    }
-    return true;
+    return WriteAll(fd(), static_cast<const unsigned char*>(bytes), size, -1);
 }
 
 bool ResultFile::Commit(int& systemError) {
@@ -645,7 +692,7 @@ void ResultFile::Abandon() {
         ForgetTemporaryName(*state_);
     }
     {
-        CaughtSignalsBlocked blocked;
+        PendingChange change;
         state_->truncateOnSignal = -1;
     }
     state_->finished = true;

@@ -1,5 +1,8 @@
 #include "murkel/command_line.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <fstream>
 
@@ -28,26 +31,60 @@ ExitStatus KeyError(std::ostream& err, const std::string& message) {
     return ExitStatus::UsageError;
 }
 
-// The first line of the stream without its line end; nothing for an empty stream.
-std::optional<std::string> FirstLine(std::istream& stream) {
-    std::string line;
-    if (!std::getline(stream, line) && line.empty()) {
-        return std::nullopt;
+std::string TooLongText() {
+    return "the key is longer than " + std::to_string(kMaximumKeyLength) +
+           " characters, which the key dialog cannot take";
+}
+
+// The most bytes a key the dialog takes can have: every character three bytes of UTF-8.
+constexpr std::size_t kMaximumKeyBytes = 3 * static_cast<std::size_t>(kMaximumKeyLength);
+
+enum class KeyLine { Read, Empty, TooLong };
+
+// The first line of the stream without its line end, reading no more than the longest key and
+// its line end can take: a longer first line is refused before the rest is read.
+KeyLine FirstLine(std::istream& stream, std::string& line) {
+    line.clear();
+    bool anything = false;
+    for (int character; (character = stream.get()) != std::char_traits<char>::eof();) {
+        anything = true;
+        if (character == '\n') {
+            break;
+        }
+        if (line.size() == kMaximumKeyBytes + 1) {  // room for a CR before the line end
+            return KeyLine::TooLong;
+        }
+        line.push_back(static_cast<char>(character));
+    }
+    if (!anything) {
+        return KeyLine::Empty;
     }
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
-    return line;
+    return line.size() > kMaximumKeyBytes ? KeyLine::TooLong : KeyLine::Read;
+}
+
+std::optional<std::string> KeyFromLine(std::istream& stream, const std::string& whenEmpty,
+                                       std::ostream& err) {
+    std::string key;
+    switch (FirstLine(stream, key)) {
+        case KeyLine::Read:
+            return key;
+        case KeyLine::Empty:
+            err << "murkel: " << whenEmpty << '\n';
+            return std::nullopt;
+        case KeyLine::TooLong:
+            err << "murkel: " << TooLongText() << '\n';
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ReadKeyFile(const std::string& path, std::istream& standardInput,
                                        std::ostream& err) {
     if (path == "-") {
-        auto key = FirstLine(standardInput);
-        if (!key) {
-            err << "murkel: no key on standard input\n";
-        }
-        return key;
+        return KeyFromLine(standardInput, "no key on standard input", err);
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -55,11 +92,7 @@ std::optional<std::string> ReadKeyFile(const std::string& path, std::istream& st
             << velmora::cli::SystemErrorLine("murkel", path, errno) << '\n';
         return std::nullopt;
     }
-    auto key = FirstLine(file);
-    if (!key) {
-        err << "murkel: the key file " << velmora::EscapeForTerminal(path) << " is empty\n";
-    }
-    return key;
+    return KeyFromLine(file, "the key file " + velmora::EscapeForTerminal(path) + " is empty", err);
 }
 
 // Asks for the key, twice when encrypting; nothing after a message when that fails.
@@ -116,6 +149,15 @@ bool ReadOptions(const velmora::cli::ParsedCommandLine& commandLine, Options& op
 const std::string& FileOfFailure(std::int64_t result, const Options& options) {
     const bool concernsSource = result == kSourceNotOpened || result == kReadFailed;
     return concernsSource ? options.files[0] : options.files[1];
+}
+
+// Whether the path leads to the file the process's standard output is (/dev/stdout, or the
+// file it was redirected to).
+bool NamesStandardOutput(const std::string& path) {
+    struct stat output {};
+    struct stat named {};
+    return fstat(STDOUT_FILENO, &output) == 0 && stat(path.c_str(), &named) == 0 &&
+           output.st_dev == named.st_dev && output.st_ino == named.st_ino;
 }
 
 }  // namespace
@@ -190,10 +232,11 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
         return ExitStatus::UsageError;
     }
     if (KeyLengthInCharacters(*key) > static_cast<std::size_t>(kMaximumKeyLength)) {
-        return KeyError(streams.err, "the key is longer than " + std::to_string(kMaximumKeyLength) +
-                                         " characters, which the key dialog cannot take");
+        return KeyError(streams.err, TooLongText());
     }
 
+    // Written to standard output, the copy must be all that goes there.
+    std::ostream& report = NamesStandardOutput(options.files[1]) ? streams.err : streams.out;
     velmora::NullProgressBar progress;
     TransformFailure failure;
     const auto result = TransformFile(options.files[0], options.files[1], *key, progress, &failure);
@@ -202,7 +245,7 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
         return ExitStatus::Success;  // an empty source, an empty destination
     }
     if (!message->isError) {
-        streams.out << message->text << '\n';
+        report << message->text << '\n';
         return ExitStatus::Success;
     }
     streams.err << message->text << '\n';

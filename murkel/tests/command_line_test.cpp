@@ -191,7 +191,15 @@ TEST(MurkelCommandLine, KeyIsTheFirstLineOfTheKeyFile) {
          "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
          "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\n",
          "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", ""},
+        {"ten characters of three bytes each, Windows line end",
+         "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"
+         "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\r\n",
+         "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac"
+         "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac",
+         ""},
         {"eleven characters", "0123456789A\n", nullptr, "longer than 10 characters"},
+        {"a long line without a line end", std::string(1 << 20, 'k'), nullptr,
+         "longer than 10 characters"},
         {"empty file", "", nullptr, "is empty"},
     };
     for (const auto& c : cases) {
@@ -212,6 +220,22 @@ TEST(MurkelCommandLine, KeyIsTheFirstLineOfTheKeyFile) {
             EXPECT_FALSE(Exists(folder.Path("destination"))) << c.what;
         }
     }
+}
+
+// /dev/zero never ends: only a bounded read gets to the refusal.
+TEST(MurkelCommandLine, EndlessKeyFileIsRefusedAtOnce) {
+    if (!Exists("/dev/zero")) {
+        GTEST_SKIP() << "no /dev/zero";
+    }
+    TemporaryFolder folder;
+    WriteFile(folder.Path("source"), "content");
+
+    const auto run = RunMurkel({"--encrypt", "--key-file", "/dev/zero", folder.Path("source"),
+                                folder.Path("destination")});
+
+    EXPECT_EQ(run.status, ExitStatus::UsageError);
+    EXPECT_THAT(run.err, HasSubstr("longer than 10 characters"));
+    EXPECT_FALSE(Exists(folder.Path("destination")));
 }
 
 TEST(MurkelCommandLine, KeyFromStandardInputOrAMissingFile) {

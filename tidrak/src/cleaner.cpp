@@ -15,24 +15,34 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 // The directories one rule scans. For the project directory itself that is the directory
 // alone; for a subdirectory rule it is every subdirectory whose name matches ignoring ASCII
 // case (a Visual C++ project copied from Windows has Debug and Release). A rule whose
-// subdirectory is missing still scans once, an empty listing, so the progress is set up for
-// it as for any other row.
-std::vector<std::string> DirectoriesOfRule(const CleanRule& rule,
-                                           const std::string& projectDirectory, CleanerHost& host) {
+// subdirectory is missing (or only a link) still scans once, an empty listing that reads
+// nothing, so the progress is set up for it as for any other row.
+struct ScannedDirectory {
+    std::string path;
+    bool listable;
+};
+
+std::vector<ScannedDirectory> DirectoriesOfRule(const CleanRule& rule,
+                                                const std::string& projectDirectory,
+                                                CleanerHost& host) {
+    // An empty directory field names no directory: nothing is listed, neither the working
+    // directory nor the root.
+    const bool named = !projectDirectory.empty();
     if (rule.subdirectory.empty()) {
-        return {projectDirectory};
+        return {{projectDirectory, named}};
     }
-    std::vector<std::string> matching;
-    if (!projectDirectory.empty()) {
+    std::vector<ScannedDirectory> matching;
+    if (named) {
         for (const auto& name : host.ListSubdirectories(projectDirectory)) {
             if (velmora::EqualsIgnoringAsciiCase(name, rule.subdirectory)) {
-                matching.push_back(JoinPath(projectDirectory, name));
+                matching.push_back({JoinPath(projectDirectory, name), true});
             }
         }
     }
-    std::sort(matching.begin(), matching.end());
+    std::sort(matching.begin(), matching.end(),
+              [](const auto& a, const auto& b) { return a.path < b.path; });
     if (matching.empty()) {
-        matching.push_back(JoinPath(projectDirectory, std::string(rule.subdirectory)));
+        matching.push_back({JoinPath(projectDirectory, std::string(rule.subdirectory)), false});
     }
     return matching;
 }
@@ -42,9 +52,10 @@ bool IsSelected(const CleanRule& rule, const std::string& name, DeleteExe delete
 }
 
 // Count pass, then delete pass over the same names; returns whether anything was deleted.
-bool CleanDirectory(const CleanRule& rule, const std::string& directory, bool listable,
-                    DeleteExe deleteExe, CleanerHost& host) {
-    const auto names = listable ? host.ListFiles(directory) : std::vector<std::string>{};
+bool CleanDirectory(const CleanRule& rule, const ScannedDirectory& directory, DeleteExe deleteExe,
+                    CleanerHost& host) {
+    const auto names =
+        directory.listable ? host.ListFiles(directory.path) : std::vector<std::string>{};
     const auto selected = std::count_if(names.begin(), names.end(), [&](const std::string& name) {
         return IsSelected(rule, name, deleteExe);
     });
@@ -55,11 +66,16 @@ bool CleanDirectory(const CleanRule& rule, const std::string& directory, bool li
         if (!IsSelected(rule, name, deleteExe)) {
             continue;
         }
-        const auto path = JoinPath(directory, name);
-        if (host.RemoveFile(path)) {
-            anyDeleted = true;
-        } else {
-            host.ShowMessage(CouldNotDeleteMessage(path), kErrorTitle);
+        const auto path = JoinPath(directory.path, name);
+        switch (host.RemoveFile(path)) {
+            case Removal::Removed:
+                anyDeleted = true;
+                break;
+            case Removal::Vanished:
+                break;
+            case Removal::Refused:
+                host.ShowMessage(CouldNotDeleteMessage(path), kErrorTitle);
+                break;
         }
         host.StepProgress();
     }
@@ -77,12 +93,9 @@ bool CleanProject(ProjectType type, const std::string& projectDirectory, DeleteE
     host.SetStatus(kStatusCleaning);
     bool anyDeleted = false;
 
-    // An empty directory field names no directory: nothing is listed, neither the working
-    // directory nor the root.
-    const bool listable = !projectDirectory.empty();
     for (const auto& rule : CleanRulesFor(type)) {
         for (const auto& directory : DirectoriesOfRule(rule, projectDirectory, host)) {
-            anyDeleted = CleanDirectory(rule, directory, listable, deleteExe, host) || anyDeleted;
+            anyDeleted = CleanDirectory(rule, directory, deleteExe, host) || anyDeleted;
         }
     }
     host.ResetProgress();

@@ -70,22 +70,22 @@ class ConsoleCleanerHost : public CleanerHost {
         return fileSystem_.ListSubdirectories(directory);
     }
 
-    bool RemoveFile(const std::string& path) override {
+    // The dry run lists exactly what the same checks let the real run delete.
+    Removal RemoveFile(const std::string& path) override {
         errno = 0;
-        if (!disposer_.Dispose(path, lastTrashRefusal_)) {
+        const Removal removal = disposer_.Dispose(path, lastTrashRefusal_);
+        if (removal == Removal::Refused) {
             // A file refused for its mode bits leaves errno alone: it is read-only, which the
             // system would answer with "Permission denied".
             lastFailure_ = path;
             lastFailureError_ = errno != 0 ? errno : EACCES;
-            return false;
-        }
-        if (dryRun_) {
+        } else if (removal == Removal::Removed && dryRun_) {
             // NUL-terminated names go to xargs -0 exactly as they are; a list of lines is for
             // reading, so a name cannot break it or reach the terminal as a control.
             streams_.out << (nameEnd_ == '\0' ? path : velmora::EscapeForTerminal(path))
                          << nameEnd_;
         }
-        return true;
+        return removal;
     }
 
     void BeginProgress(unsigned count) override {

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 namespace tidrak {
 
 namespace {
@@ -59,27 +61,41 @@ FileDisposer::FileDisposer(Disposal disposal, bool dryRun, LocalFileSystem& file
                            Trash& trash)
     : disposal_(disposal), dryRun_(dryRun), fileSystem_(fileSystem), trash_(trash) {}
 
-bool FileDisposer::Dispose(const std::string& path, std::string& reason) {
+Removal FileDisposer::Dispose(const std::string& path, std::string& reason) {
     reason.clear();
     const std::uint64_t size = SizeOf(path);  // before the file goes
-    if (!Act(path, reason)) {
+    const Removal removal = Act(path, reason);
+    if (removal == Removal::Removed) {
+        tally_.files++;
+        tally_.bytes += size;
+    } else if (removal == Removal::Refused) {
         tally_.failed++;
-        return false;
     }
-    tally_.files++;
-    tally_.bytes += size;
-    return true;
+    return removal;
 }
 
-bool FileDisposer::Act(const std::string& path, std::string& reason) {
-    // The trash takes only what the run would delete, so --trash never reaches further.
-    if (!fileSystem_.CanRemove(path)) {
-        return false;
-    }
+Removal FileDisposer::Act(const std::string& path, std::string& reason) {
     if (disposal_ == Disposal::Trash) {
-        return dryRun_ ? trash_.CanTrash(path, reason) : trash_.MoveToTrash(path, reason);
+        return TrashFile(path, reason);
     }
-    return dryRun_ || fileSystem_.RemoveFile(path);
+    return dryRun_ ? fileSystem_.CheckRemoval(path) : fileSystem_.RemoveFile(path);
+}
+
+// The trash takes only what the run would delete, so --trash never reaches further.
+Removal FileDisposer::TrashFile(const std::string& path, std::string& reason) {
+    const Removal check = fileSystem_.CheckRemoval(path);
+    if (check != Removal::Removed) {
+        return check;
+    }
+    if (dryRun_) {
+        return trash_.CanTrash(path, reason) ? Removal::Removed : Removal::Refused;
+    }
+    if (trash_.MoveToTrash(path, reason)) {
+        return Removal::Removed;
+    }
+    struct stat status {};
+    return lstat(path.c_str(), &status) != 0 && errno == ENOENT ? Removal::Vanished
+                                                                : Removal::Refused;
 }
 
 }  // namespace tidrak

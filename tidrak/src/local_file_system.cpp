@@ -90,12 +90,10 @@ std::vector<std::string> LocalFileSystem::ListFiles(const std::string& directory
     return names;
 }
 
-std::vector<std::string> LocalFileSystem::ListSubdirectories(const std::string& directory) const {
-    return ReadSubdirectories(directory).value_or(std::vector<std::string>{});
-}
+namespace {
 
-std::optional<std::vector<std::string>> LocalFileSystem::ReadSubdirectories(
-    const std::string& directory) const {
+std::optional<std::vector<std::string>> Subdirectories(const std::string& directory,
+                                                       bool linksCount) {
     DirectoryHandle handle(opendir(directory.c_str()));
     if (!handle) {
         return std::nullopt;
@@ -107,24 +105,70 @@ std::optional<std::vector<std::string>> LocalFileSystem::ReadSubdirectories(
         }
         const auto type = EntryType(handle.get(), *entry);
         if (type == DT_DIR ||
-            (type == DT_LNK && IsDirectoryThroughLink(handle.get(), entry->d_name))) {
+            (linksCount && type == DT_LNK && IsDirectoryThroughLink(handle.get(), entry->d_name))) {
             names.emplace_back(entry->d_name);
         }
     }
     return names;
 }
 
-bool LocalFileSystem::CanRemove(const std::string& path) const {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return false;
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
     }
-    const bool hasWriteBit = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    return hasWriteBit && access(path.c_str(), W_OK) == 0;
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool LocalFileSystem::RemoveFile(const std::string& path) const {
-    return CanRemove(path) && unlink(path.c_str()) == 0;
+// Unlinking changes the folder: it needs write and search permission there, and in a sticky
+// folder the file or the folder must be the user's own (root may do either).
+bool FolderLetsRemove(const std::string& folder, const struct stat& file) {
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0 ||
+        faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        return false;
+    }
+    const uid_t user = geteuid();
+    if ((status.st_mode & S_ISVTX) == 0 || user == 0 || file.st_uid == user ||
+        status.st_uid == user) {
+        return true;
+    }
+    errno = EPERM;  // what unlink answers in a sticky folder
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> LocalFileSystem::ListSubdirectories(const std::string& directory) const {
+    return Subdirectories(directory, false).value_or(std::vector<std::string>{});
+}
+
+std::optional<std::vector<std::string>> LocalFileSystem::ReadSubdirectories(
+    const std::string& directory) const {
+    return Subdirectories(directory, true);
+}
+
+Removal LocalFileSystem::CheckRemoval(const std::string& path) const {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0) {
+        return errno == ENOENT ? Removal::Vanished : Removal::Refused;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return Removal::Refused;
+    }
+    const bool hasWriteBit = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    const bool removable = hasWriteBit &&
+                           faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 &&
+                           FolderLetsRemove(FolderOf(path), status);
+    return removable ? Removal::Removed : Removal::Refused;
+}
+
+Removal LocalFileSystem::RemoveFile(const std::string& path) const {
+    const Removal check = CheckRemoval(path);
+    if (check != Removal::Removed || unlink(path.c_str()) == 0) {
+        return check;
+    }
+    return errno == ENOENT ? Removal::Vanished : Removal::Refused;
 }
 
 }  // namespace tidrak

@@ -18,6 +18,7 @@ class RecordingHost : public CleanerHost {
     std::map<std::string, std::vector<std::string>> files;           // directory -> names
     std::map<std::string, std::vector<std::string>> subdirectories;  // directory -> names
     std::set<std::string> undeletable;
+    std::set<std::string> vanished;  // gone by the time the run deletes them
     std::vector<std::string> calls;
 
     void SetStatus(const std::string& text) override { calls.push_back("status " + text); }
@@ -32,9 +33,12 @@ class RecordingHost : public CleanerHost {
         calls.push_back("subdirectories " + directory);
         return subdirectories[directory];
     }
-    bool RemoveFile(const std::string& path) override {
+    Removal RemoveFile(const std::string& path) override {
         calls.push_back("remove " + path);
-        return undeletable.count(path) == 0;
+        if (vanished.count(path) != 0) {
+            return Removal::Vanished;
+        }
+        return undeletable.count(path) == 0 ? Removal::Removed : Removal::Refused;
     }
     void BeginProgress(unsigned count) override {
         calls.push_back("begin " + std::to_string(count));
@@ -94,9 +98,22 @@ TEST(CleanProject, MissingDebugStillCleansRelease) {
 
     EXPECT_TRUE(CleanProject(ProjectType::VisualCpp, "/p", DeleteExe::Yes, host));
     EXPECT_THAT(host.calls,
-                ElementsAre("status cleaning...", "subdirectories /p", "list /p/debug", "begin 0",
+                ElementsAre("status cleaning...", "subdirectories /p", "begin 0",
                             "subdirectories /p", "list /p/Release", "begin 1",
                             "remove /p/Release/x.pdb", "step", "reset", "status project cleaned"));
+}
+
+// Deleted by someone else between the listing and the deletion: nothing to report, and
+// nothing this run deleted.
+TEST(CleanProject, AFileThatVanishedIsNoError) {
+    RecordingHost host;
+    host.files["/p"] = {"a.obj", "b.obj"};
+    host.vanished = {"/p/a.obj", "/p/b.obj"};
+
+    EXPECT_FALSE(CleanProject(ProjectType::PlainC, "/p", DeleteExe::No, host));
+    EXPECT_THAT(host.calls, ElementsAre("status cleaning...", "list /p", "begin 2",
+                                        "remove /p/a.obj", "step", "remove /p/b.obj", "step",
+                                        "reset", "status no files found for cleaning", kReport));
 }
 
 TEST(CleanProject, ScansEverySpellingOfDebug) {

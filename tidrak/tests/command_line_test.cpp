@@ -250,6 +250,68 @@ TEST(TidrakCommandLine, TrashDryRunListsWhatTheTrashWouldTake) {
     EXPECT_TRUE(tree.Exists("proj/taken.obj"));
 }
 
+// A debug or release that is a link leads out of the project: it is not entered. The project
+// directory itself may be reached through a link.
+TEST(TidrakCommandLine, NeverEntersALinkedDebugOrRelease) {
+    const struct {
+        const char* what;
+        const char* link;    // made in the tree, pointing at "elsewhere"
+        const char* target;  // the project directory given to the run
+        bool deleted;        // whether elsewhere's files go (debug/b.obj for vc, a.obj for builder)
+    } cases[] = {
+        {"debug links elsewhere", "proj/debug", "proj", false},
+        {"Release in capitals links elsewhere", "proj/Release", "proj", false},
+        {"the project reached through a link", "linked-proj", "linked-proj", true},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder tree;
+        tree.Write("elsewhere/a.obj");
+        tree.Write("elsewhere/debug/b.obj");
+        tree.MakeFolder("proj");
+        tree.MakeSymlink(c.link, tree.Path("elsewhere"));
+
+        const auto run = RunTidrak({"--type=vc", tree.Path(c.target)});
+        const auto builder = RunTidrak({"--type=builder", tree.Path(c.target)});
+
+        EXPECT_EQ(tree.Exists("elsewhere/debug/b.obj"), !c.deleted) << c.what;
+        EXPECT_EQ(tree.Exists("elsewhere/a.obj"), !c.deleted) << c.what;
+        const auto expected = c.deleted ? ExitStatus::Cleaned : ExitStatus::NothingFound;
+        EXPECT_EQ(run.status, expected) << c.what;
+        EXPECT_EQ(builder.status, expected) << c.what;
+    }
+}
+
+// Every name goes to the terminal escaped, on one line of its own.
+TEST(TidrakCommandLine, ListedAndReportedNamesAreEscaped) {
+    const struct {
+        const char* name;
+        const char* printed;
+    } cases[] = {
+        {"title\x1b]0;owned\x07.obj", "title\\x1b]0;owned\\x07.obj"},
+        {"two\nlines.obj", "two\\x0alines.obj"},
+        {"report\xe2\x80\xae"
+         "jbo.obj",
+         "report\\u202ejbo.obj"},
+        {"broken\xff.obj", "broken\\xff.obj"},
+        {"plain \xc3\xa9t\xc3\xa9.obj", "plain \xc3\xa9t\xc3\xa9.obj"},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder tree;
+        tree.Write(std::string("proj/") + c.name);
+        const auto listed = RunTidrak({"--dry-run", "--type=c", tree.Path("proj")});
+        tree.SetMode(std::string("proj/") + c.name, 0444);
+        const auto refused = RunTidrak({"--type=c", tree.Path("proj")});
+
+        EXPECT_EQ(listed.out, tree.Path("proj/") + c.printed + "\n") << c.printed;
+        EXPECT_EQ(refused.err, "Error : " + tree.Path("proj/") + c.printed +
+                                   " could not be deleted !\ntidrak: " + tree.Path("proj/") +
+                                   c.printed + ": Permission denied\n" +
+                                   "0 files deleted, 0 bytes freed (0 B), 1 file could not be "
+                                   "deleted\n")
+            << c.printed;
+    }
+}
+
 TEST(TidrakCommandLine, ArgumentVectors) {
     TemporaryFolder tree;
     tree.MakeFolder("proj");

@@ -9,6 +9,9 @@ namespace tidrak {
 namespace {
 
 using testing::FakeTrash;
+constexpr Removal kRemoved = Removal::Removed;
+constexpr Removal kRefused = Removal::Refused;
+constexpr Removal kVanished = Removal::Vanished;
 using velmora::testing::TemporaryFolder;
 
 TEST(ByteSize, BinaryUnitsWithOneDecimal) {
@@ -77,7 +80,7 @@ TEST(Summary, SaysWhatWasOrWouldBeDone) {
 
 struct DisposalRun {
     DisposalTally tally;
-    std::vector<bool> results;
+    std::vector<Removal> results;
     std::vector<std::string> reasons;
 };
 
@@ -105,7 +108,7 @@ TEST(FileDisposer, DeletesAndCountsTheSizes) {
 
     const auto run = DisposeAll(disposer, {a, locked, link, b});
 
-    EXPECT_EQ(run.results, (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(run.results, (std::vector<Removal>{kRemoved, kRefused, kRefused, kRemoved}));
     EXPECT_EQ(run.tally.files, 2u);
     EXPECT_EQ(run.tally.bytes, 1600u);
     EXPECT_EQ(run.tally.failed, 2u);
@@ -127,10 +130,11 @@ TEST(FileDisposer, DryRunCountsTheSameAndKeepsEverything) {
 
     const auto run = DisposeAll(disposer, {a, locked, folder.Path("missing.obj")});
 
-    EXPECT_EQ(run.results, (std::vector<bool>{true, false, false}));
+    // A file that is gone already is neither done nor failed.
+    EXPECT_EQ(run.results, (std::vector<Removal>{kRemoved, kRefused, kVanished}));
     EXPECT_EQ(run.tally.files, 1u);
     EXPECT_EQ(run.tally.bytes, 1000u);
-    EXPECT_EQ(run.tally.failed, 2u);
+    EXPECT_EQ(run.tally.failed, 1u);
     EXPECT_TRUE(folder.Exists("a.obj"));
     EXPECT_TRUE(folder.Exists("locked.obj"));
 }
@@ -147,7 +151,7 @@ TEST(FileDisposer, TrashRefusalKeepsTheFileAndSaysWhy) {
 
     const auto run = DisposeAll(disposer, {taken, refused, locked});
 
-    EXPECT_EQ(run.results, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(run.results, (std::vector<Removal>{kRemoved, kRefused, kRefused}));
     EXPECT_EQ(run.reasons, (std::vector<std::string>{"", "no trash here", ""}));
     EXPECT_EQ(run.tally.files, 1u);
     EXPECT_EQ(run.tally.bytes, 5u);
@@ -169,7 +173,7 @@ TEST(FileDisposer, TrashDryRunOnlyAsks) {
 
     const auto run = DisposeAll(disposer, {taken, refused});
 
-    EXPECT_EQ(run.results, (std::vector<bool>{true, false}));
+    EXPECT_EQ(run.results, (std::vector<Removal>{kRemoved, kRefused}));
     EXPECT_EQ(run.reasons[1], "no trash here");
     EXPECT_EQ(run.tally.bytes, 5u);
     EXPECT_TRUE(trash.taken.empty());

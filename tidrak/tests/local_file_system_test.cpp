@@ -37,7 +37,7 @@ TEST(LocalFileSystem, UnreadableDirectoryListsNothingAndIsNotRemembered) {
     EXPECT_EQ(fileSystem.LastListedDirectory(), "");
 }
 
-TEST(LocalFileSystem, ListsSubdirectoriesAndLinksToThem) {
+TEST(LocalFileSystem, CleanerSubdirectoriesLeaveLinksOutThePickersKeepThem) {
     TemporaryFolder tree;
     tree.MakeFolder("Debug");
     tree.MakeFolder(".git");
@@ -46,6 +46,8 @@ TEST(LocalFileSystem, ListsSubdirectoriesAndLinksToThem) {
     tree.MakeSymlink("broken", tree.Path("nowhere"));
 
     EXPECT_THAT(LocalFileSystem().ListSubdirectories(tree.root()),
+                UnorderedElementsAre("Debug", ".git"));
+    EXPECT_THAT(LocalFileSystem().ReadSubdirectories(tree.root()).value(),
                 UnorderedElementsAre("Debug", ".git", "release"));
 }
 
@@ -56,11 +58,11 @@ TEST(LocalFileSystem, RefusesReadOnlyFilesEvenForRoot) {
     tree.Write("open.obj");
 
     LocalFileSystem fileSystem;
-    EXPECT_FALSE(fileSystem.RemoveFile(tree.Path("locked.obj")));
+    EXPECT_EQ(fileSystem.RemoveFile(tree.Path("locked.obj")), Removal::Refused);
     EXPECT_TRUE(tree.Exists("locked.obj"));
-    EXPECT_TRUE(fileSystem.RemoveFile(tree.Path("open.obj")));
+    EXPECT_EQ(fileSystem.RemoveFile(tree.Path("open.obj")), Removal::Removed);
     EXPECT_FALSE(tree.Exists("open.obj"));
-    EXPECT_FALSE(fileSystem.RemoveFile(tree.Path("open.obj")));
+    EXPECT_EQ(fileSystem.RemoveFile(tree.Path("open.obj")), Removal::Vanished);
 }
 
 TEST(LocalFileSystem, NeverRemovesLinksOrFifos) {
@@ -70,8 +72,8 @@ TEST(LocalFileSystem, NeverRemovesLinksOrFifos) {
     tree.MakeFifo("pipe.obj");
 
     LocalFileSystem fileSystem;
-    EXPECT_FALSE(fileSystem.RemoveFile(tree.Path("link.obj")));
-    EXPECT_FALSE(fileSystem.RemoveFile(tree.Path("pipe.obj")));
+    EXPECT_EQ(fileSystem.RemoveFile(tree.Path("link.obj")), Removal::Refused);
+    EXPECT_EQ(fileSystem.RemoveFile(tree.Path("pipe.obj")), Removal::Refused);
     EXPECT_TRUE(tree.Exists("link.obj"));
     EXPECT_TRUE(tree.Exists("pipe.obj"));
     EXPECT_TRUE(tree.Exists("target.obj"));

@@ -158,7 +158,7 @@ TEST_F(NoTrashTest, TheDisposerKeepsTheFile) {
     FileDisposer disposer(Disposal::Trash, false, fileSystem, trash);
     std::string reason;
 
-    EXPECT_FALSE(disposer.Dispose(path(), reason));
+    EXPECT_EQ(disposer.Dispose(path(), reason), Removal::Refused);
 
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(ReadFile(path()), "object code");

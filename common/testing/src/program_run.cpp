@@ -29,13 +29,13 @@ namespace {
     signal(SIGXFSZ, SIG_DFL);
     if (options.fileSizeLimit >= 0) {
         const auto limit = static_cast<rlim_t>(options.fileSizeLimit);
-        const struct rlimit bounds {limit, limit};
+        const struct rlimit bounds { limit, limit };
         if (setrlimit(RLIMIT_FSIZE, &bounds) != 0) {
             _exit(126);
         }
     }
-    if (options.asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 ||
-                             setuid(65534) != 0)) {
+    if (options.asNobody &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
         _exit(126);
     }
     for (const auto& variable : options.environment) {
@@ -91,7 +91,9 @@ ChildProgram::~ChildProgram() {
     }
 }
 
-void ChildProgram::Signal(int signal) const { kill(pid_, signal); }
+void ChildProgram::Signal(int signal) const {
+    kill(pid_, signal);
+}
 
 int ChildProgram::Wait() {
     if (status_ >= 0) {
@@ -113,7 +115,8 @@ int RunProgram(const std::string& program, const ProgramOptions& options) {
 }
 
 SmallFileSystem::SmallFileSystem(const std::string& folder, std::size_t bytes) : folder_(folder) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         return;
     }
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";

@@ -1,6 +1,8 @@
 #include "velmora/testing/result_faults.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,8 +23,12 @@ constexpr std::size_t kSourceSize = std::size_t{1} << 20;
 constexpr std::size_t kSmallFileSystem = std::size_t{512} << 10;
 constexpr long long kFileSizeLimit = 64 << 10;
 
-bool Sends(Fault fault) { return fault == Fault::Terminate || fault == Fault::Kill; }
-bool UsesFifo(Fault fault) { return Sends(fault) || fault == Fault::SecondWriter; }
+bool Sends(Fault fault) {
+    return fault == Fault::Terminate || fault == Fault::Kill;
+}
+bool UsesFifo(Fault fault) {
+    return Sends(fault) || fault == Fault::SecondWriter;
+}
 
 void WriteToFifo(int fd, const std::string& bytes, std::size_t from, std::size_t to) {
     for (std::size_t at = from; at < to;) {
@@ -116,15 +122,24 @@ FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             children[0]->Signal(fault.fault == Fault::Kill ? SIGKILL : SIGTERM);
         } else {
-            constexpr std::size_t kChunk = 64 << 10;
-            for (std::size_t at = 0; at < kSourceSize; at += kChunk) {
-                for (std::size_t i = 0; i < writers.size(); ++i) {
-                    WriteToFifo(writers[i], *bytes[i], at, std::min(at + kChunk, kSourceSize));
-                }
+            // Each from its own thread: an appending run waits for the other one's lock
+            // before it reads its source.
+            std::vector<std::thread> feeders;
+            for (std::size_t i = 0; i < writers.size(); ++i) {
+                feeders.emplace_back([&, i] {
+                    WriteToFifo(writers[i], *bytes[i], 0, kSourceSize);
+                    close(writers[i]);
+                    writers[i] = -1;
+                });
+            }
+            for (auto& feeder : feeders) {
+                feeder.join();
             }
         }
         for (const int writer : writers) {
-            close(writer);
+            if (writer >= 0) {
+                close(writer);
+            }
         }
     }
     run.status = children[0]->Wait();
@@ -160,6 +175,36 @@ FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool) {
             break;
     }
     return run;
+}
+
+void ExpectOldOrWholeResult(const FaultCase& fault, const ToolUnderTest& tool) {
+    const auto run = RunFaultCase(fault, tool);
+    if (!run.skipped.empty()) {
+        GTEST_SKIP() << run.skipped;
+    }
+
+    EXPECT_EQ(run.status, fault.expectedStatus);
+    if (fault.outcome == Outcome::Absent) {
+        EXPECT_FALSE(run.destination.has_value());
+    } else {
+        ASSERT_TRUE(run.destination.has_value());
+        EXPECT_THAT(run.expected, ::testing::Contains(*run.destination))
+            << "destination of " << run.destination->size() << " bytes";
+    }
+    if (fault.hardLinked && !tool.appends) {
+        EXPECT_EQ(run.otherName, kOldContent) << "the other name keeps the old content";
+    }
+    std::vector<std::string> names;
+    if (run.destination) {
+        names.push_back("dst");
+    }
+    if (fault.fault == Fault::FullDisk) {
+        names.push_back("filler");
+    }
+    if (fault.hardLinked) {
+        names.push_back("other");
+    }
+    EXPECT_EQ(run.names, names) << "nothing left beside the destination";
 }
 
 }  // namespace velmora::testing

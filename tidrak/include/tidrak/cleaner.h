@@ -12,6 +12,13 @@
 
 namespace tidrak {
 
+// What became of a file the run asked to delete.
+enum class Removal {
+    Removed,
+    Vanished,  // it was gone already: nothing to report
+    Refused,   // it is still there: "could not be deleted"
+};
+
 class CleanerHost : public velmora::MessageHost {
   public:
     // Shows the text on the status line at once, replacing the previous one.
@@ -19,10 +26,10 @@ class CleanerHost : public velmora::MessageHost {
     // Names of the regular files directly in the directory, ascending ignoring case; empty
     // when the directory does not exist or cannot be read.
     virtual std::vector<std::string> ListFiles(const std::string& directory) = 0;
-    // Names of the subdirectories directly in the directory, in any order.
+    // Names of the subdirectories directly in the directory, in any order; never a symbolic
+    // link, so that a run stays inside the project.
     virtual std::vector<std::string> ListSubdirectories(const std::string& directory) = 0;
-    // True when the file was deleted.
-    virtual bool RemoveFile(const std::string& path) = 0;
+    virtual Removal RemoveFile(const std::string& path) = 0;
     // Progress range 0 to count, step 1, position 0.
     virtual void BeginProgress(unsigned count) = 0;
     virtual void StepProgress() = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tidrak/cleaner.h"
 #include "tidrak/local_file_system.h"
 #include "tidrak/trash.h"
 
@@ -32,15 +33,17 @@ class FileDisposer {
   public:
     FileDisposer(Disposal disposal, bool dryRun, LocalFileSystem& fileSystem, Trash& trash);
 
-    // True when the file was deleted or trashed (or, in a dry run, would be). A file that the
-    // real run's check refuses (not a regular file, read-only) stays, and so does one the trash
-    // does not take: it is never deleted instead. `reason` then says why when the trash refused.
-    bool Dispose(const std::string& path, std::string& reason);
+    // Removed when the file was deleted or trashed (or, in a dry run, would be); Vanished when
+    // it was gone already, which counts neither way. A file that the real run's checks refuse
+    // (not a regular file, read-only, a folder that keeps it) stays, and so does one the trash
+    // does not take: it is never deleted instead. `reason` then says why the trash refused.
+    Removal Dispose(const std::string& path, std::string& reason);
 
     const DisposalTally& tally() const { return tally_; }
 
   private:
-    bool Act(const std::string& path, std::string& reason);
+    Removal Act(const std::string& path, std::string& reason);
+    Removal TrashFile(const std::string& path, std::string& reason);
 
     Disposal disposal_;
     bool dryRun_;

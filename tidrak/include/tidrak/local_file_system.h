@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tidrak/cleaner.h"
+
 namespace tidrak {
 
 // The project directory a run works on: an empty text stays empty (it names no directory), an
@@ -22,21 +24,24 @@ class LocalFileSystem {
     // devices never. Ascending by name ignoring ASCII case. Empty when it cannot be read.
     std::vector<std::string> ListFiles(const std::string& directory);
 
-    // Subdirectories directly in the directory (a link to a directory counts, as the link's
-    // name); hidden ones included.
+    // Subdirectories directly in the directory, hidden ones included, for the cleaning run: a
+    // symbolic link is never one, so a run never leaves the project.
     std::vector<std::string> ListSubdirectories(const std::string& directory) const;
 
-    // The same names, or nothing when the directory cannot be read: the directory picker must
-    // tell an empty directory from one it cannot enter.
+    // Subdirectories for the directory picker, where a link to a directory counts (as the
+    // link's name); nothing when the directory cannot be read: the picker must tell an empty
+    // directory from one it cannot enter.
     std::optional<std::vector<std::string>> ReadSubdirectories(const std::string& directory) const;
 
-    // Whether RemoveFile would delete the file: a regular file that is not read-only. A file is
-    // read-only when its mode has no write bit or the user may not write it; the mode check
-    // holds for root too, who may write anything.
-    bool CanRemove(const std::string& path) const;
+    // Whether RemoveFile would delete the file, by the checks the deletion itself meets: a
+    // regular file that is not read-only, in a folder the user may change (write and search
+    // permission; in a sticky folder, the user's own file or folder). A file is read-only when
+    // its mode has no write bit or the user may not write it; the mode check holds for root too,
+    // who may write anything. The dry run lists exactly the files this accepts.
+    Removal CheckRemoval(const std::string& path) const;
 
-    // Unlinks the file unless CanRemove refuses it.
-    bool RemoveFile(const std::string& path) const;
+    // Unlinks the file unless CheckRemoval refuses it.
+    Removal RemoveFile(const std::string& path) const;
 
     // The last directory that ListFiles could read: where a later directory browse starts.
     const std::string& LastListedDirectory() const { return lastListedDirectory_; }

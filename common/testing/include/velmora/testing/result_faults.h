@@ -4,6 +4,7 @@
 // destination's name and its folder hold afterwards.
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -57,9 +58,41 @@ struct FaultRun {
 
 inline constexpr const char* kOldContent = "old content\r\n";
 
+// The cases every tool that replaces a destination must pass.
+// clang-format off
+inline const FaultCase kReplacingFaults[] = {
+    {"TerminatedOverAnExistingFile", Fault::Terminate, true, false, Folder::Plain, 128 + SIGTERM, Outcome::Old},
+    {"TerminatedIntoANewFile", Fault::Terminate, false, false, Folder::Plain, 128 + SIGTERM, Outcome::Absent},
+    {"KilledOverAnExistingFile", Fault::Kill, true, false, Folder::Plain, 128 + SIGKILL, Outcome::Old},
+    {"KilledIntoANewFile", Fault::Kill, false, false, Folder::Plain, 128 + SIGKILL, Outcome::Absent},
+    {"FullDisk", Fault::FullDisk, true, false, Folder::Plain, 1, Outcome::Old},
+    {"FullDiskUnderAHardLink", Fault::FullDisk, true, true, Folder::Plain, 1, Outcome::Old},
+    {"FileSizeLimit", Fault::FileSizeLimit, true, false, Folder::Plain, 1, Outcome::Old},
+    {"FileSizeLimitForANewFile", Fault::FileSizeLimit, false, false, Folder::Plain, 1, Outcome::Absent},
+    {"TwoWritersIntoANewFile", Fault::SecondWriter, false, false, Folder::Plain, 0, Outcome::New},
+    {"TwoWritersOverAnExistingFile", Fault::SecondWriter, true, false, Folder::Plain, 0, Outcome::New},
+    {"HardLinkedDestinationIsReplaced", Fault::None, true, true, Folder::Plain, 0, Outcome::New},
+    {"StickyFolderOfAnother", Fault::None, true, false, Folder::Sticky, 0, Outcome::New},
+    {"StickyFolderAndKilled", Fault::Kill, true, false, Folder::Sticky, 128 + SIGKILL, Outcome::Old},
+    {"ReadOnlyFolder", Fault::None, true, false, Folder::ReadOnly, 0, Outcome::New},
+    {"ReadOnlyFolderAndFullDisk", Fault::FullDisk, true, false, Folder::ReadOnly, 1, Outcome::Old},
+    {"ReadOnlyFolderAndFileSizeLimit", Fault::FileSizeLimit, true, false, Folder::ReadOnly, 1, Outcome::Old},
+    {"ReadOnlyFolderAndTerminated", Fault::Terminate, true, false, Folder::ReadOnly, 128 + SIGTERM, Outcome::Old},
+    {"HardLinkInAReadOnlyFolderAndFullDisk", Fault::FullDisk, true, true, Folder::ReadOnly, 1, Outcome::Old},
+};
+// clang-format on
+
 // Names the case in test output instead of its bytes.
-inline void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
+inline void PrintTo(const FaultCase& fault, std::ostream* out) {
+    *out << fault.name;
+}
 
 FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool);
+
+// Runs the case and checks the run: its exit status, the destination holding one of the
+// contents its outcome allows (or absent), a hard link's other name keeping the old content when
+// the destination was replaced, and nothing else in the folder. Skips where the case cannot
+// run here.
+void ExpectOldOrWholeResult(const FaultCase& fault, const ToolUnderTest& tool);
 
 }  // namespace velmora::testing
