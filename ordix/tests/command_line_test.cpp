@@ -14,7 +14,7 @@ auto RunWith(const std::vector<std::string>& arguments) {
         [&](std::ostream& out, std::ostream& err) { return RunCommandLine(arguments, out, err); });
 }
 
-TEST(OrdixCommandLine, PrintsTheCodesOfTheText) {
+TEST(OrdixCommandLine, PrintsTheCodesOfTheTextInTheFormAskedFor) {
     struct Case {
         std::vector<std::string> arguments;
         const char* out;
@@ -30,6 +30,19 @@ TEST(OrdixCommandLine, PrintsTheCodesOfTheText) {
         {{"--", "--grab"}, "45 45 103 114 97 98 \n"},
         {{"--", "--"}, "45 45 \n"},
         {{"--", ""}, ""},
+        {{"--hex", "AB\xE9"}, "41 42 E9 \n"},
+        {{"--hex", "\x0a\xff"}, "0A FF \n"},
+        {{"--unsigned", "AB\xE9"}, "65 66 233 \n"},
+        {{"--unsigned", "\x80\x7f"}, "128 127 \n"},
+        {{"--codepoints", "A\xC3\xA9\xE2\x82\xAC"}, "U+0041 U+00E9 U+20AC \n"},
+        {{"--codepoints", "\xF0\x9F\x98\x80"}, "U+1F600 \n"},
+        {{"--hex", "--hex", "A"}, "41 \n"},  // one form, twice
+        {{"x", "--hex"}, "78 \n"},           // options may follow the text
+        {{"--hex", "--", "-x"}, "2D 78 \n"},
+        {{"--codepoints", "--", "--hex"}, "U+002D U+002D U+0068 U+0065 U+0078 \n"},
+        {{"--hex", ""}, ""},
+        {{"--codepoints", ""}, ""},
+        {{"--hex", "\xff\xfe"}, "FF FE \n"},  // any bytes but for --codepoints
     };
     for (const auto& c : cases) {
         const auto run = RunWith(c.arguments);
@@ -69,34 +82,6 @@ TEST(OrdixCommandLine, RefusesAnythingButOneText) {
         EXPECT_EQ(run.status, ExitStatus::UsageError) << c.message;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, std::string(c.message) + "Try 'ordix --help'.\n");
-    }
-}
-
-TEST(OrdixCommandLine, PrintsTheFormAskedFor) {
-    struct Case {
-        std::vector<std::string> arguments;
-        const char* out;
-    };
-    const Case cases[] = {
-        {{"--hex", "AB\xE9"}, "41 42 E9 \n"},
-        {{"--hex", "\x0a\xff"}, "0A FF \n"},
-        {{"--unsigned", "AB\xE9"}, "65 66 233 \n"},
-        {{"--unsigned", "\x80\x7f"}, "128 127 \n"},
-        {{"--codepoints", "A\xC3\xA9\xE2\x82\xAC"}, "U+0041 U+00E9 U+20AC \n"},
-        {{"--codepoints", "\xF0\x9F\x98\x80"}, "U+1F600 \n"},
-        {{"--hex", "--hex", "A"}, "41 \n"},  // one form, twice
-        {{"x", "--hex"}, "78 \n"},           // options may follow the text
-        {{"--hex", "--", "-x"}, "2D 78 \n"},
-        {{"--codepoints", "--", "--hex"}, "U+002D U+002D U+0068 U+0065 U+0078 \n"},
-        {{"--hex", ""}, ""},
-        {{"--codepoints", ""}, ""},
-        {{"--hex", "\xff\xfe"}, "FF FE \n"},  // any bytes but for --codepoints
-    };
-    for (const auto& c : cases) {
-        const auto run = RunWith(c.arguments);
-        EXPECT_EQ(run.status, ExitStatus::Printed) << c.out;
-        EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.err, "");
     }
 }
 

@@ -14,7 +14,7 @@ auto RunWith(const std::vector<std::string>& arguments) {
         [&](std::ostream& out, std::ostream& err) { return RunCommandLine(arguments, out, err); });
 }
 
-TEST(TintraCommandLine, PrintsHexThenRgbText) {
+TEST(TintraCommandLine, PrintsTheColourInTheFormAskedFor) {
     struct Case {
         std::vector<std::string> arguments;
         const char* out;
@@ -26,6 +26,17 @@ TEST(TintraCommandLine, PrintsHexThenRgbText) {
         {{"255", "255", "255"}, "#FFFFFF\n255 255 255\n"},
         {{"007", "0", "00"}, "#070000\n  7   0   0\n"},      // leading zeros are still decimal
         {{"--", "0", "-0", "5"}, "#000005\n  0   0   5\n"},  // minus zero is zero
+        {{"#FF8000"}, "#FF8000\n255 128   0\n"},
+        {{"ff8000"}, "#FF8000\n255 128   0\n"},
+        {{"#f80"}, "#FF8800\n255 136   0\n"},
+        {{"--format=hex", "255", "128", "0"}, "#FF8000\n"},
+        {{"--format", "rgb", "#0a0B0c"}, " 10  11  12\n"},
+        {{"--format=css", "#FF8000"}, "rgb(255 128 0)\n"},
+        {{"#FF8000", "--format=hsl"}, "hsl(30 100% 50%)\n"},
+        {{"--format=hsl", "128", "128", "128"}, "hsl(0 0% 50%)\n"},
+        {{"--format=all", "0", "128", "255"},
+         "#0080FF\n  0 128 255\nrgb(0 128 255)\nhsl(210 100% 50%)\n"},
+        {{"--format=hex", "--format=css", "#000"}, "rgb(0 0 0)\n"},  // the last one counts
     };
     for (const auto& c : cases) {
         const auto run = RunWith(c.arguments);
@@ -35,7 +46,7 @@ TEST(TintraCommandLine, PrintsHexThenRgbText) {
     }
 }
 
-TEST(TintraCommandLine, RejectsBadComponentsAsUsageErrors) {
+TEST(TintraCommandLine, RejectsBadComponentsCodesAndFormsAsUsageErrors) {
     struct Case {
         std::vector<std::string> arguments;
         const char* message;
@@ -65,66 +76,23 @@ TEST(TintraCommandLine, RejectsBadComponentsAsUsageErrors) {
         {{},
          "tintra: expected three components, red, green and blue, or one colour code (got 0)\n"},
         {{"--bogus"}, "tintra: unknown option '--bogus'\n"},
-    };
-    for (const auto& c : cases) {
-        const auto run = RunWith(c.arguments);
-        EXPECT_EQ(run.status, ExitStatus::UsageError) << c.message;
-        EXPECT_EQ(run.out, "") << c.message;
-        EXPECT_EQ(run.err, std::string(c.message) + "Try 'tintra --help'.\n");
-    }
-}
-
-TEST(TintraCommandLine, CodesAndForms) {
-    struct Case {
-        std::vector<std::string> arguments;
-        const char* out;
-    };
-    const Case cases[] = {
-        {{"#FF8000"}, "#FF8000\n255 128   0\n"},
-        {{"ff8000"}, "#FF8000\n255 128   0\n"},
-        {{"#f80"}, "#FF8800\n255 136   0\n"},
-        {{"--format=hex", "255", "128", "0"}, "#FF8000\n"},
-        {{"--format", "rgb", "#0a0B0c"}, " 10  11  12\n"},
-        {{"--format=css", "#FF8000"}, "rgb(255 128 0)\n"},
-        {{"#FF8000", "--format=hsl"}, "hsl(30 100% 50%)\n"},
-        {{"--format=hsl", "128", "128", "128"}, "hsl(0 0% 50%)\n"},
-        {{"--format=all", "0", "128", "255"},
-         "#0080FF\n  0 128 255\nrgb(0 128 255)\nhsl(210 100% 50%)\n"},
-        {{"--format=hex", "--format=css", "#000"}, "rgb(0 0 0)\n"},  // the last one counts
-    };
-    for (const auto& c : cases) {
-        const auto run = RunWith(c.arguments);
-        EXPECT_EQ(run.status, ExitStatus::Printed) << c.out;
-        EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.err, "");
-    }
-}
-
-TEST(TintraCommandLine, RejectsBadCodesAndFormsAsUsageErrors) {
-    struct Case {
-        std::vector<std::string> arguments;
-        const char* message;
-    };
-    const Case cases[] = {
         {{"#FF800"}, "tintra: '#FF800' is not a colour code (#RRGGBB, RRGGBB or #RGB)\n"},
         {{"F80"}, "tintra: 'F80' is not a colour code (#RRGGBB, RRGGBB or #RGB)\n"},
         {{"255"}, "tintra: '255' is not a colour code (#RRGGBB, RRGGBB or #RGB)\n"},
         {{"#GG0000"}, "tintra: '#GG0000' is not a colour code (#RRGGBB, RRGGBB or #RGB)\n"},
         {{"0xFF8000"}, "tintra: '0xFF8000' is not a colour code (#RRGGBB, RRGGBB or #RGB)\n"},
         {{"#\x1b[2J"}, "tintra: '#\\x1b[2J' is not a colour code (#RRGGBB, RRGGBB or #RGB)\n"},
-        {{"--format=HEX", "#FF8000"}, nullptr},
-        {{"--format", "#FF8000"}, nullptr},  // the code is taken as the form
-        {{"--format"}, nullptr},
+        {{"--format=HEX", "#FF8000"},
+         "tintra: 'HEX' is not a FORM for '--format' (use hex, rgb, css, hsl or all)\n"},
+        {{"--format", "#FF8000"},  // the code is taken as the form
+         "tintra: '#FF8000' is not a FORM for '--format' (use hex, rgb, css, hsl or all)\n"},
+        {{"--format"}, "tintra: option '--format' needs a value FORM\n"},
     };
     for (const auto& c : cases) {
         const auto run = RunWith(c.arguments);
-        EXPECT_EQ(run.status, ExitStatus::UsageError) << c.arguments.front();
-        EXPECT_EQ(run.out, "");
-        if (c.message != nullptr) {
-            EXPECT_EQ(run.err, std::string(c.message) + "Try 'tintra --help'.\n");
-        } else {
-            EXPECT_NE(run.err.find("--format"), std::string::npos) << run.err;
-        }
+        EXPECT_EQ(run.status, ExitStatus::UsageError) << c.message;
+        EXPECT_EQ(run.out, "") << c.message;
+        EXPECT_EQ(run.err, std::string(c.message) + "Try 'tintra --help'.\n");
     }
 }
 
