@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ermino/command_line.h"
-#include "ermino_dlg.h"
+#include "ermino_dialog.h"
 #include "velmora/ui/dialog_program.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ordix/command_line.h"
-#include "ordix_dlg.h"
+#include "ordix_dialog.h"
 #include "velmora/ui/dialog_program.h"
 
 int main(int argc, char** argv) {

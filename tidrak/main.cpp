@@ -10,7 +10,7 @@
 #include "tidrak/local_file_system.h"
 
 #ifdef TIDRAK_WITH_DIALOG
-#include "tidrak_dlg.h"
+#include "tidrak_dialog.h"
 #include "velmora/ui/dialog_program.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tintra/command_line.h"
-#include "tintra_dlg.h"
+#include "tintra_dialog.h"
 #include "velmora/ui/dialog_program.h"
 
 int main(int argc, char** argv) {

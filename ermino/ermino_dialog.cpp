@@ -1,4 +1,4 @@
-#include "ermino_dlg.h"
+#include "ermino_dialog.h"
 
 #include "ermino/error_code.h"
 #include "velmora/ui/messages.h"

@@ -1,4 +1,4 @@
-#include "tidrak_dlg.h"
+#include "tidrak_dialog.h"
 
 #include <algorithm>
 

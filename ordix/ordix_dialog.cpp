@@ -1,4 +1,4 @@
-#include "ordix_dlg.h"
+#include "ordix_dialog.h"
 
 #include "ordix/char_codes.h"
 #include "velmora/ui/resources.h"

@@ -1,4 +1,4 @@
-#include "project_path_dlg.h"
+#include "project_path_dialog.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ermino_dlg.h"
+#include "ermino_dialog.h"
 
 #include <gtest/gtest.h>
 

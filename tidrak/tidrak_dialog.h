@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "project_path_dlg.h"
+#include "project_path_dialog.h"
 #include "tidrak/browse_location.h"
 #include "tidrak/cleaner.h"
 #include "tidrak/local_file_system.h"

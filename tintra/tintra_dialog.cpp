@@ -1,4 +1,4 @@
-#include "tintra_dlg.h"
+#include "tintra_dialog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "project_path_dlg.h"
-#include "tidrak_dlg.h"
+#include "project_path_dialog.h"
+#include "tidrak_dialog.h"
 #include "velmora/testing/temporary_folder.h"
 #include "velmora/ui/testing/modal_answerer.h"
 
