@@ -1,31 +1,16 @@
 #include "murkel/command_line.h"
 
-#include <cstring>
+#include <cerrno>
 #include <fstream>
 
 #include "murkel/key_cipher.h"
 #include "murkel/messages.h"
+#include "velmora/command_line.h"
+#include "velmora/terminal_text.h"
 
 namespace murkel {
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: murkel --encrypt|--decrypt [--key-file FILE] SOURCE DESTINATION\n"
-    "       murkel --help | --version\n";
-
-constexpr const char* kHelp =
-    "Writes DESTINATION as SOURCE with every byte combined with one key byte by exclusive-or.\n"
-    "The same key decrypts what it encrypted. This hides a file from a casual look only: there\n"
-    "are just 256 different keys.\n"
-    "\n"
-    "  --encrypt        encrypt (the key is asked twice)\n"
-    "  --decrypt        decrypt\n"
-    "  --key-file FILE  take the key from the first line of FILE ('-': standard input)\n"
-    "                   instead of asking for it on the terminal\n"
-    "\n"
-    "A key has at most 10 characters. Without arguments murkel opens its dialog.\n"
-    "Exit status: 0 done, 1 the transform failed, 2 usage error or the keys differ.\n";
 
 struct Options {
     std::optional<Direction> direction;
@@ -33,9 +18,9 @@ struct Options {
     std::vector<std::string> files;
 };
 
-ExitStatus UsageError(std::ostream& err, const std::string& message) {
-    err << "murkel: " << message << '\n' << kUsage;
-    return ExitStatus::UsageError;
+ExitStatus UsageError(std::ostream& err, std::string_view message) {
+    return static_cast<ExitStatus>(
+        velmora::cli::UsageError(CommandLineDeclaration(), err, message));
 }
 
 ExitStatus KeyError(std::ostream& err, const std::string& message) {
@@ -66,12 +51,13 @@ std::optional<std::string> ReadKeyFile(const std::string& path, std::istream& st
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        err << "murkel: cannot read the key file " << path << ": " << std::strerror(errno) << '\n';
+        err << "murkel: cannot read the key file\n"
+            << velmora::cli::SystemErrorLine("murkel", path, errno) << '\n';
         return std::nullopt;
     }
     auto key = FirstLine(file);
     if (!key) {
-        err << "murkel: the key file " << path << " is empty\n";
+        err << "murkel: the key file " << velmora::EscapeForTerminal(path) << " is empty\n";
     }
     return key;
 }
@@ -102,41 +88,22 @@ std::optional<std::string> AskKey(PasswordPrompt* terminal, Direction direction,
     return key;
 }
 
-// Parses the arguments into options; a message and false on a usage error.
-bool ParseArguments(const std::vector<std::string>& arguments, Options& options, std::ostream& err,
-                    ExitStatus& status) {
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const auto& argument = arguments[i];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            options.files.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--encrypt" || argument == "--decrypt") {
-            const auto direction =
-                argument == "--encrypt" ? Direction::Encrypt : Direction::Decrypt;
-            if (options.direction && *options.direction != direction) {
-                status = UsageError(err, "--encrypt and --decrypt exclude each other");
-                return false;
-            }
-            options.direction = direction;
-        } else if (argument == "--key-file") {
-            if (i + 1 == arguments.size()) {
-                status = UsageError(err, "--key-file needs a file name ('-' for standard input)");
-                return false;
-            }
-            options.keyFile = arguments[++i];
-        } else if (argument.rfind("--key-file=", 0) == 0) {
-            options.keyFile = argument.substr(std::strlen("--key-file="));
-        } else {
-            status = UsageError(err, "unknown option '" + argument + "'");
-            return false;
-        }
+// Reads the parsed command line into options; a message and false on a usage error.
+bool ReadOptions(const velmora::cli::ParsedCommandLine& commandLine, Options& options,
+                 std::ostream& err, ExitStatus& status) {
+    const bool encrypt = commandLine.Has("encrypt");
+    const bool decrypt = commandLine.Has("decrypt");
+    if (encrypt && decrypt) {
+        status = UsageError(err, "--encrypt and --decrypt exclude each other");
+        return false;
     }
-    if (!options.direction) {
+    if (!encrypt && !decrypt) {
         status = UsageError(err, "say --encrypt or --decrypt");
         return false;
     }
+    options.direction = encrypt ? Direction::Encrypt : Direction::Decrypt;
+    options.keyFile = commandLine.Value("key-file");
+    options.files = commandLine.Operands();
     if (options.files.size() != 2) {
         status = UsageError(err, options.files.size() < 2 ? "name a source and a destination file"
                                                           : "too many file names");
@@ -178,25 +145,42 @@ std::size_t KeyLengthInCharacters(std::string_view key) {
     return length;
 }
 
+const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
+    using velmora::cli::Completion;
+    using velmora::cli::FlagOption;
+    using velmora::cli::ValueOption;
+    static const velmora::cli::CommandLineSpec declaration{
+        "murkel",
+        "transforms a file byte by byte with a password (XOR)",
+        {"--encrypt|--decrypt [--key-file FILE] SOURCE DESTINATION"},
+        "Writes DESTINATION as SOURCE with every byte combined with one key byte by\n"
+        "exclusive-or. The same key decrypts what it encrypted. This hides a file from a\n"
+        "casual look only: there are just 256 different keys.\n"
+        "\n"
+        "Without --key-file the key is asked for on the terminal. A key has at most 10\n"
+        "characters. Without arguments murkel opens its dialog; murkel --grab DIR writes\n"
+        "pictures of its dialogs into DIR.\n",
+        {FlagOption("encrypt", '\0', "encrypt (the key is asked twice)"),
+         FlagOption("decrypt", '\0', "decrypt"),
+         ValueOption("key-file", '\0', "FILE",
+                     "take the key from the first line of FILE ('-': standard input)",
+                     Completion::File)},
+        {{"SOURCE", Completion::File}, {"DESTINATION", Completion::File}},
+        "0 done, 1 the transform failed, 2 usage error or the keys differ.\n",
+    };
+    return declaration;
+}
+
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
                           PasswordPrompt* terminal) {
-    for (const auto& argument : arguments) {
-        if (argument == "--") {
-            break;
-        }
-        if (argument == "--help" || argument == "-h") {
-            streams.out << kUsage << '\n' << kHelp;
-            return ExitStatus::Success;
-        }
-        if (argument == "--version") {
-            streams.out << "murkel 1.0 (Velmora collection)\n";
-            return ExitStatus::Success;
-        }
+    const auto parsed =
+        velmora::cli::Parse(CommandLineDeclaration(), arguments, streams.out, streams.err);
+    if (!parsed.commandLine) {
+        return static_cast<ExitStatus>(parsed.exitStatus);
     }
-
     Options options;
     ExitStatus status = ExitStatus::UsageError;
-    if (!ParseArguments(arguments, options, streams.err, status)) {
+    if (!ReadOptions(*parsed.commandLine, options, streams.err, status)) {
         return status;
     }
 
@@ -222,11 +206,12 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
         return ExitStatus::Success;
     }
     streams.err << message->text << '\n';
-    streams.err << "murkel: " << FileOfFailure(result, options);
+    const auto& file = FileOfFailure(result, options);
     if (failure.systemError != 0) {
-        streams.err << ": " << std::strerror(failure.systemError);
+        streams.err << velmora::cli::SystemErrorLine("murkel", file, failure.systemError) << '\n';
+    } else {
+        streams.err << "murkel: " << velmora::EscapeForTerminal(file) << '\n';
     }
-    streams.err << '\n';
     return ExitStatus::TransformFailed;
 }
 

@@ -16,6 +16,7 @@ namespace murkel {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
@@ -64,11 +65,15 @@ TEST(MurkelCommandLine, UsageErrorsTouchNothing) {
     } cases[] = {
         {{}, "say --encrypt or --decrypt"},
         {{"source", "destination"}, "say --encrypt or --decrypt"},
-        {{"--encrypt", "--decrypt", "source", "destination"}, "exclude each other"},
-        {{"--encrypt", "source"}, "name a source and a destination"},
+        {{"--encrypt", "--decrypt", "source", "destination"},
+         "--encrypt and --decrypt exclude each other"},
+        {{"--encrypt", "source"}, "name a source and a destination file"},
         {{"--decrypt", "source", "destination", "third"}, "too many file names"},
         {{"--encrypt", "--key", "source", "destination"}, "unknown option '--key'"},
-        {{"--encrypt", "source", "destination", "--key-file"}, "--key-file needs a file name"},
+        {{"--encrypt", "source", "destination", "--key-file"},
+         "option '--key-file' needs a value FILE"},
+        {{"--encrypt=yes", "source", "destination"}, "option '--encrypt' takes no value"},
+        {{"--decrypt", "--", "source", "destination", "--key-file"}, "too many file names"},
     };
     for (const auto& c : cases) {
         TemporaryFolder folder;
@@ -83,11 +88,39 @@ TEST(MurkelCommandLine, UsageErrorsTouchNothing) {
         const auto run = RunMurkel(arguments, &terminal);
 
         EXPECT_EQ(run.status, ExitStatus::UsageError) << c.message;
-        EXPECT_THAT(run.err, HasSubstr(c.message));
-        EXPECT_THAT(run.err, HasSubstr("usage: murkel --encrypt|--decrypt"));
+        EXPECT_EQ(run.err, "murkel: " + std::string(c.message) + "\nTry 'murkel --help'.\n");
         EXPECT_THAT(run.out, IsEmpty());
         EXPECT_THAT(terminal.prompts, IsEmpty()) << c.message;
         EXPECT_THAT(folder.Names(), ElementsAre("source")) << c.message;
+    }
+}
+
+TEST(MurkelCommandLine, HelpAndVersionTouchNothing) {
+    const struct {
+        std::vector<std::string> arguments;
+        ::testing::Matcher<std::string> out;
+    } cases[] = {
+        {{"--help"},
+         StartsWith("usage: murkel --encrypt|--decrypt [--key-file FILE] SOURCE "
+                    "DESTINATION\n       murkel --help | --version\n")},
+        {{"--encrypt", "source", "destination", "-h"}, HasSubstr("--key-file=FILE")},
+        {{"-V"}, "murkel 1.0 (Velmora collection)\n"},
+        {{"--decrypt", "--version", "source", "destination"}, "murkel 1.0 (Velmora collection)\n"},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        WriteFile(folder.Path("source"), "text");
+        std::vector<std::string> arguments;
+        for (const auto& argument : c.arguments) {
+            arguments.push_back(argument[0] != '-' ? folder.Path(argument) : argument);
+        }
+        ScriptedPrompt terminal({"key", "key"});
+        const auto run = RunMurkel(arguments, &terminal);
+        EXPECT_EQ(run.status, ExitStatus::Success);
+        EXPECT_THAT(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+        EXPECT_THAT(terminal.prompts, IsEmpty());
+        EXPECT_THAT(folder.Names(), ElementsAre("source"));
     }
 }
 
@@ -134,7 +167,10 @@ TEST(MurkelCommandLine, ReportsEveryResultInBothDirections) {
                 << c.what;
         } else {
             EXPECT_FALSE(Exists(folder.Path(c.destination))) << c.what;
-            EXPECT_THAT(run.err, HasSubstr("No such file or directory")) << c.what;
+            const auto failedFile = folder.Path(c.source == nullptr ? "source" : c.destination);
+            EXPECT_THAT(run.err,
+                        EndsWith("\nmurkel: " + failedFile + ": No such file or directory\n"))
+                << c.what;
         }
     }
 }
@@ -196,7 +232,8 @@ TEST(MurkelCommandLine, KeyFromStandardInputOrAMissingFile) {
     const auto missing = RunMurkel({"--encrypt", "--key-file", folder.Path("no-key"),
                                     folder.Path("source"), folder.Path("other")});
     EXPECT_EQ(missing.status, ExitStatus::UsageError);
-    EXPECT_THAT(missing.err, HasSubstr("cannot read the key file"));
+    EXPECT_EQ(missing.err, "murkel: cannot read the key file\nmurkel: " + folder.Path("no-key") +
+                               ": No such file or directory\n");
     EXPECT_FALSE(Exists(folder.Path("other")));
 }
 

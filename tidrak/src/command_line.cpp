@@ -1,29 +1,17 @@
 #include "tidrak/command_line.h"
 
+#include <dirent.h>
+
+#include <cerrno>
 #include <optional>
 
 #include "tidrak/cleaner.h"
 #include "tidrak/local_file_system.h"
+#include "velmora/command_line.h"
 
 namespace tidrak {
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: tidrak [--type=vc|builder|c] [--delete-exe] [--dry-run] DIRECTORY\n"
-    "       tidrak --help | --version\n";
-
-constexpr const char* kHelp =
-    "Deletes the files a compiler and linker leave in a project directory.\n"
-    "\n"
-    "  --type=vc       Visual C++: the debug and release subdirectories (default)\n"
-    "  --type=builder  Borland C++ Builder: the project directory itself\n"
-    "  --type=c        plain C / C++: the project directory itself\n"
-    "  --delete-exe    delete the executables (.exe) too\n"
-    "  --dry-run       list the files that would be deleted, delete nothing\n"
-    "\n"
-    "Without arguments tidrak opens its dialog.\n"
-    "Exit status: 0 cleaned, 1 nothing found, 2 usage error, 3 some files could not be deleted.\n";
 
 struct Options {
     ProjectType type = ProjectType::VisualCpp;
@@ -32,14 +20,13 @@ struct Options {
     std::string directory;
 };
 
-std::optional<ProjectType> ParseType(const std::string& name) {
-    if (name == "vc")
-        return ProjectType::VisualCpp;
+// One of the declared choices of --type; the layer lets no other through.
+ProjectType TypeNamed(const std::string& name) {
     if (name == "builder")
         return ProjectType::BorlandBuilder;
     if (name == "c")
         return ProjectType::PlainC;
-    return std::nullopt;
+    return ProjectType::VisualCpp;
 }
 
 // The console as the cleaner's host: statuses and the report on standard output, each error
@@ -59,7 +46,9 @@ class ConsoleCleanerHost : public CleanerHost {
         ClearProgressLine();
         if (title == kErrorTitle) {
             failures_++;
-            streams_.err << text << '\n';
+            streams_.err << text << '\n'
+                         << velmora::cli::SystemErrorLine("tidrak", lastFailure_, lastFailureError_)
+                         << '\n';
         } else if (dryRun_) {
             streams_.err << text << '\n';  // keeps standard output a plain list of paths
         } else {
@@ -76,13 +65,18 @@ class ConsoleCleanerHost : public CleanerHost {
     }
 
     bool RemoveFile(const std::string& path) override {
-        if (!dryRun_) {
-            return fileSystem_.RemoveFile(path);
-        }
-        if (!fileSystem_.CanRemove(path)) {
+        errno = 0;
+        const bool removable = dryRun_ ? fileSystem_.CanRemove(path) : fileSystem_.RemoveFile(path);
+        if (!removable) {
+            // A file refused for its mode bits leaves errno alone: it is read-only, which the
+            // system would answer with "Permission denied".
+            lastFailure_ = path;
+            lastFailureError_ = errno != 0 ? errno : EACCES;
             return false;
         }
-        streams_.out << path << '\n';
+        if (dryRun_) {
+            streams_.out << path << '\n';
+        }
         return true;
     }
 
@@ -124,68 +118,88 @@ class ConsoleCleanerHost : public CleanerHost {
     bool dryRun_;
     LocalFileSystem fileSystem_;
     unsigned failures_ = 0;
+    std::string lastFailure_;  // the file the next error message is about, and why
+    int lastFailureError_ = 0;
     unsigned progressUpper_ = 0;
     unsigned progressPosition_ = 0;
     unsigned shownPercent_ = ~0u;
     bool progressShown_ = false;
 };
 
-ExitStatus UsageError(std::ostream& err, const std::string& message) {
-    err << "tidrak: " << message << '\n' << kUsage;
-    return ExitStatus::UsageError;
+// The directory must be one this user can list: otherwise a missing or misspelt path would look
+// like a clean project. The error number says why when it is not.
+int DirectoryError(const std::string& directory) {
+    DIR* const handle = opendir(directory.c_str());
+    if (handle == nullptr) {
+        return errno;
+    }
+    closedir(handle);
+    return 0;
+}
+
+ExitStatus UsageError(std::ostream& err, std::string_view message) {
+    return static_cast<ExitStatus>(
+        velmora::cli::UsageError(CommandLineDeclaration(), err, message));
+}
+
+Options ReadOptions(const velmora::cli::ParsedCommandLine& commandLine) {
+    Options options;
+    options.type = TypeNamed(commandLine.Value("type").value_or("vc"));
+    options.deleteExe = commandLine.Has("delete-exe") ? DeleteExe::Yes : DeleteExe::No;
+    options.dryRun = commandLine.Has("dry-run");
+    return options;
 }
 
 }  // namespace
 
+const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
+    using velmora::cli::Completion;
+    using velmora::cli::FlagOption;
+    using velmora::cli::ValueOption;
+    static const velmora::cli::CommandLineSpec declaration{
+        "tidrak",
+        "cleans the build intermediates out of a project directory",
+        {"[--type=vc|builder|c] [--delete-exe] [--dry-run] DIRECTORY"},
+        "Project types:\n"
+        "  vc       Visual C++: the debug and release subdirectories (the default)\n"
+        "  builder  Borland C++ Builder: the project directory itself\n"
+        "  c        plain C / C++: the project directory itself\n"
+        "\n"
+        "Without arguments tidrak opens its dialog; tidrak --grab DIR writes pictures of its\n"
+        "dialogs into DIR.\n",
+        {ValueOption("type", '\0', "TYPE", "the project type: vc, builder or c",
+                     Completion::Choices, {"vc", "builder", "c"}),
+         FlagOption("delete-exe", '\0', "delete the executables (.exe) too"),
+         FlagOption("dry-run", '\0', "list the files that would be deleted, delete nothing")},
+        {{"DIRECTORY", Completion::Directory}},
+        "0 cleaned, 1 nothing found, 2 usage error or a directory that cannot be read,\n"
+        "3 some files could not be deleted.\n",
+    };
+    return declaration;
+}
+
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
                           const std::string& currentDirectory) {
-    Options options;
-    std::vector<std::string> positional;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const auto& argument = arguments[i];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            positional.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help" || argument == "-h") {
-            streams.out << kUsage << '\n' << kHelp;
-            return ExitStatus::Cleaned;
-        } else if (argument == "--version") {
-            streams.out << "tidrak 1.0 (Velmora collection)\n";
-            return ExitStatus::Cleaned;
-        } else if (argument == "--delete-exe") {
-            options.deleteExe = DeleteExe::Yes;
-        } else if (argument == "--dry-run") {
-            options.dryRun = true;
-        } else if (argument.rfind("--type=", 0) == 0 || argument == "--type") {
-            std::string name;
-            if (argument == "--type") {
-                if (i + 1 == arguments.size()) {
-                    return UsageError(streams.err, "--type needs vc, builder or c");
-                }
-                name = arguments[++i];
-            } else {
-                name = argument.substr(7);
-            }
-            const auto type = ParseType(name);
-            if (!type) {
-                return UsageError(streams.err,
-                                  "unknown project type '" + name + "' (use vc, builder or c)");
-            }
-            options.type = *type;
-        } else {
-            return UsageError(streams.err, "unknown option '" + argument + "'");
-        }
+    const auto& declaration = CommandLineDeclaration();
+    const auto parsed = velmora::cli::Parse(declaration, arguments, streams.out, streams.err);
+    if (!parsed.commandLine) {
+        return static_cast<ExitStatus>(parsed.exitStatus);
     }
-    if (positional.empty()) {
+    const auto& operands = parsed.commandLine->Operands();
+    if (operands.empty() || operands.front().empty()) {
         return UsageError(streams.err, "missing project directory");
     }
-    if (positional.size() > 1) {
+    if (operands.size() > 1) {
         return UsageError(streams.err, "only one project directory can be cleaned at a time");
     }
+    auto options = ReadOptions(*parsed.commandLine);
+    options.directory = ResolveProjectDirectory(operands.front(), currentDirectory);
+    if (const int error = DirectoryError(options.directory); error != 0) {
+        streams.err << velmora::cli::SystemErrorLine(declaration.program, options.directory, error)
+                    << '\n';
+        return ExitStatus::UsageError;
+    }
 
-    options.directory = ResolveProjectDirectory(positional.front(), currentDirectory);
     ConsoleCleanerHost host(streams, options.dryRun);
     const bool anyDeleted = CleanProject(options.type, options.directory, options.deleteExe, host);
     if (host.failures() > 0) {

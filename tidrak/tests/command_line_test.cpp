@@ -3,8 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
+#include "tidrak/cleaner.h"
 #include "velmora/testing/console_capture.h"
 #include "velmora/testing/temporary_folder.h"
 
@@ -92,7 +97,8 @@ TEST(TidrakCommandLine, ReportsReadOnlyFileWithItsFullPathAndKeepsIt) {
 
     const auto run = RunTidrak({"--type=c", tree.Path("proj")});
     EXPECT_EQ(run.status, ExitStatus::SomeFailed);
-    EXPECT_EQ(run.err, "Error : " + tree.Path("proj/locked.obj") + " could not be deleted !\n");
+    EXPECT_EQ(run.err, "Error : " + tree.Path("proj/locked.obj") + " could not be deleted !\n" +
+                           "tidrak: " + tree.Path("proj/locked.obj") + ": Permission denied\n");
     EXPECT_TRUE(tree.Exists("proj/locked.obj"));
     EXPECT_FALSE(tree.Exists("proj/free.obj"));
 }
@@ -112,7 +118,7 @@ TEST(TidrakCommandLine, EmptyDirectoryDeletesNothingEvenInTheCurrentDirectory) {
     tree.Write("a.obj");
     tree.Write("debug/a.obj");
     const auto run = RunTidrak({"--type=c", ""}, tree.root());
-    EXPECT_EQ(run.status, ExitStatus::NothingFound);
+    EXPECT_EQ(run.status, ExitStatus::UsageError);
     EXPECT_TRUE(tree.Exists("a.obj"));
     EXPECT_TRUE(tree.Exists("debug/a.obj"));
 }
@@ -144,27 +150,144 @@ TEST(TidrakCommandLine, DryRunListsAndDeletesNothing) {
     EXPECT_EQ(none.out, "");
 }
 
-TEST(TidrakCommandLine, UsageErrors) {
-    const std::vector<std::string> cases[] = {
-        {},
-        {"--type=pascal", "/tmp"},
-        {"--type"},
-        {"--bogus", "/tmp"},
-        {"/tmp", "/var"},
-        {"--dry-run"},
+TEST(TidrakCommandLine, ArgumentVectors) {
+    TemporaryFolder tree;
+    tree.MakeFolder("proj");
+    tree.Write("proj/main.cpp");
+    tree.Write("notes.txt");
+    const std::string tryHelp = "Try 'tidrak --help'.\n";
+    const std::string report = std::string(kReportText) + "\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        ExitStatus status;
+        ::testing::Matcher<std::string> out;
+        std::string err;
     };
-    for (const auto& arguments : cases) {
-        const auto run = RunTidrak(arguments);
-        EXPECT_EQ(run.status, ExitStatus::UsageError) << ::testing::PrintToString(arguments);
-        EXPECT_THAT(run.err, HasSubstr("usage: tidrak"));
-        EXPECT_EQ(run.out, "");
+    const Case cases[] = {
+        {"no directory",
+         {},
+         ExitStatus::UsageError,
+         "",
+         "tidrak: missing project directory\n" + tryHelp},
+        {"empty directory",
+         {"--type=c", ""},
+         ExitStatus::UsageError,
+         "",
+         "tidrak: missing project directory\n" + tryHelp},
+        {"two directories",
+         {"proj", "proj"},
+         ExitStatus::UsageError,
+         "",
+         "tidrak: only one project directory can be cleaned at a time\n" + tryHelp},
+        {"unknown type",
+         {"--type=pascal", "proj"},
+         ExitStatus::UsageError,
+         "",
+         "tidrak: 'pascal' is not a TYPE for '--type' (use vc, builder or c)\n" + tryHelp},
+        {"type without its value",
+         {"proj", "--type"},
+         ExitStatus::UsageError,
+         "",
+         "tidrak: option '--type' needs a value TYPE\n" + tryHelp},
+        {"unknown option",
+         {"--bogus", "proj"},
+         ExitStatus::UsageError,
+         "",
+         "tidrak: unknown option '--bogus'\n" + tryHelp},
+        {"a value to a flag",
+         {"--dry-run=yes", "proj"},
+         ExitStatus::UsageError,
+         "",
+         "tidrak: option '--dry-run' takes no value\n" + tryHelp},
+        {"missing directory",
+         {"--type=c", "missing"},
+         ExitStatus::UsageError,
+         "",
+         "tidrak: " + tree.Path("missing") + ": No such file or directory\n"},
+        {"a file, not a directory",
+         {"notes.txt"},
+         ExitStatus::UsageError,
+         "",
+         "tidrak: " + tree.Path("notes.txt") + ": Not a directory\n"},
+        {"options after the directory, value apart",
+         {"proj", "--type", "c", "--delete-exe"},
+         ExitStatus::NothingFound,
+         "cleaning...\nno files found for cleaning\n" + report,
+         ""},
+        {"dry run: the report on standard error",
+         {"--dry-run", "--type=builder", "proj"},
+         ExitStatus::NothingFound,
+         "",
+         report},
+        {"a directory named like an option, after --",
+         {"--type=c", "--", "--help"},
+         ExitStatus::UsageError,
+         "",
+         "tidrak: " + tree.Path("--help") + ": No such file or directory\n"},
+        {"--help",
+         {"--help"},
+         ExitStatus::Cleaned,
+         ::testing::AllOf(::testing::StartsWith("usage: tidrak [--type=vc|builder|c] "
+                                                "[--delete-exe] [--dry-run] DIRECTORY\n"),
+                          HasSubstr("--type=TYPE"), HasSubstr("--delete-exe"),
+                          HasSubstr("--dry-run"), HasSubstr("Exit status: 0 cleaned")),
+         ""},
+        {"-V", {"-V"}, ExitStatus::Cleaned, "tidrak 1.0 (Velmora collection)\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = RunTidrak(c.arguments, tree.root());
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_THAT(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
     }
+    EXPECT_TRUE(tree.Exists("proj/main.cpp"));
 }
 
-TEST(TidrakCommandLine, HelpAndVersion) {
-    EXPECT_EQ(RunTidrak({"--help"}).status, ExitStatus::Cleaned);
-    EXPECT_THAT(RunTidrak({"--help"}).out, HasSubstr("--dry-run"));
-    EXPECT_EQ(RunTidrak({"--version"}).out, "tidrak 1.0 (Velmora collection)\n");
+// Root lists every directory whatever its mode, so under root the program itself runs as an
+// ordinary user; its standard error and exit status come back.
+velmora::testing::ConsoleRun<int> RunTidrakAsNobody(const std::string& directory) {
+    const char* const binaryDir = std::getenv("VELMORA_BINARY_DIR");
+    if (binaryDir == nullptr) {
+        return {-1, "", "VELMORA_BINARY_DIR is not set"};
+    }
+    const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                                std::string(binaryDir) + "/tidrak/tidrak '" + directory +
+                                "' 2>&1 >/dev/null";
+    FILE* const pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return {-1, "", "popen failed"};
+    }
+    std::string err;
+    char chunk[256];
+    while (const auto size = std::fread(chunk, 1, sizeof chunk, pipe)) {
+        err.append(chunk, size);
+    }
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", err};
+}
+
+TEST(TidrakCommandLine, AnUnreadableDirectoryIsAnError) {
+    TemporaryFolder tree;
+    tree.Write("proj/locked/a.obj");
+    tree.SetMode("proj/locked", 0);
+    const auto path = tree.Path("proj/locked");
+    const auto expected = "tidrak: " + path + ": Permission denied\n";
+    if (velmora::testing::RunningAsRoot()) {
+        tree.SetMode("", 0755);  // lets the ordinary user reach the locked folder
+        tree.SetMode("proj", 0755);
+        const auto run = RunTidrakAsNobody(path);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, expected);
+    } else {
+        const auto run = RunTidrak({"--type=c", path});
+        EXPECT_EQ(run.status, ExitStatus::UsageError);
+        EXPECT_EQ(run.err, expected);
+        EXPECT_EQ(run.out, "");
+    }
+    tree.SetMode("proj/locked", 0755);
+    EXPECT_TRUE(tree.Exists("proj/locked/a.obj"));
 }
 
 }  // namespace

@@ -4,27 +4,17 @@
 #include <optional>
 
 #include "tintra/color_model.h"
+#include "velmora/command_line.h"
 
 namespace tintra {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tintra RED GREEN BLUE\n"
-    "       tintra --help\n";
-
-constexpr const char* kHelp =
-    "Prints the hexadecimal colour code and the decimal RGB text of a colour.\n"
-    "Each component is a decimal number from 0 to 255, e.g. tintra 255 128 0.\n"
-    "\n"
-    "Without arguments tintra opens its dialog.\n"
-    "Exit status: 0 printed, 2 usage error.\n";
-
 constexpr const char* kComponentNames[] = {"red", "green", "blue"};
 
-ExitStatus UsageError(std::ostream& err, const std::string& message) {
-    err << "tintra: " << message << '\n' << kUsage;
-    return ExitStatus::UsageError;
+ExitStatus UsageError(std::ostream& err, std::string_view message) {
+    return static_cast<ExitStatus>(
+        velmora::cli::UsageError(CommandLineDeclaration(), err, message));
 }
 
 // Plain decimal digits only: no plus sign, no blanks, no hexadecimal prefix. A negative number
@@ -58,28 +48,50 @@ ParsedComponent ParseComponent(const std::string& text) {
 
 }  // namespace
 
+const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
+    using velmora::cli::Completion;
+    static const velmora::cli::CommandLineSpec declaration{
+        "tintra",
+        "mixes a colour from three sliders",
+        {"RED GREEN BLUE"},
+        "Prints the hexadecimal colour code and the decimal RGB text of a colour.\n"
+        "Each component is a decimal number from 0 to 255, e.g. tintra 255 128 0.\n"
+        "A text that starts with a dash is read as an option (tintra -5 0 0 is an unknown\n"
+        "option '-5'); after -- it is a component: tintra -- -5 0 0 says that -5 is outside\n"
+        "0 to 255.\n"
+        "\n"
+        "Without arguments tintra opens its dialog; tintra --grab DIR writes pictures of its\n"
+        "dialogs into DIR.\n",
+        {},
+        {{"RED", Completion::None}, {"GREEN", Completion::None}, {"BLUE", Completion::None}},
+        "0 printed, 2 usage error.\n",
+    };
+    return declaration;
+}
+
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                           std::ostream& err) {
-    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-        out << kUsage << '\n' << kHelp;
-        return ExitStatus::Printed;
+    const auto parsed = velmora::cli::Parse(CommandLineDeclaration(), arguments, out, err);
+    if (!parsed.commandLine) {
+        return static_cast<ExitStatus>(parsed.exitStatus);
     }
-    if (arguments.size() != 3) {
+    const auto& operands = parsed.commandLine->Operands();
+    if (operands.size() != 3) {
         return UsageError(err, "expected three components, red, green and blue (got " +
-                                   std::to_string(arguments.size()) + ")");
+                                   std::to_string(operands.size()) + ")");
     }
     int components[3] = {};
     for (std::size_t i = 0; i < 3; ++i) {
-        const auto parsed = ParseComponent(arguments[i]);
-        if (parsed.error == ParseError::NotANumber) {
-            return UsageError(err, std::string(kComponentNames[i]) + " component '" + arguments[i] +
+        const auto component = ParseComponent(operands[i]);
+        if (component.error == ParseError::NotANumber) {
+            return UsageError(err, std::string(kComponentNames[i]) + " component '" + operands[i] +
                                        "' is not a decimal number");
         }
-        if (parsed.error == ParseError::OutOfRange) {
-            return UsageError(err, std::string(kComponentNames[i]) + " component " + arguments[i] +
+        if (component.error == ParseError::OutOfRange) {
+            return UsageError(err, std::string(kComponentNames[i]) + " component " + operands[i] +
                                        " is outside 0 to 255");
         }
-        components[i] = parsed.value;
+        components[i] = component.value;
     }
     out << FormatHexColor(components[0], components[1], components[2]) << '\n'
         << FormatRgbText(components[0], components[1], components[2]) << '\n';

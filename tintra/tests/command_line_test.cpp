@@ -24,7 +24,8 @@ TEST(TintraCommandLine, PrintsHexThenRgbText) {
         {{"0", "0", "0"}, "#000000\n  0   0   0\n"},
         {{"10", "11", "12"}, "#0A0B0C\n 10  11  12\n"},
         {{"255", "255", "255"}, "#FFFFFF\n255 255 255\n"},
-        {{"007", "0", "-0"}, "#070000\n  7   0   0\n"},  // leading zeros are still decimal
+        {{"007", "0", "00"}, "#070000\n  7   0   0\n"},      // leading zeros are still decimal
+        {{"--", "0", "-0", "5"}, "#000005\n  0   0   5\n"},  // minus zero is zero
     };
     for (const auto& c : cases) {
         const auto run = RunWith(c.arguments);
@@ -41,7 +42,9 @@ TEST(TintraCommandLine, RejectsBadComponentsAsUsageErrors) {
     };
     const Case cases[] = {
         {{"256", "0", "0"}, "tintra: red component 256 is outside 0 to 255\n"},
-        {{"0", "-1", "0"}, "tintra: green component -1 is outside 0 to 255\n"},
+        {{"--", "0", "-1", "0"}, "tintra: green component -1 is outside 0 to 255\n"},
+        {{"--", "-5", "0", "0"}, "tintra: red component -5 is outside 0 to 255\n"},
+        {{"-5", "0", "0"}, "tintra: unknown option '-5'\n"},
         {{"0", "0", "99999999999999999999999"},
          "tintra: blue component 99999999999999999999999 is outside 0 to 255\n"},
         {{"x", "0", "0"}, "tintra: red component 'x' is not a decimal number\n"},
@@ -52,26 +55,32 @@ TEST(TintraCommandLine, RejectsBadComponentsAsUsageErrors) {
         {{"5 ", "0", "0"}, "tintra: red component '5 ' is not a decimal number\n"},
         {{"1.5", "0", "0"}, "tintra: red component '1.5' is not a decimal number\n"},
         {{"-", "0", "0"}, "tintra: red component '-' is not a decimal number\n"},
+        {{"\x1b[2J", "0", "0"}, "tintra: red component '\\x1b[2J' is not a decimal number\n"},
         {{"1", "2"}, "tintra: expected three components, red, green and blue (got 2)\n"},
         {{"1", "2", "3", "4"}, "tintra: expected three components, red, green and blue (got 4)\n"},
-        {{"--bogus"}, "tintra: expected three components, red, green and blue (got 1)\n"},
+        {{"--", "1", "2", "3", "4"},
+         "tintra: expected three components, red, green and blue (got 4)\n"},
+        {{"--bogus"}, "tintra: unknown option '--bogus'\n"},
     };
     for (const auto& c : cases) {
         const auto run = RunWith(c.arguments);
         EXPECT_EQ(run.status, ExitStatus::UsageError) << c.message;
         EXPECT_EQ(run.out, "") << c.message;
-        EXPECT_EQ(run.err, std::string(c.message) +
-                               "usage: tintra RED GREEN BLUE\n"
-                               "       tintra --help\n");
+        EXPECT_EQ(run.err, std::string(c.message) + "Try 'tintra --help'.\n");
     }
 }
 
-TEST(TintraCommandLine, HelpGoesToStandardOutput) {
-    const auto run = RunWith({"--help"});
-    EXPECT_EQ(run.status, ExitStatus::Printed);
-    EXPECT_EQ(run.out.rfind("usage: tintra RED GREEN BLUE\n", 0), 0u);
-    EXPECT_NE(run.out.find("Exit status: 0 printed, 2 usage error."), std::string::npos);
-    EXPECT_EQ(run.err, "");
+TEST(TintraCommandLine, HelpAndVersionGoToStandardOutput) {
+    const auto help = RunWith({"--help"});
+    EXPECT_EQ(help.status, ExitStatus::Printed);
+    EXPECT_EQ(help.out.rfind("usage: tintra RED GREEN BLUE\n       tintra --help | --version\n", 0),
+              0u);
+    EXPECT_NE(help.out.find("tintra -- -5 0 0"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+    const auto version = RunWith({"1", "-V"});
+    EXPECT_EQ(version.status, ExitStatus::Printed);
+    EXPECT_EQ(version.out, "tintra 1.0 (Velmora collection)\n");
+    EXPECT_EQ(version.err, "");
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Comment's command line: one scan, with the console as its host.
 //
 //   comment [--append] SOURCE DESTINATION
-//   comment --help
+//   comment --help | --version
 #pragma once
 
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "velmora/command_line.h"
 
 namespace comment {
 
@@ -16,8 +18,12 @@ enum class ExitStatus : int {
     UsageError = 2,
 };
 
+// The options and operands, for --help, the man page and the shell completion.
+const velmora::cli::CommandLineSpec& CommandLineDeclaration();
+
 // Runs the command line; arguments without the program name. The notice and every message go
-// to err; out is used by --help only.
+// to err, a failure's message followed by "comment: PATH: reason"; out is used by --help and
+// --version only.
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                           std::ostream& err);
 

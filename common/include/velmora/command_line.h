@@ -3,9 +3,19 @@
 // declaration gives the usage text, --help, the man pages' option lists and the shell completion.
 //
 // The rules are GNU's (getopt_long): long options take "--opt=value" and "--opt value", short
-// options may be bundled, options and operands may be mixed, "--" ends the options. Every tool
-// has -h/--help and -V/--version without declaring them. What the operands mean, and how many
-// there must be, is the tool's business: it checks them and reports through UsageError.
+// options may be bundled ("-ab", "-tvc" for -t vc), an option's value may be the next argument
+// even when it starts with a dash, options and operands may be mixed, "--" ends the options and
+// "-" alone is an operand. Two differences, both on purpose:
+//   - a long name must be given whole: GNU's unique prefixes ("--dry" for "--dry-run") would
+//     break the scripts that use them as soon as a tool gains an option with the same start;
+//   - POSIXLY_CORRECT is not read (the tools read no environment), so options after operands
+//     always count.
+// A text that starts with a dash is an operand only after "--" (tintra -- -5 0 0).
+// The arguments are read from left to right and the first answer wins: "--help --bogus" shows
+// the help, "--bogus --help" is a usage error. A Choices option's value must be one of its
+// choices. Every tool has -h/--help and -V/--version without declaring them. What the operands
+// mean, and how many there must be, is the tool's business: it checks them and reports through
+// UsageError.
 //
 // This layer does not print anything but its own answers (help, version, usage errors) and does
 // not know the tools' dialogs: a program that opens its dialog without arguments decides that
@@ -37,6 +47,13 @@ struct OptionSpec {
     std::vector<std::string> choices;  // the values of a Choices option, in the order shown
 };
 
+// The two kinds of option, built whole (a designated initializer that leaves fields out warns
+// under -Wextra with GCC 12).
+OptionSpec FlagOption(std::string name, char shortName, std::string help);
+OptionSpec ValueOption(std::string name, char shortName, std::string valueName, std::string help,
+                       Completion completion = Completion::None,
+                       std::vector<std::string> choices = {});
+
 struct OperandSpec {
     std::string name;  // as the usage writes it: "DIRECTORY", "SOURCE..."
     Completion completion = Completion::File;
@@ -45,7 +62,8 @@ struct OperandSpec {
 struct CommandLineSpec {
     std::string program;                // "tidrak"
     std::string summary;                // one line, lower case, no full stop: what the tool does
-    std::vector<std::string> synopses;  // usage forms after the program's name
+    std::vector<std::string> synopses;  // usage forms after the program's name, without the
+                                        // "--help | --version" form, which WriteUsage adds
     std::string description;            // the paragraphs --help shows after the option list
     std::vector<OptionSpec> options;    // without --help and --version
     std::vector<OperandSpec> operands;
@@ -91,10 +109,12 @@ struct ParseResult {
 ParseResult Parse(const CommandLineSpec& spec, const std::vector<std::string>& arguments,
                   std::ostream& out, std::ostream& err);
 
-// Writes "PROGRAM: message" and "Try 'PROGRAM --help'." on `err`; returns kExitUsageError.
+// Writes "PROGRAM: message" and "Try 'PROGRAM --help'." on `err`; returns kExitUsageError. The
+// message is escaped for the terminal, so it may quote arguments as they were given.
 int UsageError(const CommandLineSpec& spec, std::ostream& err, std::string_view message);
 
-// The usage lines ("usage: tidrak ...", then "       tidrak ..." for each further synopsis).
+// The usage lines ("usage: tidrak ...", then "       tidrak ..." for each further synopsis and
+// "       tidrak --help | --version").
 void WriteUsage(const CommandLineSpec& spec, std::ostream& out);
 // Usage, the option list (the declared options, then --help and --version), the description
 // and the exit statuses.
@@ -107,7 +127,8 @@ std::string VersionText(const CommandLineSpec& spec);
 std::vector<OptionSpec> AllOptions(const CommandLineSpec& spec);
 
 // "PROGRAM: SUBJECT: system reason" for a failed system call on SUBJECT (a path, usually),
-// with SUBJECT escaped for the terminal and the reason from strerror(errorNumber).
+// with SUBJECT escaped for the terminal ('' when it is empty) and the reason from
+// strerror(errorNumber); no line end.
 std::string SystemErrorLine(std::string_view program, std::string_view subject, int errorNumber);
 
 }  // namespace velmora::cli

@@ -1,12 +1,14 @@
 // Ermino's command line: the description of one code, without the dialog.
 //
 //   ermino CODE       prints the system's text for CODE, or "no description available"
-//   ermino --help
+//   ermino --help | --version
 #pragma once
 
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "velmora/command_line.h"
 
 namespace ermino {
 
@@ -14,6 +16,9 @@ enum class ExitStatus : int {
     Described = 0,   // the description or "no description available" was printed
     UsageError = 2,  // CODE is not all digits, or not exactly one CODE was given
 };
+
+// The options and operands, for --help, the man page and the shell completion.
+const velmora::cli::CommandLineSpec& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. CODE follows the dialog's rules:
 // digits only, leading zeros allowed, the empty text is code 0.

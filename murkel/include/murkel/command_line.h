@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "velmora/command_line.h"
+
 namespace murkel {
 
 enum class ExitStatus : int {
@@ -34,6 +36,9 @@ struct ConsoleStreams {
     std::ostream& out;
     std::ostream& err;
 };
+
+// The options and operands, for --help, the man page and the shell completion.
+const velmora::cli::CommandLineSpec& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. `terminal` asks for the key when
 // no key file is named; null when the process has no terminal.

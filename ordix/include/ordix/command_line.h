@@ -2,12 +2,14 @@
 //
 //   ordix TEXT          prints the codes of TEXT's bytes and a line end (nothing for "")
 //   ordix -- TEXT       the same, for a TEXT that starts with a dash
-//   ordix --help
+//   ordix --help | --version
 #pragma once
 
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "velmora/command_line.h"
 
 namespace ordix {
 
@@ -15,6 +17,9 @@ enum class ExitStatus : int {
     Printed = 0,
     UsageError = 2,
 };
+
+// The options and operands, for --help, the man page and the shell completion.
+const velmora::cli::CommandLineSpec& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. TEXT is taken as the bytes the
 // shell passed, of any length.

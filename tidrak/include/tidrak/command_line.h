@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "velmora/command_line.h"
+
 namespace tidrak {
 
 enum class ExitStatus : int {
     Cleaned = 0,       // at least one file deleted (or found, with --dry-run), none failed
     NothingFound = 1,  // nothing to delete
-    UsageError = 2,
-    SomeFailed = 3,  // one or more selected files could not be deleted
+    UsageError = 2,    // bad arguments, or a project directory that cannot be listed
+    SomeFailed = 3,    // one or more selected files could not be deleted
 };
 
 struct ConsoleStreams {
@@ -22,6 +24,9 @@ struct ConsoleStreams {
     std::ostream& err;
     bool outIsTerminal = false;  // progress is drawn only on a terminal
 };
+
+// The options and operands, for --help, the man page and the shell completion.
+const velmora::cli::CommandLineSpec& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. Relative directories are taken
 // against currentDirectory.

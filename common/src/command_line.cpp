@@ -1,0 +1,318 @@
+// A small parser of its own rather than getopt_long: getopt keeps its state in globals (optind,
+// optarg, the position inside a bundle), wants writable char* arguments that it reorders, and
+// its messages would have to be silenced and rebuilt anyway. Reading a vector of strings by the
+// declaration is about as long as the glue getopt would need, and every tool can be run twice
+// in one process (the tests do) without resetting anything.
+#include "velmora/command_line.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <sstream>
+
+#include "velmora/terminal_text.h"
+
+#ifndef VELMORA_VERSION
+#error "VELMORA_VERSION must come from the build (the project's version)"
+#endif
+
+namespace velmora::cli {
+
+namespace {
+
+constexpr std::string_view kHelpName = "help";
+constexpr std::string_view kVersionName = "version";
+
+std::string Quoted(std::string_view text) {
+    return "'" + EscapeForTerminal(text) + "'";
+}
+
+std::string JoinChoices(const std::vector<std::string>& choices) {
+    std::string joined;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (i > 0) {
+            joined += i + 1 == choices.size() ? " or " : ", ";
+        }
+        joined += choices[i];
+    }
+    return joined;
+}
+
+// How an option was written, for the messages: "--type" or "-t".
+std::string Spelling(const OptionSpec& option, bool asShort) {
+    return asShort ? std::string("-") + option.shortName : "--" + option.name;
+}
+
+// Reads one argument vector; each Read* returns false once the layer has answered or refused.
+class Reader {
+  public:
+    Reader(const CommandLineSpec& spec, std::ostream& out, std::ostream& err)
+        : spec_(spec), options_(AllOptions(spec)), out_(out), err_(err) {}
+
+    ParseResult Read(const std::vector<std::string>& arguments) {
+        arguments_ = &arguments;
+        for (next_ = 0; next_ < arguments.size();) {
+            const std::string& argument = arguments[next_++];
+            if (argument == "--") {
+                EndOptions();
+                break;
+            }
+            const bool isOption = argument.size() > 1 && argument[0] == '-';
+            if (!isOption) {
+                parsed_.AddOperand(argument);
+            } else if (!(argument[1] == '-' ? ReadLong(argument) : ReadShorts(argument))) {
+                return {std::nullopt, status_};
+            }
+        }
+        return {std::move(parsed_), kExitAnswered};
+    }
+
+  private:
+    void EndOptions() {
+        for (; next_ < arguments_->size(); ++next_) {
+            parsed_.AddOperand((*arguments_)[next_]);
+        }
+    }
+
+    const OptionSpec* FindLong(std::string_view name) const {
+        const auto found = std::find_if(options_.begin(), options_.end(),
+                                        [name](const OptionSpec& o) { return o.name == name; });
+        return found == options_.end() ? nullptr : &*found;
+    }
+
+    const OptionSpec* FindShort(char letter) const {
+        const auto found = std::find_if(options_.begin(), options_.end(), [letter](const auto& o) {
+            return o.shortName != '\0' && o.shortName == letter;
+        });
+        return found == options_.end() ? nullptr : &*found;
+    }
+
+    // "--name", "--name=value" or "--name value".
+    bool ReadLong(const std::string& argument) {
+        const auto equals = argument.find('=');
+        const std::string name =
+            argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        const OptionSpec* option = FindLong(name);
+        if (option == nullptr) {
+            return Refuse("unknown option " + Quoted("--" + name));
+        }
+        if (option->valueName.empty()) {
+            if (equals != std::string::npos) {
+                return Refuse("option " + Quoted("--" + name) + " takes no value");
+            }
+            return Take(*option, "");
+        }
+        if (equals != std::string::npos) {
+            return TakeValue(*option, false, argument.substr(equals + 1));
+        }
+        return TakeNextAsValue(*option, false);
+    }
+
+    // "-abc": flags bundled; a letter that takes a value takes the rest, or the next argument.
+    bool ReadShorts(const std::string& argument) {
+        for (std::size_t i = 1; i < argument.size(); ++i) {
+            const OptionSpec* option = FindShort(argument[i]);
+            if (option == nullptr) {
+                return Refuse("unknown option " + Quoted(std::string("-") + argument[i]));
+            }
+            if (option->valueName.empty()) {
+                if (!Take(*option, "")) {
+                    return false;
+                }
+                continue;
+            }
+            if (i + 1 < argument.size()) {
+                return TakeValue(*option, true, argument.substr(i + 1));
+            }
+            return TakeNextAsValue(*option, true);
+        }
+        return true;
+    }
+
+    bool TakeNextAsValue(const OptionSpec& option, bool asShort) {
+        if (next_ == arguments_->size()) {
+            return Refuse("option " + Quoted(Spelling(option, asShort)) + " needs a value " +
+                          option.valueName);
+        }
+        return TakeValue(option, asShort, (*arguments_)[next_++]);
+    }
+
+    bool TakeValue(const OptionSpec& option, bool asShort, std::string value) {
+        if (option.completion == Completion::Choices &&
+            std::find(option.choices.begin(), option.choices.end(), value) ==
+                option.choices.end()) {
+            return Refuse(Quoted(value) + " is not a " + option.valueName + " for " +
+                          Quoted(Spelling(option, asShort)) + " (use " +
+                          JoinChoices(option.choices) + ")");
+        }
+        return Take(option, std::move(value));
+    }
+
+    // Help and version are answered where they stand; anything else is kept.
+    bool Take(const OptionSpec& option, std::string value) {
+        if (option.name == kHelpName) {
+            WriteHelp(spec_, out_);
+            return Answered();
+        }
+        if (option.name == kVersionName) {
+            out_ << VersionText(spec_) << '\n';
+            return Answered();
+        }
+        parsed_.AddOption(option.name, std::move(value));
+        return true;
+    }
+
+    bool Answered() {
+        status_ = kExitAnswered;
+        return false;
+    }
+
+    bool Refuse(const std::string& message) {
+        status_ = UsageError(spec_, err_, message);
+        return false;
+    }
+
+    const CommandLineSpec& spec_;
+    const std::vector<OptionSpec> options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    const std::vector<std::string>* arguments_ = nullptr;
+    std::size_t next_ = 0;
+    ParsedCommandLine parsed_;
+    int status_ = kExitAnswered;
+};
+
+// "  -t, --type=TYPE" or "      --dry-run".
+std::string OptionColumn(const OptionSpec& option) {
+    std::string column = option.shortName != '\0' ? std::string("  -") + option.shortName + ", "
+                                                  : std::string(6, ' ');
+    column += "--" + option.name;
+    if (!option.valueName.empty()) {
+        column += "=" + option.valueName;
+    }
+    return column;
+}
+
+// The summary as the sentence that opens the help: capital first letter, full stop.
+std::string SummarySentence(std::string summary) {
+    if (!summary.empty()) {
+        summary.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
+        summary += '.';
+    }
+    return summary;
+}
+
+void WriteParagraphs(std::ostream& out, const std::string& text) {
+    out << text;
+    if (!text.empty() && text.back() != '\n') {
+        out << '\n';
+    }
+}
+
+}  // namespace
+
+OptionSpec FlagOption(std::string name, char shortName, std::string help) {
+    return OptionSpec{std::move(name), shortName, "", std::move(help), Completion::None, {}};
+}
+
+OptionSpec ValueOption(std::string name, char shortName, std::string valueName, std::string help,
+                       Completion completion, std::vector<std::string> choices) {
+    return OptionSpec{std::move(name), shortName,  std::move(valueName),
+                      std::move(help), completion, std::move(choices)};
+}
+
+bool ParsedCommandLine::Has(std::string_view name) const {
+    return std::find(names_.begin(), names_.end(), name) != names_.end();
+}
+
+std::optional<std::string> ParsedCommandLine::Value(std::string_view name) const {
+    for (std::size_t i = names_.size(); i-- > 0;) {
+        if (names_[i] == name) {
+            return values_[i];
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> ParsedCommandLine::Values(std::string_view name) const {
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (names_[i] == name) {
+            values.push_back(values_[i]);
+        }
+    }
+    return values;
+}
+
+void ParsedCommandLine::AddOption(std::string name, std::string value) {
+    names_.push_back(std::move(name));
+    values_.push_back(std::move(value));
+}
+
+void ParsedCommandLine::AddOperand(std::string operand) {
+    operands_.push_back(std::move(operand));
+}
+
+ParseResult Parse(const CommandLineSpec& spec, const std::vector<std::string>& arguments,
+                  std::ostream& out, std::ostream& err) {
+    return Reader(spec, out, err).Read(arguments);
+}
+
+int UsageError(const CommandLineSpec& spec, std::ostream& err, std::string_view message) {
+    err << spec.program << ": " << EscapeForTerminal(message) << '\n'
+        << "Try '" << spec.program << " --help'.\n";
+    return kExitUsageError;
+}
+
+void WriteUsage(const CommandLineSpec& spec, std::ostream& out) {
+    const std::string indent(std::strlen("usage: "), ' ');
+    bool first = true;
+    for (const auto& synopsis : spec.synopses) {
+        out << (first ? "usage: " : indent) << spec.program << ' ' << synopsis << '\n';
+        first = false;
+    }
+    out << (first ? "usage: " : indent) << spec.program << " --help | --version\n";
+}
+
+void WriteHelp(const CommandLineSpec& spec, std::ostream& out) {
+    WriteUsage(spec, out);
+    out << SummarySentence(spec.summary) << "\n\nOptions:\n";
+    const auto options = AllOptions(spec);
+    std::size_t width = 0;
+    for (const auto& option : options) {
+        width = std::max(width, OptionColumn(option).size());
+    }
+    for (const auto& option : options) {
+        const auto column = OptionColumn(option);
+        out << column << std::string(width + 2 - column.size(), ' ') << option.help << '\n';
+    }
+    if (!spec.description.empty()) {
+        out << '\n';
+        WriteParagraphs(out, spec.description);
+    }
+    if (!spec.exitStatus.empty()) {
+        out << '\n';
+        WriteParagraphs(out, "Exit status: " + spec.exitStatus);
+    }
+}
+
+std::string VersionText(const CommandLineSpec& spec) {
+    return spec.program + " " VELMORA_VERSION " (Velmora collection)";
+}
+
+std::vector<OptionSpec> AllOptions(const CommandLineSpec& spec) {
+    auto options = spec.options;
+    options.push_back(FlagOption(std::string(kHelpName), 'h', "show this help and exit"));
+    options.push_back(FlagOption(std::string(kVersionName), 'V', "show the version and exit"));
+    return options;
+}
+
+std::string SystemErrorLine(std::string_view program, std::string_view subject, int errorNumber) {
+    std::ostringstream line;
+    // An empty name as GNU tools show it, so that the line still reads as "what: why".
+    line << program << ": " << (subject.empty() ? "''" : EscapeForTerminal(subject)) << ": "
+         << std::strerror(errorNumber);
+    return line.str();
+}
+
+}  // namespace velmora::cli

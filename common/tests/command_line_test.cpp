@@ -1,0 +1,208 @@
+#include "velmora/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <sstream>
+
+namespace velmora::cli {
+namespace {
+
+// A tool with a flag of each form, a value with choices and a value of free text.
+const CommandLineSpec& DemoSpec() {
+    static const CommandLineSpec spec{
+        .program = "demo",
+        .summary = "cleans a demo directory",
+        .synopses = {"[--type=TYPE] [--dry-run] DIRECTORY"},
+        .description = "Without arguments demo opens its dialog.\n",
+        .options = {ValueOption("type", 't', "TYPE", "the project type: vc, builder or c",
+                                Completion::Choices, {"vc", "builder", "c"}),
+                    FlagOption("dry-run", 'n', "delete nothing"),
+                    FlagOption("verbose", 'v', "say more"),
+                    ValueOption("key-file", '\0', "FILE", "the key", Completion::File)},
+        .operands = {{"DIRECTORY", Completion::Directory}},
+        .exitStatus = "0 cleaned, 2 usage error.",
+    };
+    return spec;
+}
+
+// What was parsed, in one line: each option as name or name=value, then each operand in [].
+std::string Describe(const ParsedCommandLine& parsed) {
+    std::string text;
+    std::map<std::string, std::size_t> occurrences;
+    for (const auto& name : parsed.OptionsGiven()) {
+        const auto value = parsed.Values(name).at(occurrences[name]++);
+        text += (value.empty() ? name : name + "=" + value) + " ";
+    }
+    for (const auto& operand : parsed.Operands()) {
+        text += "[" + operand + "]";
+    }
+    return text;
+}
+
+constexpr const char* kTryHelp = "Try 'demo --help'.\n";
+
+TEST(Parse, ReadsArgumentVectorsByTheGnuRules) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string parsed;  // Describe() of the result; empty when the layer refused
+        std::string err;
+    };
+    const Case cases[] = {
+        {"nothing", {}, "", ""},
+        {"operand only", {"dir"}, "[dir]", ""},
+        {"long flag", {"--dry-run", "dir"}, "dry-run [dir]", ""},
+        {"long with =value", {"--type=c", "dir"}, "type=c [dir]", ""},
+        {"long with separate value", {"--type", "builder", "dir"}, "type=builder [dir]", ""},
+        {"short flag", {"-n", "dir"}, "dry-run [dir]", ""},
+        {"short with attached value", {"-tc", "dir"}, "type=c [dir]", ""},
+        {"short with separate value", {"-t", "vc", "dir"}, "type=vc [dir]", ""},
+        {"bundled flags", {"-nv", "dir"}, "dry-run verbose [dir]", ""},
+        {"bundle ending in a value", {"-nvtbuilder"}, "dry-run verbose type=builder ", ""},
+        {"bundle with the value next", {"-nt", "c"}, "dry-run type=c ", ""},
+        {"options after operands", {"a", "--dry-run", "b", "-v"}, "dry-run verbose [a][b]", ""},
+        {"value may start with a dash", {"--key-file", "-n"}, "key-file=-n ", ""},
+        {"empty value", {"--key-file="}, "key-file ", ""},
+        {"value holding =", {"--key-file=a=b"}, "key-file=a=b ", ""},
+        {"repeated option kept per occurrence",
+         {"--key-file=a", "--key-file", "b"},
+         "key-file=a key-file=b ",
+         ""},
+        {"-- ends the options", {"--", "--dry-run", "-n"}, "[--dry-run][-n]", ""},
+        {"options before --", {"-n", "--", "-5", "0"}, "dry-run [-5][0]", ""},
+        {"second -- is an operand", {"--", "--"}, "[--]", ""},
+        {"lone dash is an operand", {"-", "-n"}, "dry-run [-]", ""},
+        {"empty operand", {""}, "[]", ""},
+        {"unknown long", {"--bogus"}, "", "demo: unknown option '--bogus'\n"},
+        {"unknown long with value", {"--bogus=1"}, "", "demo: unknown option '--bogus'\n"},
+        {"unknown short", {"-x"}, "", "demo: unknown option '-x'\n"},
+        {"unknown short inside a bundle", {"-nxv"}, "", "demo: unknown option '-x'\n"},
+        {"negative number looks like options", {"-5", "0", "0"}, "", "demo: unknown option '-5'\n"},
+        {"no abbreviations", {"--dry"}, "", "demo: unknown option '--dry'\n"},
+        {"missing long value", {"dir", "--type"}, "", "demo: option '--type' needs a value TYPE\n"},
+        {"missing short value", {"-nt"}, "", "demo: option '-t' needs a value TYPE\n"},
+        {"value to a flag", {"--dry-run=yes"}, "", "demo: option '--dry-run' takes no value\n"},
+        {"value not among the choices",
+         {"--type=java"},
+         "",
+         "demo: 'java' is not a TYPE for '--type' (use vc, builder or c)\n"},
+        {"choices are exact",
+         {"-t", "VC"},
+         "",
+         "demo: 'VC' is not a TYPE for '-t' (use vc, builder or c)\n"},
+        {"unknown option escaped", {"--\x1b[2J"}, "", "demo: unknown option '--\\x1b[2J'\n"},
+        {"first error wins", {"--bogus", "-x"}, "", "demo: unknown option '--bogus'\n"},
+        {"an error before --help", {"--bogus", "--help"}, "", "demo: unknown option '--bogus'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream out;
+        std::ostringstream err;
+        const auto result = Parse(DemoSpec(), c.arguments, out, err);
+        EXPECT_EQ(out.str(), "");
+        if (c.err.empty()) {
+            ASSERT_TRUE(result.commandLine.has_value());
+            EXPECT_EQ(Describe(*result.commandLine), c.parsed);
+            EXPECT_EQ(err.str(), "");
+        } else {
+            EXPECT_FALSE(result.commandLine.has_value());
+            EXPECT_EQ(result.exitStatus, kExitUsageError);
+            EXPECT_EQ(err.str(), c.err + kTryHelp);
+        }
+    }
+}
+
+constexpr const char* kDemoHelp =
+    "usage: demo [--type=TYPE] [--dry-run] DIRECTORY\n"
+    "       demo --help | --version\n"
+    "Cleans a demo directory.\n"
+    "\n"
+    "Options:\n"
+    "  -t, --type=TYPE      the project type: vc, builder or c\n"
+    "  -n, --dry-run        delete nothing\n"
+    "  -v, --verbose        say more\n"
+    "      --key-file=FILE  the key\n"
+    "  -h, --help           show this help and exit\n"
+    "  -V, --version        show the version and exit\n"
+    "\n"
+    "Without arguments demo opens its dialog.\n"
+    "\n"
+    "Exit status: 0 cleaned, 2 usage error.\n";
+
+TEST(Parse, AnswersHelpAndVersionWhereTheyStand) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string out;
+    };
+    const std::string version = "demo 1.0 (Velmora collection)\n";
+    const Case cases[] = {
+        {"--help", {"--help"}, kDemoHelp},
+        {"-h", {"-h"}, kDemoHelp},
+        {"help among operands", {"dir", "-h", "more"}, kDemoHelp},
+        {"help before an unknown option", {"--help", "--bogus"}, kDemoHelp},
+        {"help inside a bundle", {"-nh"}, kDemoHelp},
+        {"--version", {"--version"}, version},
+        {"-V", {"-V"}, version},
+        {"the first answer wins", {"-V", "--help"}, version},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream out;
+        std::ostringstream err;
+        const auto result = Parse(DemoSpec(), c.arguments, out, err);
+        EXPECT_FALSE(result.commandLine.has_value());
+        EXPECT_EQ(result.exitStatus, kExitAnswered);
+        EXPECT_EQ(out.str(), c.out);
+        EXPECT_EQ(err.str(), "");
+    }
+    // After "--" they are operands like any other.
+    std::ostringstream out;
+    std::ostringstream err;
+    const auto result = Parse(DemoSpec(), {"--", "--help", "-V"}, out, err);
+    ASSERT_TRUE(result.commandLine.has_value());
+    EXPECT_EQ(Describe(*result.commandLine), "[--help][-V]");
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST(ParsedCommandLine, ValueIsTheLastOccurrence) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const auto result = Parse(DemoSpec(), {"-tc", "--type=vc", "-n"}, out, err);
+    ASSERT_TRUE(result.commandLine.has_value());
+    const auto& parsed = *result.commandLine;
+    EXPECT_EQ(parsed.Value("type"), "vc");
+    EXPECT_EQ(parsed.Values("type"), (std::vector<std::string>{"c", "vc"}));
+    EXPECT_TRUE(parsed.Has("dry-run"));
+    EXPECT_EQ(parsed.Value("dry-run"), "");
+    EXPECT_FALSE(parsed.Has("verbose"));
+    EXPECT_EQ(parsed.Value("verbose"), std::nullopt);
+    EXPECT_TRUE(parsed.Values("verbose").empty());
+}
+
+TEST(AllOptions, AppendsHelpAndVersion) {
+    const auto options = AllOptions(DemoSpec());
+    ASSERT_EQ(options.size(), DemoSpec().options.size() + 2);
+    EXPECT_EQ(options[options.size() - 2].name, "help");
+    EXPECT_EQ(options[options.size() - 2].shortName, 'h');
+    EXPECT_EQ(options.back().name, "version");
+    EXPECT_EQ(options.back().shortName, 'V');
+}
+
+TEST(UsageError, EscapesTheMessageAndPointsToHelp) {
+    std::ostringstream err;
+    EXPECT_EQ(UsageError(DemoSpec(), err, "missing 'a\nb'"), kExitUsageError);
+    EXPECT_EQ(err.str(), "demo: missing 'a\\x0ab'\nTry 'demo --help'.\n");
+}
+
+TEST(SystemErrorLine, NamesTheSubjectAndTheSystemReason) {
+    EXPECT_EQ(SystemErrorLine("demo", "/no/such\x1b", ENOENT),
+              "demo: /no/such\\x1b: No such file or directory");
+    EXPECT_EQ(SystemErrorLine("demo", "x", EACCES), "demo: x: Permission denied");
+    EXPECT_EQ(SystemErrorLine("demo", "", ENOENT), "demo: '': No such file or directory");
+}
+
+}  // namespace
+}  // namespace velmora::cli
