@@ -105,8 +105,7 @@ void WriteOptions(const front::Tool& tool, std::ostream& out) {
 void WriteToolSection(std::ostream& out) {
     for (const front::Tool& tool : front::Tools()) {
         const std::string& name = tool.declaration->program;
-        out << Bold(name) << "\n\t" << Literal(OneLine(tool.declaration->summary)) << "; see "
-            << Bold("velmora-" + name) << "(1).\n\n";
+        out << Bold(name) << "\n\t" << Literal(OneLine(tool.declaration->summary)) << "\n\n";
     }
 }
 
@@ -207,7 +206,7 @@ void WriteCompletionTables(std::ostream& out) {
     out << "_velmora_tool_names='" << ShellWords(names) << "'\n";
 }
 
-bool FillCompletion(const std::string& templateText, std::ostream& out) {
+void FillCompletion(const std::string& templateText, std::ostream& out) {
     std::istringstream lines(templateText);
     std::string line;
     while (std::getline(lines, line)) {
@@ -217,7 +216,6 @@ bool FillCompletion(const std::string& templateText, std::ostream& out) {
             out << line << '\n';
         }
     }
-    return true;
 }
 
 const front::Tool* FindTool(std::string_view name) {
@@ -269,7 +267,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::ostringstream output;
-    if (!(man ? FillManPage(*tool, templateText, output) : FillCompletion(templateText, output))) {
+    if (!man) {
+        FillCompletion(templateText, output);
+    } else if (!FillManPage(*tool, templateText, output)) {
         return 1;
     }
     std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "velmora/testing/console_capture.h"
@@ -32,8 +33,15 @@ class RecordingStarter final : public front::ProgramStarter {
     int error_;
 };
 
-const cli::CommandLineSpec kAlpha{.program = "alpha", .summary = "does the first thing"};
-const cli::CommandLineSpec kBe{.program = "be", .summary = "does the second"};
+cli::CommandLineSpec Declaration(std::string program, std::string summary) {
+    cli::CommandLineSpec spec;
+    spec.program = std::move(program);
+    spec.summary = std::move(summary);
+    return spec;
+}
+
+const cli::CommandLineSpec kAlpha = Declaration("alpha", "does the first thing");
+const cli::CommandLineSpec kBe = Declaration("be", "does the second");
 const std::vector<front::Tool> kTools{{&kAlpha}, {&kBe, false}};
 
 struct Outcome {
@@ -70,7 +78,7 @@ TEST_P(FrontListTest, ListsEveryToolOnALineOfItsOwnAndStartsNothing) {
 INSTANTIATE_TEST_SUITE_P(Forms, FrontListTest,
                          ::testing::Values(ListCase{"alone", {}}, ListCase{"long", {"--help"}},
                                            ListCase{"short", {"-h"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FrontCommandTest, VersionIsTheCollectionsVersionLine) {
     for (const char* option : {"--version", "-V"}) {
@@ -113,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"unknown_option", {"--dry-run", "alpha"}, "unknown option '--dry-run'"},
         // A name from outside reaches the terminal escaped.
         RefusalCase{"escaped", {"\x1b]0;owned\a"}, "'\\x1b]0;owned\\x07' is not a tool"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FrontCommandTest, StartsTheToolFromTheProgramFolderWithItsArgumentsUnchanged) {
     RecordingStarter starter(ENOENT);
@@ -145,11 +153,11 @@ INSTANTIATE_TEST_SUITE_P(Errors, FrontStartFailureTest,
                          ::testing::Values(StartFailureCase{"missing", ENOENT, 127},
                                            StartFailureCase{"not_allowed", EACCES, 126},
                                            StartFailureCase{"not_a_program", ENOEXEC, 126}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FrontCommandTest, StandardOptionsComeOnlyWithTheSharedLayer) {
-    const cli::CommandLineSpec spec{.program = "alpha",
-                                    .options = {{.name = "fast", .help = "goes fast"}}};
+    cli::CommandLineSpec spec = Declaration("alpha", "does the first thing");
+    spec.options.push_back(cli::FlagOption("fast", '\0', "goes fast"));
     const std::vector<cli::OptionSpec> layer = front::OptionsOf({&spec, true});
     const std::vector<cli::OptionSpec> own = front::OptionsOf({&spec, false});
     ASSERT_EQ(own.size(), 1U);

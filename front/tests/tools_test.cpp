@@ -29,7 +29,8 @@ TEST(ToolsTest, SummariesFitOneLineOfTheList) {
         EXPECT_TRUE(summary.front() >= 'a' && summary.front() <= 'z') << summary;
         EXPECT_NE(summary.back(), '.') << summary;
         EXPECT_EQ(summary.find('\n'), std::string::npos) << summary;
-        EXPECT_LE(summary.size(), 70U) << summary;
+        // The list's line ("  comment  summary") stays within 80 columns.
+        EXPECT_LE(summary.size(), 80U - 2 - 7 - 2) << summary;
     }
 }
 

@@ -90,7 +90,7 @@ for tool in "${dialog_programs[@]}"; do
   done
 done
 for program in "${programs[@]}"; do
-  grep -qE "^ +$program +" "$scratch/velmora.txt" || fail "velmora(1) does not list $program"
+  grep -qE "^ +$program\$" "$scratch/velmora.txt" || fail "velmora(1) does not list $program"
 done
 
 # The front command, run from the staged tree.
