@@ -44,7 +44,9 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
-std::string Bold(std::string_view text) { return "*" + Literal(text) + "*"; }
+std::string Bold(std::string_view text) {
+    return "*" + Literal(text) + "*";
+}
 
 // "velmora tidrak" for a tool, "velmora" for the front command.
 std::string CommandName(const front::Tool& tool) {
@@ -61,9 +63,10 @@ std::string PageName(const front::Tool& tool) {
 void WriteSynopsis(const front::Tool& tool, std::ostream& out) {
     std::vector<std::string> lines;
     for (const std::string& synopsis : tool.declaration->synopses) {
-        lines.push_back(Bold(CommandName(tool)) + (synopsis.empty() ? "" : " " + Literal(synopsis)));
+        lines.push_back(Bold(CommandName(tool)) +
+                        (synopsis.empty() ? "" : " " + Literal(synopsis)));
     }
-    if (tool.standardOptions && tool.declaration->program != "velmora") {
+    if (tool.standardOptions) {
         lines.push_back(Bold(CommandName(tool)) + " *--help* | *--version*");
     }
     for (std::size_t index = 0; index < lines.size(); ++index) {

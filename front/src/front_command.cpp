@@ -13,14 +13,16 @@ const cli::CommandLineSpec& CommandLineDeclaration() {
     static const cli::CommandLineSpec spec{
         .program = "velmora",
         .summary = "starts a tool of the Velmora collection",
-        .synopses = {"TOOL [ARGUMENT...]", "--help | --version"},
-        .description = "Starts TOOL with the ARGUMENTs as they are given: 'velmora tidrak "
-                       "--dry-run .' runs 'tidrak --dry-run .'. Without a TOOL, lists the tools.",
+        .synopses = {"TOOL [ARGUMENT...]"},
+        .description =
+            "Starts TOOL with the ARGUMENTs as they are given: 'velmora tidrak "
+            "--dry-run .' runs 'tidrak --dry-run .'. Without a TOOL, lists the tools.",
         .options = {},
         .operands = {{"TOOL", cli::Completion::None}, {"ARGUMENT...", cli::Completion::File}},
-        .exitStatus = "the tool's own status once it runs; 0 the list or the version was "
-                      "printed, 2 no such tool or an unknown option, 126 the tool could not be "
-                      "started, 127 the tool is not installed",
+        .exitStatus =
+            "the tool's own status once it runs; 0 the list or the version was "
+            "printed, 2 no such tool or an unknown option, 126 the tool could not be "
+            "started, 127 the tool is not installed",
     };
     return spec;
 }
@@ -67,8 +69,7 @@ int StartTool(const std::string& name, const std::vector<std::string>& arguments
 
 }  // namespace
 
-int RunFrontCommand(const std::vector<std::string>& arguments,
-                    const std::vector<Tool>& tools,
+int RunFrontCommand(const std::vector<std::string>& arguments, const std::vector<Tool>& tools,
                     const std::string& programFolder, std::ostream& out, std::ostream& err,
                     ProgramStarter& starter) {
     const cli::CommandLineSpec& spec = CommandLineDeclaration();
@@ -82,13 +83,14 @@ int RunFrontCommand(const std::vector<std::string>& arguments,
         return kListed;
     }
     if (first.starts_with('-')) {
-        return cli::UsageError(spec, err, "unknown option '" + velmora::EscapeForTerminal(first) +
-                                              "'; the options go after the tool's name");
+        return cli::UsageError(spec, err,
+                               "unknown option '" + velmora::EscapeForTerminal(first) +
+                                   "'; the options go after the tool's name");
     }
     if (!IsTool(tools, first)) {
-        return cli::UsageError(spec, err,
-                               "'" + velmora::EscapeForTerminal(first) +
-                                   "' is not a tool of the collection");
+        return cli::UsageError(
+            spec, err,
+            "'" + velmora::EscapeForTerminal(first) + "' is not a tool of the collection");
     }
     return StartTool(first, arguments, programFolder, err, starter);
 }

@@ -68,9 +68,11 @@ TEST_P(FrontListTest, ListsEveryToolOnALineOfItsOwnAndStartsNothing) {
     RecordingStarter starter(0);
     const Outcome outcome = RunFront(GetParam().arguments, starter);
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_THAT(outcome.out, HasSubstr("usage: velmora TOOL [ARGUMENT...]\n"));
+    EXPECT_THAT(outcome.out, ::testing::StartsWith("usage: velmora TOOL [ARGUMENT...]\n"
+                                                   "       velmora --help | --version\n\n"));
     // Names padded to one column.
-    EXPECT_THAT(outcome.out, HasSubstr("\n  alpha  does the first thing\n  be     does the second\n"));
+    EXPECT_THAT(outcome.out,
+                HasSubstr("\n  alpha  does the first thing\n  be     does the second\n"));
     EXPECT_THAT(outcome.err, IsEmpty());
     EXPECT_EQ(starter.starts, 0);
 }
@@ -144,8 +146,8 @@ TEST_P(FrontStartFailureTest, NamesTheProgramAndTheReason) {
     RecordingStarter starter(GetParam().error);
     const Outcome outcome = RunFront({"alpha"}, starter);
     EXPECT_EQ(outcome.status, GetParam().status);
-    EXPECT_EQ(outcome.err, cli::SystemErrorLine("velmora", "/opt/tools/alpha", GetParam().error) +
-                               "\n");
+    EXPECT_EQ(outcome.err,
+              cli::SystemErrorLine("velmora", "/opt/tools/alpha", GetParam().error) + "\n");
     EXPECT_THAT(outcome.err, HasSubstr("/opt/tools/alpha"));
 }
 

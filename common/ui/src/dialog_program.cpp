@@ -53,8 +53,8 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         std::_Exit(1);
     }
     const bool named = context.category != nullptr && std::strcmp(context.category, "default") != 0;
-    g_heldMessages.emplace_back(type, named ? QString::fromUtf8(context.category) + ": " + message
-                                            : message);
+    g_heldMessages.emplace_back(
+        type, named ? QString::fromUtf8(context.category) + ": " + message : message);
 }
 
 void PassOnHeldMessages() {

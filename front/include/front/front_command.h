@@ -28,10 +28,10 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration();
 
 // Exit statuses of the front command itself; once a tool runs, its status is the tool's.
 enum ExitStatus : int {
-    kListed = 0,             // the tool list or the version was printed
-    kUsageError = 2,         // no such tool, or an option the front command does not take
-    kCannotStart = 126,      // the tool's program is there but could not be started
-    kNotInstalled = 127,     // the tool's program is missing
+    kListed = 0,          // the tool list or the version was printed
+    kUsageError = 2,      // no such tool, or an option the front command does not take
+    kCannotStart = 126,   // the tool's program is there but could not be started
+    kNotInstalled = 127,  // the tool's program is missing
 };
 
 // Replaces the process with a program. Returns only when that failed, with the errno value.
@@ -47,8 +47,7 @@ void WriteToolList(const std::vector<Tool>& tools, std::ostream& out);
 // Runs `velmora` with `arguments` (without its own name). `tools` are the declarations of the
 // tools it knows, `programFolder` the folder that holds their programs. A tool is started as
 // programFolder/NAME with NAME as its argument zero and the remaining arguments unchanged.
-int RunFrontCommand(const std::vector<std::string>& arguments,
-                    const std::vector<Tool>& tools,
+int RunFrontCommand(const std::vector<std::string>& arguments, const std::vector<Tool>& tools,
                     const std::string& programFolder, std::ostream& out, std::ostream& err,
                     ProgramStarter& starter);
 
