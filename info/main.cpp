@@ -1,4 +1,4 @@
-// info: prints the version strings of the file named on the command line.
+// info: prints the version information of the file named on the command line.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,5 +7,5 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return info::RunCommandLine(arguments, std::cout);
+    return info::RunCommandLine(arguments, std::cout, std::cerr);
 }

@@ -1,7 +1,9 @@
 #include "ermino/command_line.h"
 
 #include "ermino/error_code.h"
+#include "ermino/error_names.h"
 #include "velmora/command_line.h"
+#include "velmora/terminal_text.h"
 
 namespace ermino {
 
@@ -12,40 +14,23 @@ ExitStatus UsageError(std::ostream& err, std::string_view message) {
         velmora::cli::UsageError(CommandLineDeclaration(), err, message));
 }
 
-}  // namespace
-
-const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
-    static const velmora::cli::CommandLineSpec declaration{
-        "ermino",
-        "describes a numeric error code",
-        {"CODE"},
-        "Prints the system's description of a decimal error code, e.g. ermino 2, or\n"
-        "\"no description available\" for a code the system does not know. CODE is\n"
-        "digits only (no sign, blank or 0x); leading zeros are allowed and an empty\n"
-        "CODE is 0. A code above 4294967295 is never wrapped round: it has no description.\n"
-        "A CODE that starts with a dash is read as an option (ermino -2); after -- it is\n"
-        "refused as not all digits.\n"
-        "\n"
-        "Without arguments ermino opens its dialog; ermino --grab DIR writes pictures of its\n"
-        "dialogs into DIR.\n",
-        {},
-        {{"CODE", velmora::cli::Completion::None}},
-        "0 printed, 2 not a number or usage error.\n",
-    };
-    return declaration;
+// One line per number; NotFound when there is none.
+ExitStatus PrintNumbers(const std::vector<ErrorNumber>& numbers, std::ostream& out) {
+    for (const auto& number : numbers) {
+        out << FormatErrorNumber(number) << '\n';
+    }
+    return numbers.empty() ? ExitStatus::NotFound : ExitStatus::Described;
 }
 
-ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                          std::ostream& err) {
-    const auto parsed = velmora::cli::Parse(CommandLineDeclaration(), arguments, out, err);
-    if (!parsed.commandLine) {
-        return static_cast<ExitStatus>(parsed.exitStatus);
+ExitStatus DescribeName(const std::string& name, std::ostream& out, std::ostream& err) {
+    if (const auto number = FindErrorNumber(name)) {
+        return PrintNumbers({*number}, out);
     }
-    const auto& codes = parsed.commandLine->Operands();
-    if (codes.size() != 1) {
-        return UsageError(err, "expected one CODE, got " + std::to_string(codes.size()));
-    }
-    const std::string& text = codes.front();
+    err << "ermino: no error number is named " << velmora::EscapeForTerminal(name) << '\n';
+    return ExitStatus::NotFound;
+}
+
+ExitStatus DescribeCode(const std::string& text, std::ostream& out, std::ostream& err) {
     if (!IsErrorCodeText(text)) {
         err << "ermino: " << kNotANumberText << '\n';
         return ExitStatus::UsageError;
@@ -57,6 +42,77 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
         out << '\n';
     }
     return ExitStatus::Described;
+}
+
+}  // namespace
+
+const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
+    static const velmora::cli::CommandLineSpec declaration{
+        "ermino",
+        "describes a numeric error code",
+        {"CODE", "NAME", "--list", "--search WORD..."},
+        "Prints the system's description of a decimal error code, e.g. ermino 2, or\n"
+        "\"no description available\" for a code the system does not know. CODE is\n"
+        "digits only (no sign, blank or 0x); leading zeros are allowed and an empty\n"
+        "CODE is 0. A code above 4294967295 is never wrapped round: it has no description.\n"
+        "A CODE that starts with a dash is read as an option (ermino -2); after -- it is\n"
+        "refused as not all digits.\n"
+        "\n"
+        "NAME is an error number's name such as ENOENT, in any letter case: ermino prints\n"
+        "its code, its name and its description, \"2 ENOENT No such file or directory\".\n"
+        "--list prints that line for every error number the C library knows, in code\n"
+        "order; --search prints the lines whose name or description holds every WORD,\n"
+        "without regard to letter case. These names and descriptions are the C library's\n"
+        "own, in English.\n"
+        "\n"
+        "Without arguments ermino opens its dialog; ermino --grab DIR writes pictures of its\n"
+        "dialogs into DIR.\n",
+        {
+            velmora::cli::FlagOption("list", '\0',
+                                     "print every error number: code, name, description"),
+            velmora::cli::FlagOption("search", '\0',
+                                     "print the error numbers whose name or description holds "
+                                     "every WORD"),
+        },
+        {{"CODE", velmora::cli::Completion::None},
+         {"NAME", velmora::cli::Completion::None},
+         {"WORD...", velmora::cli::Completion::None}},
+        "0 printed, 1 unknown NAME or nothing found by --search, 2 not a number or usage "
+        "error.\n",
+    };
+    return declaration;
+}
+
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                          std::ostream& err) {
+    const auto parsed = velmora::cli::Parse(CommandLineDeclaration(), arguments, out, err);
+    if (!parsed.commandLine) {
+        return static_cast<ExitStatus>(parsed.exitStatus);
+    }
+    const auto& commandLine = *parsed.commandLine;
+    const auto& operands = commandLine.Operands();
+    const bool list = commandLine.Has("list");
+    const bool search = commandLine.Has("search");
+    if (list && search) {
+        return UsageError(err, "--list and --search exclude each other");
+    }
+    if (list) {
+        if (!operands.empty()) {
+            return UsageError(err, "--list takes no operand, got " + operands.front());
+        }
+        return PrintNumbers(ListErrorNumbers(), out);
+    }
+    if (search) {
+        if (operands.empty()) {
+            return UsageError(err, "--search needs at least one WORD");
+        }
+        return PrintNumbers(SearchErrorNumbers(operands), out);
+    }
+    if (operands.size() != 1) {
+        return UsageError(err, "expected one CODE or NAME, got " + std::to_string(operands.size()));
+    }
+    const std::string& text = operands.front();
+    return IsErrorNameText(text) ? DescribeName(text, out, err) : DescribeCode(text, out, err);
 }
 
 }  // namespace ermino

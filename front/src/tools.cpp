@@ -2,7 +2,7 @@
 
 #include "comment/command_line.h"
 #include "ermino/command_line.h"
-#include "info_declaration.h"
+#include "info/command_line.h"
 #include "murkel/command_line.h"
 #include "ordix/command_line.h"
 #include "run/command_line.h"

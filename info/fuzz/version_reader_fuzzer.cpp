@@ -1,21 +1,27 @@
 // libFuzzer target: any bytes as a file, read the way the viewer reads a file, from the DOS
-// header to the printed values. Each input is read twice: as it is, and as the start of a
-// 4 GiB file whose rest is zeros, so that offsets and sizes far beyond the input are taken as
-// valid and the allocations they would cause show up (run with -malloc_limit_mb). Besides the
-// sanitizers' checks it asserts what the viewer promises: a block of at most 64 KiB inside the
-// file, and printed values without a control character or an invalid UTF-8 sequence.
+// header to the printed values, and to the reports of --all and --json. Each input is read twice:
+// as it is, and as the start of a 4 GiB file whose rest is zeros, so that offsets and sizes far
+// beyond the input are taken as valid and the allocations they would cause show up (run with
+// -malloc_limit_mb). Besides the sanitizers' checks it asserts what the viewer promises: a block of
+// at most 64 KiB inside the file, printed values and report lines without a control character or an
+// invalid UTF-8 sequence, JSON that parses and stays on one line, and reports no more than a small
+// multiple of the block.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "info/byte_source.h"
-#include "velmora/terminal_text.h"
+#include "info/version_block.h"
 #include "info/version_info.h"
+#include "info/version_report.h"
+#include "velmora/terminal_text.h"
 
 namespace {
 
@@ -66,6 +72,31 @@ bool IsTerminalSafe(std::string_view text) {
     return velmora::EscapeForTerminal(text) == text;
 }
 
+// What the longest report of a block can be: every unit escaped, every node a line.
+std::size_t ReportBound(std::size_t blockSize) {
+    return 16 * blockSize + 1024;
+}
+
+void ReportLikeTheViewer(std::span<const std::byte> block) {
+    const auto contents = info::ReadVersionContents(block);
+
+    std::ostringstream text;
+    info::WriteVersionText(contents, text);
+    const std::string report = text.str();
+    Require(report.size() <= ReportBound(block.size()), "a text report bounded by its block");
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        Require(IsTerminalSafe(line), "every line of the text report is safe");
+    }
+
+    std::ostringstream json;
+    info::WriteVersionJson("fuzz.dll", contents, json);
+    const std::string object = json.str();
+    Require(object.size() <= ReportBound(block.size()), "a JSON report bounded by its block");
+    Require(!object.empty() && object.find('\n') == object.size() - 1, "JSON on one line");
+    Require(nlohmann::json::accept(object), "JSON that parses, in valid UTF-8");
+}
+
 void ReadLikeTheViewer(const info::ByteSource& image) {
     const std::uint32_t blockSize = info::VersionInfoSize(image);
     Require(blockSize <= 0xFFFF && blockSize <= image.Size(), "block within 64 KiB and the file");
@@ -74,6 +105,7 @@ void ReadLikeTheViewer(const info::ByteSource& image) {
     }
     std::vector<std::byte> block(blockSize);
     Require(info::ReadVersionInfo(image, block), "a block that was found can be read");
+    ReportLikeTheViewer(block);
 
     static const char* const kPaths[] = {
         "\\StringFileInfo\\040904E4\\OriginalFilename",

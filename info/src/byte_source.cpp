@@ -18,13 +18,25 @@ bool RangeInside(std::uint64_t offset, std::uint64_t length, std::uint64_t size)
 }  // namespace
 
 std::unique_ptr<FileByteSource> FileByteSource::Open(const std::string& path) {
+    std::string whyNot;
+    return Open(path, whyNot);
+}
+
+std::unique_ptr<FileByteSource> FileByteSource::Open(const std::string& path, std::string& whyNot) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
+        whyNot = std::strerror(errno);
         return nullptr;
     }
     struct stat status {};
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+    if (fstat(descriptor, &status) != 0) {
+        whyNot = std::strerror(errno);
+        close(descriptor);
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode) || status.st_size < 0) {
+        whyNot = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
         close(descriptor);
         return nullptr;
     }

@@ -1,7 +1,10 @@
 #include "info/command_line.h"
 
+#include <algorithm>
+
+#include "info/version_block.h"
+#include "info/version_report.h"
 #include "velmora/terminal_text.h"
-#include "info/version_info.h"
 
 namespace info {
 
@@ -29,6 +32,65 @@ constexpr Row kRows[] = {
     {"LegalCopyright", "\nCopyright : "},
 };
 
+enum class Report { Text, Json };
+
+// The eight values of 040904E4, exactly as this viewer has always printed them.
+int PrintEightValues(const std::string& path, std::ostream& out, const VersionInfoFiles& files) {
+    std::uint32_t handle = 0;
+    const std::uint32_t size = files.SizeOf(path, handle);
+    if (size == 0) {
+        out << kNoInformation;
+        return kExitFound;
+    }
+    std::vector<std::byte> block(size);
+    if (!files.Read(path, handle, block)) {
+        return kExitFound;
+    }
+    for (const auto& row : kRows) {
+        if (const auto value = VerQueryValue(block, std::string(kTranslationPath) + row.name)) {
+            out << row.label << velmora::EscapeForTerminal(*value);
+        }
+    }
+    out << "\n\n" << kBanner << "\n";
+    return kExitFound;
+}
+
+int PrintEverything(Report report, const std::string& path, std::ostream& out, std::ostream& err,
+                    const VersionInfoFiles& files) {
+    const auto loaded = files.Load(path);
+    if (!loaded.failure.empty()) {
+        err << "info: " << velmora::EscapeForTerminal(path) << ": " << loaded.failure << '\n';
+        return kExitNoInformation;
+    }
+    const auto contents = ReadVersionContents(loaded.block);
+    if (report == Report::Json) {
+        WriteVersionJson(path, contents, out);
+    } else {
+        WriteVersionText(contents, out);
+    }
+    return kExitFound;
+}
+
+// The usage lines and the options, from the declaration.
+int UsageError(std::ostream& err) {
+    const auto& declaration = CommandLineDeclaration();
+    const char* lead = "usage: ";
+    for (const auto& synopsis : declaration.synopses) {
+        err << lead << declaration.program << ' ' << synopsis << '\n';
+        lead = "       ";
+    }
+    std::size_t width = 0;
+    for (const auto& option : declaration.options) {
+        width = std::max(width, option.name.size());
+    }
+    err << "\noptions:\n";
+    for (const auto& option : declaration.options) {
+        err << "  --" << option.name << std::string(width - option.name.size() + 2, ' ')
+            << option.help << '\n';
+    }
+    return kExitUsage;
+}
+
 }  // namespace
 
 std::uint32_t PeVersionInfoFiles::SizeOf(const std::string& path, std::uint32_t& handle) const {
@@ -40,30 +102,47 @@ bool PeVersionInfoFiles::Read(const std::string& path, std::uint32_t handle,
     return GetFileVersionInfo(path, handle, block);
 }
 
-int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+FileVersionBlock PeVersionInfoFiles::Load(const std::string& path) const {
+    return ReadFileVersionBlock(path);
+}
+
+const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
+    using velmora::cli::Completion;
+    static const velmora::cli::CommandLineSpec declaration{
+        "info",
+        "prints the version information of a Windows executable or DLL",
+        {"FILE", "--all FILE", "--json FILE"},
+        "With FILE alone, prints eight strings of the version information stored under "
+        "translation 040904E4 (English, Windows Latin 1) and a closing line; a single argument "
+        "is always a file name, even --all or --json. With --all, prints everything the "
+        "version resource holds: the fixed file information, the translations and every "
+        "string table with every key. With --json, the same as one JSON object on one line.",
+        {
+            velmora::cli::FlagOption(
+                "all", '\0', "print the fixed part, the translations and every string table"),
+            velmora::cli::FlagOption("json", '\0', "print the same as one JSON object on one line"),
+        },
+        {{"FILE", Completion::File}},
+        "FILE alone: always 0. --all, --json: 0 version information found, 1 none or the file "
+        "cannot be read, 2 usage error",
+    };
+    return declaration;
+}
+
+int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                    const VersionInfoFiles& files) {
-    if (arguments.size() != 1) {
-        out << kSyntax;
-        return 0;
+    if (arguments.size() == 1) {
+        return PrintEightValues(arguments.front(), out, files);
     }
-    const std::string& path = arguments.front();
-    std::uint32_t handle = 0;
-    const std::uint32_t size = files.SizeOf(path, handle);
-    if (size == 0) {
-        out << kNoInformation;
-        return 0;
-    }
-    std::vector<std::byte> block(size);
-    if (!files.Read(path, handle, block)) {
-        return 0;
-    }
-    for (const auto& row : kRows) {
-        if (const auto value = VerQueryValue(block, std::string(kTranslationPath) + row.name)) {
-            out << row.label << velmora::EscapeForTerminal(*value);
+    if (!arguments.empty() && (arguments[0] == "--all" || arguments[0] == "--json")) {
+        if (arguments.size() != 2) {
+            return UsageError(err);
         }
+        const Report report = arguments[0] == "--json" ? Report::Json : Report::Text;
+        return PrintEverything(report, arguments[1], out, err, files);
     }
-    out << "\n\n" << kBanner << "\n";
-    return 0;
+    out << kSyntax;
+    return kExitFound;
 }
 
 }  // namespace info

@@ -59,6 +59,21 @@ bool GetFileVersionInfo(const std::string& path, std::uint32_t /*handle*/,
     return image && ReadVersionInfo(*image, destination);
 }
 
+FileVersionBlock ReadFileVersionBlock(const std::string& path) {
+    FileVersionBlock result;
+    const auto image = FileByteSource::Open(path, result.failure);
+    if (!image) {
+        return result;
+    }
+    auto block = LoadVersionBlock(*image);
+    if (!block) {
+        result.failure = "no version information (not a PE image, or no version resource in it)";
+        return result;
+    }
+    result.block = *std::move(block);
+    return result;
+}
+
 std::optional<std::string> VerQueryValue(std::span<const std::byte> block,
                                          std::string_view subBlock) {
     const std::size_t length = RootLength(block);

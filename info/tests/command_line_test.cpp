@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "pe_image_writer.h"
+#include "velmora/testing/console_capture.h"
 #include "velmora/testing/temporary_folder.h"
 #include "viewer_output.h"
 
@@ -23,16 +25,11 @@ using testing::kSyntax;
 using velmora::testing::RunningAsRoot;
 using velmora::testing::TemporaryFolder;
 
-struct Run {
-    int status;
-    std::string out;
-};
-
-Run RunInfo(const std::vector<std::string>& arguments,
-            const VersionInfoFiles& files = PeVersionInfoFiles()) {
-    std::ostringstream out;
-    const int status = RunCommandLine(arguments, out, files);
-    return {status, out.str()};
+auto RunInfo(const std::vector<std::string>& arguments,
+             const VersionInfoFiles& files = PeVersionInfoFiles()) {
+    return velmora::testing::CaptureConsole([&](std::ostream& out, std::ostream& err) {
+        return RunCommandLine(arguments, out, err, files);
+    });
 }
 
 fixtures::Bytes ImageWith(const std::vector<fixtures::StringTable>& tables,
@@ -178,6 +175,9 @@ class ScriptedFiles final : public VersionInfoFiles {
         std::fill(block.begin(), block.end(), std::byte{0xFF});
         return readSucceeds_;
     }
+    FileVersionBlock Load(const std::string&) const override {
+        return {{}, "not used by the one-argument form"};
+    }
 
   private:
     std::uint32_t size_;
@@ -204,6 +204,10 @@ TEST(InfoCommandLine, ImagesFromARealResourceCompiler) {
         {"quirks", "\nInernal name : quirks\nVersion : 3.0\nProduct name : Quirky" + kBannerEnd},
         {"unicode_table", kBannerEnd},
         {"no_version", kNoInformation},
+        {"translations", kBannerEnd},
+        {"fixed_only", kBannerEnd},
+        {"no_tables", kBannerEnd},
+        {"damaged_fixed", kBannerEnd},
     };
     for (const auto& c : cases) {
         for (const char* machine : {"x64", "x86"}) {
@@ -214,6 +218,280 @@ TEST(InfoCommandLine, ImagesFromARealResourceCompiler) {
         }
     }
 #endif
+}
+
+const std::string kUsage =
+    "usage: info FILE\n"
+    "       info --all FILE\n"
+    "       info --json FILE\n"
+    "\n"
+    "options:\n"
+    "  --all   print the fixed part, the translations and every string table\n"
+    "  --json  print the same as one JSON object on one line\n";
+
+TEST(InfoCommandLine, AllAndJsonTakeExactlyOneFile) {
+    const std::vector<std::vector<std::string>> cases = {{"--all", "a.dll", "b.dll"},
+                                                         {"--json", "a.dll", "b.dll"},
+                                                         {"--json", "--all", "a.dll"},
+                                                         {"--all", "a", "b", "c"}};
+    for (const auto& arguments : cases) {
+        const auto run = RunInfo(arguments);
+        EXPECT_EQ(run.status, 2) << arguments.size() << " arguments";
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, kUsage);
+    }
+    // Behind the file the options are file names like any other: the old syntax line.
+    const auto late = RunInfo({"a.dll", "--json"});
+    EXPECT_EQ(late.status, 0);
+    EXPECT_EQ(late.out, kSyntax);
+}
+
+// One argument is a file name whatever it looks like.
+TEST(InfoCommandLine, AnOptionAloneIsAFileName) {
+    const TemporaryFolder directory;
+    directory.Write("--json", ImageWith({{u"040904E4", fixtures::AllEightValues()}}));
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory.root());
+    const auto found = RunInfo({"--json"});
+    const auto missing = RunInfo({"--all"});
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(found.out, kAllEight);
+    EXPECT_EQ(missing.out, kNoInformation);
+    EXPECT_EQ(found.status + missing.status, 0);
+    EXPECT_EQ(found.err + missing.err, "");
+}
+
+TEST(InfoCommandLine, AllAndJsonSayWhyAFileHasNoInformation) {
+    const TemporaryFolder directory;
+    const struct {
+        const char* what;
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {"missing", directory.Path("missing.dll"), "No such file or directory"},
+        {"directory", directory.MakeFolder("folder.dll"), "Is a directory"},
+        {"named pipe", directory.MakeFifo("pipe.dll"), "not a regular file"},
+        {"text file", directory.Write("readme.txt", std::string("MZ but no more")),
+         "no version information (not a PE image, or no version resource in it)"},
+        {"image without a version resource",
+         directory.Write("bare.dll", fixtures::WritePeImage({}).bytes),
+         "no version information (not a PE image, or no version resource in it)"},
+    };
+    for (const auto& c : cases) {
+        for (const char* option : {"--all", "--json"}) {
+            const auto run = RunInfo({option, c.path});
+            EXPECT_EQ(run.status, 1) << c.what;
+            EXPECT_EQ(run.out, "") << c.what;
+            EXPECT_EQ(run.err, "info: " + c.path + ": " + c.reason + "\n") << c.what;
+        }
+    }
+    const auto hostile = RunInfo({"--json", directory.Path("evil\x1b]0;x\x07.dll")});
+    EXPECT_EQ(hostile.err, "info: " + directory.Path("evil\\x1b]0;x\\x07.dll") +
+                               ": No such file or directory\n");
+}
+
+// What a script relies on: exact keys and values, one line, valid UTF-8 whatever the block holds.
+TEST(InfoCommandLine, JsonHoldsKeysAndValuesExactly) {
+    const TemporaryFolder directory;
+    const auto path = directory.Write(
+        "odd \xff name.dll", ImageWith({{u"040904B0",
+                                         {{u"Quote\"Key", u"line\nbreak \x1b[2J tab\t"},
+                                          {u"Lone", std::u16string{u'a', char16_t{0xD800}, u'b'}},
+                                          {u"Pair", u"\U0001F600"}}}}));
+    const auto run = RunInfo({"--json", path});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << "one line";
+    const auto json = nlohmann::json::parse(run.out);  // throws on invalid UTF-8
+    EXPECT_EQ(json["path"], directory.Path("odd \xef\xbf\xbd name.dll"));
+    const auto& strings = json["string_tables"][0]["strings"];
+    EXPECT_EQ(strings[0]["key"], "Quote\"Key");
+    EXPECT_EQ(strings[0]["value"], "line\nbreak \x1b[2J tab\t");
+    EXPECT_EQ(strings[1]["value"],
+              "a\xef\xbf\xbd"
+              "b");
+    EXPECT_EQ(strings[2]["value"], "\xf0\x9f\x98\x80");
+}
+
+std::string CompiledImage(const std::string& name, const char* machine) {
+#ifdef INFO_COMPILED_DIR
+    return std::string(INFO_COMPILED_DIR) + "/" + name + "-" + machine + ".dll";
+#else
+    return name + machine;
+#endif
+}
+
+// Each field as the resource scripts in tests/rc write it.
+TEST(InfoCommandLine, JsonOfTheCompiledImagesHoldsWhatTheScriptsWrote) {
+#ifndef INFO_COMPILED_DIR
+    GTEST_SKIP() << "llvm-rc, llvm-cvtres or lld-link was not found when configuring";
+#endif
+    using nlohmann::json;
+    const struct {
+        const char* image;
+        const char* pointer;
+        json expected;
+    } cases[] = {
+        {"all_values", "/fixed/file_version", "1.2.3.4"},
+        {"all_values", "/fixed/product_version", "1.2.0.0"},
+        {"all_values", "/fixed/type", "DLL"},
+        {"all_values", "/fixed/subtype", nullptr},
+        {"all_values", "/translations", {"040904E4"}},
+        {"all_values",
+         "/string_tables/0/strings/4",
+         {{"key", "LegalCopyright"}, {"value", "Copyright (C) 2024 Velmora Test Works"}}},
+        {"translations", "/fixed/file_version", "10.20.30.40"},
+        {"translations", "/fixed/product_version", "65535.0.1.2"},
+        {"translations", "/fixed/flags", {"debug", "prerelease", "private build", "0x00000040"}},
+        {"translations", "/fixed/os", "MS-DOS, 16-bit Windows"},
+        {"translations", "/fixed/type", "driver"},
+        {"translations", "/fixed/subtype", "system"},
+        {"translations", "/translations", {"040904B0", "040704B0", "041104B0", "7C502EE0"}},
+        {"translations", "/string_tables/0/translation", "040904B0"},
+        {"translations",
+         "/string_tables/0/strings/2",
+         {{"key", "Comments"}, {"value", "built for the tests"}}},
+        {"translations", "/string_tables/0/strings/3/value", "Velmora\x1b[31m(TM)"},
+        {"translations", "/string_tables/0/strings/4/value", "Caf\xc3\xa9 \"quoted\" back\\slash"},
+        {"translations",
+         "/string_tables/0/strings/6",
+         {{"key", "BuildMachine"}, {"value", "ci-7"}}},
+        {"translations", "/string_tables/1/strings/1/value", "Kommentar"},
+        {"translations", "/string_tables/2/strings/0/value", "\xe6\x97\xa5\xe6\x9c\xac"},
+        {"translations", "/string_tables/3/translation", "7C502EE0"},
+        {"quirks", "/translations", {"040704E4", "040904E4"}},
+        {"quirks", "/string_tables/1/translation", "040904e4"},
+        {"quirks", "/string_tables/1/strings/0", {{"key", "internalname"}, {"value", "quirks"}}},
+        {"unicode_table", "/fixed/os", "unknown"},
+        {"fixed_only",
+         "/fixed",
+         {{"file_version", "4.3.2.1"},
+          {"product_version", "4.3.0.0"},
+          {"flags", {"info inferred"}},
+          {"os", "32-bit Windows"},
+          {"type", "font"},
+          {"subtype", "TrueType"}}},
+        {"fixed_only", "/translations", json::array()},
+        {"fixed_only", "/string_tables", json::array()},
+        {"no_tables", "/fixed/os", "Windows CE, 32-bit Windows"},
+        {"no_tables", "/fixed/subtype", "0x00001234"},
+        {"no_tables", "/string_tables", json::array()},
+        {"damaged_fixed", "/fixed", nullptr},
+        {"damaged_fixed", "/string_tables/0/strings",
+         json::array({{{"key", "FileVersion"}, {"value", "2.5"}}})},
+    };
+    for (const auto& c : cases) {
+        for (const char* machine : {"x64", "x86"}) {
+            const auto path = CompiledImage(c.image, machine);
+            const auto run = RunInfo({"--json", path});
+            ASSERT_EQ(run.status, 0) << path << run.err;
+            const auto document = json::parse(run.out);
+            EXPECT_EQ(document["path"], path);
+            EXPECT_EQ(document.at(json::json_pointer(c.pointer)), c.expected)
+                << path << " " << c.pointer;
+        }
+    }
+}
+
+TEST(InfoCommandLine, AllOnImagesWithLittleOrDamagedInformation) {
+#ifndef INFO_COMPILED_DIR
+    GTEST_SKIP() << "llvm-rc, llvm-cvtres or lld-link was not found when configuring";
+#endif
+    const struct {
+        const char* image;
+        std::string expected;
+    } cases[] = {
+        {"fixed_only",
+         "Fixed file information\n"
+         "  File version     : 4.3.2.1\n"
+         "  Product version  : 4.3.0.0\n"
+         "  Flags            : info inferred\n"
+         "  Operating system : 32-bit Windows\n"
+         "  File type        : font\n"
+         "  Subtype          : TrueType\n"
+         "\n"
+         "Translations: none\n"
+         "\n"
+         "String tables: none\n"},
+        {"no_tables",
+         "Fixed file information\n"
+         "  File version     : 2.0.0.7\n"
+         "  Product version  : 2.0.0.0\n"
+         "  Flags            : none\n"
+         "  Operating system : Windows CE, 32-bit Windows\n"
+         "  File type        : virtual device\n"
+         "  Subtype          : 0x00001234\n"
+         "\n"
+         "Translations\n"
+         "  040904E4 English (United States), Windows Latin-1\n"
+         "\n"
+         "String tables: none\n"},
+        {"damaged_fixed",
+         "Fixed file information: damaged (signature 0xFEEF04BE instead of 0xFEEF04BD)\n"
+         "\n"
+         "Translations: none\n"
+         "\n"
+         "String table 040904B0 English (United States), Unicode\n"
+         "  FileVersion : 2.5\n"},
+    };
+    for (const auto& c : cases) {
+        for (const char* machine : {"x64", "x86"}) {
+            const auto run = RunInfo({"--all", CompiledImage(c.image, machine)});
+            EXPECT_EQ(run.status, 0) << c.image;
+            EXPECT_EQ(run.out, c.expected) << c.image << ' ' << machine;
+            EXPECT_EQ(run.err, "");
+        }
+    }
+}
+
+TEST(InfoCommandLine, AllShowsEveryTableAndEscapesForTheTerminal) {
+#ifndef INFO_COMPILED_DIR
+    GTEST_SKIP() << "llvm-rc, llvm-cvtres or lld-link was not found when configuring";
+#endif
+    const auto run = RunInfo({"--all", CompiledImage("translations", "x64")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "Fixed file information\n"
+              "  File version     : 10.20.30.40\n"
+              "  Product version  : 65535.0.1.2\n"
+              "  Flags            : debug, prerelease, private build, 0x00000040\n"
+              "  Operating system : MS-DOS, 16-bit Windows\n"
+              "  File type        : driver\n"
+              "  Subtype          : system\n"
+              "\n"
+              "Translations\n"
+              "  040904B0 English (United States), Unicode\n"
+              "  040704B0 German (Germany), Unicode\n"
+              "  041104B0 Japanese, Unicode\n"
+              "  7C502EE0 language 0x7C50, code page 12000\n"
+              "\n"
+              "String table 040904B0 English (United States), Unicode\n"
+              "  CompanyName     : Velmora Test Works\n"
+              "  FileVersion     : 10.20.30.40\n"
+              "  Comments        : built for the tests\n"
+              "  LegalTrademarks : Velmora\\x1b[31m(TM)\n"
+              "  PrivateBuild    : Caf\xc3\xa9 \"quoted\" back\\slash\n"
+              "  SpecialBuild    : translations fixture\n"
+              "  BuildMachine    : ci-7\n"
+              "\n"
+              "String table 040704B0 German (Germany), Unicode\n"
+              "  FileVersion : 10.20.30.40 (deutsch)\n"
+              "  Comments    : Kommentar\n"
+              "\n"
+              "String table 041104B0 Japanese, Unicode\n"
+              "  ProductName : \xe6\x97\xa5\xe6\x9c\xac\n"
+              "\n"
+              "String table 7C502EE0 language 0x7C50, code page 12000\n"
+              "  FileDescription : unknown language and code page\n");
+
+    // A table whose key is no translation, and keys with control characters.
+    const TemporaryFolder directory;
+    const auto path = directory.Write("odd.dll", ImageWith({{u"tab\tkey", {{u"K\x1b", u"v"}}}}));
+    const auto odd = RunInfo({"--all", path}).out;
+    EXPECT_EQ(odd.substr(odd.find("String table")),
+              "String table tab\\x09key (not a translation)\n"
+              "  K\\x1b : v\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/bin/sh
-# The info program as a shell starts it: how arguments are split, the exit status (always 0),
-# and that everything goes to standard output.
+# The info program as a shell starts it: how arguments are split, the exit status (always 0
+# with one argument), and that everything goes to standard output; --all and --json with their
+# statuses and their reasons on standard error.
 #   executable_test.sh INFO FIXTURE_IMAGE_WRITER
 set -u
 info=$1
@@ -31,6 +32,29 @@ check() {
     fi
 }
 
+# check_status NAME STATUS EXPECTED_ERR -- ARGUMENTS...: the status and standard error exactly;
+# standard output must be empty unless the status is 0.
+check_status() {
+    name=$1
+    expected_status=$2
+    expected_err=$3
+    shift 4
+    "$info" "$@" >"$work/out" 2>"$work/err"
+    status=$?
+    if [ "$status" -ne "$expected_status" ]; then
+        echo "FAIL $name: exit status $status, not $expected_status"
+        failures=$((failures + 1))
+    fi
+    if [ "$(cat "$work/err")" != "$expected_err" ]; then
+        echo "FAIL $name: standard error: $(cat "$work/err")"
+        failures=$((failures + 1))
+    fi
+    if [ "$expected_status" -ne 0 ] && [ -s "$work/out" ]; then
+        echo "FAIL $name: wrote to standard output"
+        failures=$((failures + 1))
+    fi
+}
+
 printf 'syntax : info filename.exe\n' >"$work/syntax"
 printf 'no information was available for the specified file.\n' >"$work/none"
 printf 'Original filename : sample.dll\nInernal name : sample\nVersion : 1.2.3.4\nDescription : Sample library\nProduct name : Velmora Sample\nProduct version : 1.2\nCompany : Velmora Test Works\nCopyright : Copyright (C) 2024 Velmora Test Works\n\ninfo - version information viewer, Velmora collection\n' >"$work/all"
@@ -46,6 +70,37 @@ check "quoted path with blanks" "$work/all" -- "$image"
 # shellcheck disable=SC2086 # split on purpose, as an unquoted path is
 check "unquoted path with blanks" "$work/syntax" -- $image
 check "this script" "$work/none" -- "$0"
+check "--json alone is a file name" "$work/none" -- --json
+
+check_status "--all" 0 "" -- --all "$image"
+grep -q '^  FileVersion      : 1.2.3.4$' "$work/out" || { echo "FAIL --all: no FileVersion line"; failures=$((failures + 1)); }
+check_status "--json" 0 "" -- --json "$image"
+grep -q '"file_version":"1.2.3.4"' "$work/out" || { echo "FAIL --json: no file version"; failures=$((failures + 1)); }
+check_status "--json missing file" 1 "info: $work/missing.exe: No such file or directory" -- --json "$work/missing.exe"
+check_status "--all two files" 2 "usage: info FILE
+       info --all FILE
+       info --json FILE
+
+options:
+  --all   print the fixed part, the translations and every string table
+  --json  print the same as one JSON object on one line" -- --all "$image" "$image"
+
+# A file the user may not read. Root reads everything, so the check runs as nobody when it can.
+locked="$work/locked.dll"
+cp "$image" "$locked"
+chmod 0 "$locked"
+if [ "$(id -u)" -ne 0 ]; then
+    check_status "--all unreadable" 1 "info: $locked: Permission denied" -- --all "$locked"
+elif command -v setpriv >/dev/null && cp "$info" "$work/info" && chmod 755 "$work" "$work/info" &&
+    setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+    info_as_root=$info
+    info="setpriv"
+    check_status "--all unreadable, as nobody" 1 "info: $locked: Permission denied" -- \
+        --reuid=65534 --regid=65534 --clear-groups "$work/info" --all "$locked"
+    info=$info_as_root
+else
+    echo "skipped: the unreadable file (root, and setpriv cannot change to nobody)"
+fi
 
 if [ "$failures" -ne 0 ]; then
     exit 1

@@ -4,6 +4,8 @@
 // file.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <sstream>
 
@@ -241,8 +243,23 @@ TEST(MalformedImages, EndInNoInformationOrMissingValues) {
 
         const auto path = directory.Write("damaged.dll", image.bytes);
         std::ostringstream out;
-        EXPECT_EQ(RunCommandLine({path}, out), 0) << c.what;
+        std::ostringstream err;
+        EXPECT_EQ(RunCommandLine({path}, out, err), 0) << c.what;
         EXPECT_EQ(out.str(), c.expected) << c.what;
+
+        // The other forms read through the same reader: they find a block exactly when the
+        // one-argument form does, and whatever they find still makes valid JSON.
+        const bool found = c.expected != kNoInformation;
+        for (const char* option : {"--all", "--json"}) {
+            std::ostringstream everything;
+            std::ostringstream reason;
+            EXPECT_EQ(RunCommandLine({option, path}, everything, reason), found ? 0 : 1)
+                << c.what << ' ' << option;
+            EXPECT_EQ(reason.str().empty(), found) << c.what << ' ' << option;
+            if (found && std::string_view(option) == "--json") {
+                EXPECT_TRUE(nlohmann::json::accept(everything.str())) << c.what;
+            }
+        }
     }
 }
 

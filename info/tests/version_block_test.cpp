@@ -238,6 +238,111 @@ TEST(VersionBlock, DamagedBlocksLoseValuesButNothingElse) {
     }
 }
 
+Bytes FixedBytes(std::uint32_t signature, std::size_t size) {
+    Bytes bytes(size, 0);
+    if (size >= 4) {
+        fixtures::PutU32(bytes, 0, signature);
+    }
+    if (size >= 52) {
+        fixtures::PutU32(bytes, 8, 0x00050006);  // file version 5.6.7.8
+        fixtures::PutU32(bytes, 12, 0x00070008);
+        fixtures::PutU32(bytes, 36, 0x00000002);  // type: DLL
+    }
+    return bytes;
+}
+
+TEST(VersionContents, FixedPartIsReadOrCalledAbsentOrDamaged) {
+    using State = FixedPart::State;
+    struct Case {
+        const char* what;
+        Bytes value;
+        std::uint16_t rootLength;  // 0: as written
+        State state;
+        std::size_t storedBytes;
+    };
+    const Case cases[] = {
+        {"the structure", FixedBytes(0xFEEF04BD, 52), 0, State::Present, 52},
+        {"longer than the structure", FixedBytes(0xFEEF04BD, 64), 0, State::Present, 64},
+        {"none", {}, 0, State::Absent, 0},
+        {"too short", FixedBytes(0xFEEF04BD, 20), 0, State::Damaged, 20},
+        {"wrong signature", FixedBytes(0xFEEF04BE, 52), 0, State::Damaged, 52},
+        {"cut by the root's own length", FixedBytes(0xFEEF04BD, 52), 60, State::Damaged, 20},
+    };
+    for (const auto& c : cases) {
+        const fixtures::VersionNode root{u"VS_VERSION_INFO", false, {}, c.value, {}};
+        Bytes block = fixtures::WriteVersionBlock(root);
+        if (c.rootLength != 0) {
+            fixtures::PutU16(block, 0, c.rootLength);
+        }
+        const auto fixed = ReadVersionContents(AsBlock(block)).fixed;
+        EXPECT_EQ(fixed.state, c.state) << c.what;
+        EXPECT_EQ(fixed.storedBytes, c.storedBytes) << c.what;
+        if (c.state == State::Present) {
+            EXPECT_EQ(fixed.info.fileVersionMs, 0x00050006u) << c.what;
+            EXPECT_EQ(fixed.info.fileVersionLs, 0x00070008u) << c.what;
+            EXPECT_EQ(fixed.info.type, 2u) << c.what;
+        }
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> StringsOf(const StringTableContents& table) {
+    std::vector<std::pair<std::string, std::string>> strings;
+    for (const auto& string : table.strings) {
+        strings.emplace_back(string.key, string.value);
+    }
+    return strings;
+}
+
+TEST(VersionContents, EveryTableAndEveryKeyInFileOrder) {
+    using Strings = std::vector<std::pair<std::string, std::string>>;
+    for (const auto order : {InfoOrder::StringFileInfoFirst, InfoOrder::VarFileInfoFirst}) {
+        const Bytes block = fixtures::WriteVersionBlock(
+            fixtures::VersionInfo({{u"040904b0",
+                                    {{u"ProductName", u"Z first"},
+                                     {u"Comments", u"beyond the eight"},
+                                     {u"PrivateBuild", std::u16string{u'x', char16_t{0xDC01}}},
+                                     {u"", u"empty key"}}},
+                                   {u"040704E4", {{u"FileVersion", u"2.0"}}},
+                                   {u"zzzz-xyz", {}}},
+                                  order));
+        const auto contents = ReadVersionContents(AsBlock(block));
+        EXPECT_EQ(contents.fixed.state, FixedPart::State::Present);
+        EXPECT_EQ(contents.translations,
+                  (std::vector<std::uint32_t>{0x040904B0, 0x040704E4, 0x0000000}));
+        ASSERT_EQ(contents.stringTables.size(), 3u);
+        EXPECT_EQ(contents.stringTables[0].key, "040904b0");
+        EXPECT_EQ(StringsOf(contents.stringTables[0]), (Strings{{"ProductName", "Z first"},
+                                                                {"Comments", "beyond the eight"},
+                                                                {"PrivateBuild", "x\xef\xbf\xbd"},
+                                                                {"", "empty key"}}));
+        EXPECT_EQ(StringsOf(contents.stringTables[1]), (Strings{{"FileVersion", "2.0"}}));
+        EXPECT_EQ(contents.stringTables[2].key, "zzzz-xyz");
+        EXPECT_TRUE(contents.stringTables[2].strings.empty());
+    }
+}
+
+// The walk follows the rules of the queries: a node it cannot parse ends its siblings, and
+// nothing else.
+TEST(VersionContents, DamageEndsOnlyTheSiblingsAfterIt) {
+    Bytes block = fixtures::WriteVersionBlock(fixtures::VersionInfo(
+        {{u"040904E4", fixtures::AllEightValues()}, {u"040704E4", {{u"FileVersion", u"2.0"}}}}));
+    fixtures::PutU16(block, NodeOf(block, u"FileVersion"), 0);  // the first table's
+    const auto contents = ReadVersionContents(AsBlock(block));
+    ASSERT_EQ(contents.stringTables.size(), 2u);
+    EXPECT_EQ(contents.stringTables[0].strings.size(), 2u) << "CompanyName, FileDescription";
+    EXPECT_EQ(StringsOf(contents.stringTables[1]),
+              (std::vector<std::pair<std::string, std::string>>{{"FileVersion", "2.0"}}));
+    EXPECT_EQ(contents.translations.size(), 2u);
+
+    Bytes odd = fixtures::WriteVersionBlock(fixtures::VersionInfo({{u"040904E4", {}}}));
+    fixtures::PutU16(odd, NodeOf(odd, u"Translation") + 2, 6);  // one entry and a half
+    EXPECT_EQ(ReadVersionContents(AsBlock(odd)).translations,
+              std::vector<std::uint32_t>{0x040904E4});
+
+    EXPECT_EQ(ReadVersionContents({}).stringTables.size(), 0u);
+    EXPECT_EQ(ReadVersionContents({}).fixed.state, FixedPart::State::Absent);
+}
+
 TEST(VersionBlock, RecognisesTheRootByItsKey) {
     Bytes block = fixtures::WriteVersionBlock(fixtures::VersionInfo({}));
     EXPECT_TRUE(IsVersionBlock(AsBlock(block)));

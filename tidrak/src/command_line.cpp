@@ -3,7 +3,6 @@
 #include <dirent.h>
 
 #include <cerrno>
-#include <optional>
 
 #include "tidrak/cleaner.h"
 #include "tidrak/local_file_system.h"

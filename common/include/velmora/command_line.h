@@ -116,8 +116,8 @@ int UsageError(const CommandLineSpec& spec, std::ostream& err, std::string_view 
 // The usage lines ("usage: tidrak ...", then "       tidrak ..." for each further synopsis and
 // "       tidrak --help | --version").
 void WriteUsage(const CommandLineSpec& spec, std::ostream& out);
-// Usage, the option list (the declared options, then --help and --version), the description
-// and the exit statuses.
+// Usage, the summary as a sentence, the option list (the declared options, then --help and
+// --version), the description and "Exit status: " with the exit statuses.
 void WriteHelp(const CommandLineSpec& spec, std::ostream& out);
 // "tidrak 1.0 (Velmora collection)"
 std::string VersionText(const CommandLineSpec& spec);

@@ -1,6 +1,9 @@
 // Ermino's command line: the description of one code, without the dialog.
 //
-//   ermino CODE       prints the system's text for CODE, or "no description available"
+//   ermino CODE              prints the system's text for CODE, or "no description available"
+//   ermino NAME              prints "2 ENOENT No such file or directory" for ENOENT (any case)
+//   ermino --list            prints that line for every error number, in code order
+//   ermino --search WORD...  prints the lines of --list with every WORD in the name or text
 //   ermino --help | --version
 #pragma once
 
@@ -13,7 +16,8 @@
 namespace ermino {
 
 enum class ExitStatus : int {
-    Described = 0,   // the description or "no description available" was printed
+    Described = 0,   // the description or "no description available" was printed, or lines
+    NotFound = 1,    // NAME is no error number's name, or --search matched nothing
     UsageError = 2,  // CODE is not all digits, or not exactly one CODE was given
 };
 
@@ -21,7 +25,8 @@ enum class ExitStatus : int {
 const velmora::cli::CommandLineSpec& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. CODE follows the dialog's rules:
-// digits only, leading zeros allowed, the empty text is code 0.
+// digits only, leading zeros allowed, the empty text is code 0. A text that starts with a letter
+// and holds only letters, digits and underscores is a NAME.
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                           std::ostream& err);
 

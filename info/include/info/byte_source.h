@@ -25,6 +25,9 @@ class FileByteSource final : public ByteSource {
   public:
     // Null when the path cannot be opened or is not a regular file.
     static std::unique_ptr<FileByteSource> Open(const std::string& path);
+    // The same, saying why in whyNot when the result is null: the system's reason for a failed
+    // open, or "not a regular file".
+    static std::unique_ptr<FileByteSource> Open(const std::string& path, std::string& whyNot);
     ~FileByteSource() override;
     FileByteSource(const FileByteSource&) = delete;
     FileByteSource& operator=(const FileByteSource&) = delete;

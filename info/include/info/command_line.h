@@ -1,11 +1,18 @@
-// info's command line: prints eight strings of a file's version information.
+// info's command line: prints a file's version information.
 //
 //   info FILE
+//   info --all FILE
+//   info --json FILE
 //
-// Output goes to standard output only and the exit status is always 0, whatever happened:
-// the syntax line for a wrong number of arguments, one sentence when the file has no version
-// information, nothing when the block cannot be read, otherwise the values found under the
-// translation 040904E4 (English, Windows Latin 1) and a closing banner.
+// With one argument, which is always a file name (--all and --json included), output goes to
+// standard output only and the exit status is always 0, whatever happened: one sentence when
+// the file has no version information, nothing when the block cannot be read, otherwise the
+// values found under the translation 040904E4 (English, Windows Latin 1) and a closing banner.
+// Any other count of arguments prints the syntax line, again with 0.
+//
+// --all and --json print everything the block holds, as text or as one JSON object; they exit
+// 0 when the file has version information, 1 when it has none or cannot be read (the reason on
+// standard error), and 2 with the usage on standard error when not exactly one file follows.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "info/version_info.h"
+#include "velmora/command_line.h"
+
 namespace info {
 
 // Where the command line gets a file's version-information block from; the PE reader by
@@ -22,9 +32,12 @@ namespace info {
 class VersionInfoFiles {
   public:
     virtual ~VersionInfoFiles() = default;
+    // The two steps the one-argument form takes, as the system's service offers them.
     virtual std::uint32_t SizeOf(const std::string& path, std::uint32_t& handle) const = 0;
     virtual bool Read(const std::string& path, std::uint32_t handle,
                       std::span<std::byte> block) const = 0;
+    // The block in one step, with the reason when there is none (--all, --json).
+    virtual FileVersionBlock Load(const std::string& path) const = 0;
 };
 
 class PeVersionInfoFiles final : public VersionInfoFiles {
@@ -32,10 +45,19 @@ class PeVersionInfoFiles final : public VersionInfoFiles {
     std::uint32_t SizeOf(const std::string& path, std::uint32_t& handle) const override;
     bool Read(const std::string& path, std::uint32_t handle,
               std::span<std::byte> block) const override;
+    FileVersionBlock Load(const std::string& path) const override;
 };
 
-// Runs the command line; arguments without the program name. Returns the exit status, 0.
-int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+inline constexpr int kExitFound = 0;  // also every outcome of the one-argument form
+inline constexpr int kExitNoInformation = 1;
+inline constexpr int kExitUsage = 2;
+
+// Runs the command line; arguments without the program name. Returns the exit status.
+int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                    const VersionInfoFiles& files = PeVersionInfoFiles());
+
+// The forms and options, for the manual page and the shell completion. The command line does
+// not parse by it: a single argument must stay a file name whatever it looks like.
+const velmora::cli::CommandLineSpec& CommandLineDeclaration();
 
 }  // namespace info

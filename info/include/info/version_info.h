@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "info/byte_source.h"
 
@@ -29,6 +30,16 @@ bool ReadVersionInfo(const ByteSource& image, std::span<std::byte> destination);
 std::uint32_t GetFileVersionInfoSize(const std::string& path, std::uint32_t& handle);
 bool GetFileVersionInfo(const std::string& path, std::uint32_t handle,
                         std::span<std::byte> destination);
+
+// A file's version-information block, read once, or why there is none.
+struct FileVersionBlock {
+    std::vector<std::byte> block;  // the whole block; empty on failure
+    std::string failure;           // empty on success, else a reason to show after the path
+};
+
+// The block as GetFileVersionInfoSize and GetFileVersionInfo find it, with the reason when the
+// file cannot be opened or holds no version information.
+FileVersionBlock ReadFileVersionBlock(const std::string& path);
 
 // The value at subBlock, such as "\StringFileInfo\040904E4\FileVersion", in UTF-8; keys
 // compare ignoring case. The block is read no further than the length of its root node.
