@@ -7,6 +7,7 @@
 //   velmora_docgen completion TEMPLATE OUTPUT    the bash completion: TEMPLATE with its
 //                                                @TOOL_TABLES@ line filled in
 // TOOL is a tool's name or "velmora" for the front command.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -86,6 +87,13 @@ std::string OptionHeading(const cli::OptionSpec& option) {
     return heading;
 }
 
+// Whether `text` already names every one of `choices`, as "the project type: vc, builder or c".
+bool NamesEvery(std::string_view text, const std::vector<std::string>& choices) {
+    return std::all_of(choices.begin(), choices.end(), [&](const std::string& choice) {
+        return text.find(choice) != std::string_view::npos;
+    });
+}
+
 void WriteOptions(const front::Tool& tool, std::ostream& out) {
     const std::vector<cli::OptionSpec> options = front::OptionsOf(tool);
     if (options.empty()) {
@@ -94,12 +102,13 @@ void WriteOptions(const front::Tool& tool, std::ostream& out) {
     }
     for (const cli::OptionSpec& option : options) {
         out << OptionHeading(option) << "\n\t" << Literal(OneLine(option.help));
-        if (option.completion == cli::Completion::Choices) {
+        if (option.completion == cli::Completion::Choices &&
+            !NamesEvery(option.help, option.choices)) {
             std::string choices;
             for (const std::string& choice : option.choices) {
                 choices += (choices.empty() ? "" : ", ") + Bold(choice);
             }
-            out << " (" << choices << ")";
+            out << " (one of " << choices << ")";
         }
         out << "\n\n";
     }

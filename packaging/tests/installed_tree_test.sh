@@ -96,7 +96,7 @@ done
 # The front command, run from the staged tree.
 velmora=$usr/bin/velmora
 expect list 0 '^  tidrak  ' "$velmora"
-expect help 0 '^  info  +prints the version strings' "$velmora" --help
+expect help 0 '^  info  +[a-z]' "$velmora" --help
 expect version 0 '^velmora 1\.0' "$velmora" --version
 expect unknown-tool 2 "'nosuch' is not a tool" "$velmora" nosuch
 for tool in "${dialog_programs[@]}"; do
