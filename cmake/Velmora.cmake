@@ -28,13 +28,14 @@ function(velmora_library name)
 endfunction()
 
 # A GoogleTest executable registered with CTest:
-# velmora_test(name SOURCES ... [DEPS ...] [QT]) -- QT tests run on the offscreen platform.
+# velmora_test(name SOURCES ... [DEPS ...] [QT [SCALES factor...]]) -- QT tests run on the
+# offscreen platform; with SCALES once per factor (QT_SCALE_FACTOR), as name.x<factor>.<test>.
 # Without BUILD_TESTING nothing is built.
 function(velmora_test name)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS;SCALES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   if(ARG_QT)
@@ -52,12 +53,23 @@ function(velmora_test name)
   # 3.25); unescaped, each entry after the first became a property name of its own and the
   # tests ran without it.
   string(REPEAT "\\" 7 escape)
-  string(REPLACE ";" "${escape};" environment "${environment}")
-  gtest_discover_tests(${name}
-    TEST_PREFIX "${name}."
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${environment}"
-    DISCOVERY_TIMEOUT 60)
+  if(NOT ARG_SCALES)
+    string(REPLACE ";" "${escape};" environment "${environment}")
+    gtest_discover_tests(${name}
+      TEST_PREFIX "${name}."
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "${environment}"
+      DISCOVERY_TIMEOUT 60)
+  endif()
+  foreach(scale IN LISTS ARG_SCALES)
+    set(scaled ${environment} "QT_SCALE_FACTOR=${scale}")
+    string(REPLACE ";" "${escape};" scaled "${scaled}")
+    gtest_discover_tests(${name}
+      TEST_PREFIX "${name}.x${scale}."
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "${scaled}"
+      DISCOVERY_TIMEOUT 60)
+  endforeach()
 endfunction()
 
 # Compiles every file of `folder` into `target` as Qt resources under ":/<prefix>/".

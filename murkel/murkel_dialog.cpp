@@ -27,6 +27,10 @@ CMurkelDlg::CMurkelDlg() : MainDialog("murkel") {
     OnClicked(kDestinationBrowse, [this] { OnBrowseDestination(); });
     OnClicked(kEncryptButton, [this] { OnEncrypt(); });
     OnClicked(kDecryptButton, [this] { OnDecrypt(); });
+    // The labels read "Source : " and "Destination : "; the buttons pick files.
+    GetDlgItem(kSourceBrowse)->setAccessibleName(QStringLiteral("Browse for the source file"));
+    GetDlgItem(kDestinationBrowse)
+        ->setAccessibleName(QStringLiteral("Browse for the destination file"));
 }
 
 void CMurkelDlg::DoDataExchange(DataExchange& dx) {

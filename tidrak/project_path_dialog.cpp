@@ -27,6 +27,8 @@ CProjectPathDlg::CProjectPathDlg(BrowseLocation& location, std::vector<BrowseRoo
       location_(location),
       browser_(std::move(roots), fileSystem_) {
     OnSelChange(kDirectoryList, [this] { OnSelchangeDirs(); });
+    // The path line is read as its text; what that text is comes with it.
+    GetDlgItem(kPathLabel)->setAccessibleDescription(QStringLiteral("The directory listed"));
 }
 
 void CProjectPathDlg::DoDataExchange(velmora::ui::DataExchange& dx) {

@@ -47,6 +47,9 @@ CTidrakDlg::CTidrakDlg(QWidget* parent)
     OnClicked(kCleanButton, [this] { OnClean(); });
     OnClicked(kAboutButton, [this] { OnAbout(); });
     OnClicked(kDeleteExeCheck, [this] { OnDeleteExe(); });
+    // The status line is read as its text; what that text is about comes with it.
+    GetDlgItem(kStatusLabel)
+        ->setAccessibleDescription(QStringLiteral("Status of the cleaning run"));
 }
 
 void CTidrakDlg::DoDataExchange(velmora::ui::DataExchange& dx) {

@@ -119,6 +119,18 @@ CTintraDlg::CTintraDlg(TextClipboard* clipboard)
         connect(slider, &QSlider::valueChanged, this, [this, slider] { OnVScroll(slider); });
         connect(slider, &QSlider::sliderReleased, this, [this, slider] { OnVScroll(slider); });
     }
+    // No label names the sliders on the screen; the bars under them do, by their colour.
+    GetDlgItem(kRedSlider)->setAccessibleName(QStringLiteral("Red"));
+    GetDlgItem(kGreenSlider)->setAccessibleName(QStringLiteral("Green"));
+    GetDlgItem(kBlueSlider)->setAccessibleName(QStringLiteral("Blue"));
+    // The swatch is painted by the dialog; a transparent stand-in over it lets a screen reader
+    // find it.
+    swatchStandIn_ = new QWidget(this);
+    swatchStandIn_->setObjectName(QStringLiteral("swatch"));
+    swatchStandIn_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    swatchStandIn_->setAccessibleName(QStringLiteral("Colour swatch"));
+    swatchStandIn_->setAccessibleDescription(
+        QStringLiteral("Shows the colour that the red, green and blue sliders mix"));
 }
 
 void CTintraDlg::DoDataExchange(DataExchange& dx) {
@@ -141,6 +153,7 @@ bool CTintraDlg::OnInitDialog() {
     m_strHex = m_color.hexText();
     m_strRgb = m_color.rgbText();
     UpdateData(false);
+    swatchStandIn_->setGeometry(Areas().swatch);
     return true;  // the focus goes to "&Exit", the first tab stop
 }
 

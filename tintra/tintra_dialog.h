@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSlider>
 #include <QString>
+#include <QWidget>
 #include <string>
 
 #include "tintra/color_model.h"
@@ -88,6 +89,7 @@ class CTintraDlg : public velmora::ui::MainDialog {
     ColorMix m_color;
     SystemClipboard systemClipboard_;
     TextClipboard* clipboard_;
+    QWidget* swatchStandIn_ = nullptr;  // where the swatch is, for screen readers
 };
 
 }  // namespace tintra

@@ -19,6 +19,7 @@
 
 #include "comment/scanners.h"
 #include "velmora/testing/temporary_folder.h"
+#include "velmora/ui/testing/accessible_text.h"
 #include "velmora/ui/testing/modal_answerer.h"
 
 // Readable QString values in failure messages.
@@ -373,6 +374,17 @@ TEST_F(CommentDialogTest, EnterInAnEditOrOnTheCheckBoxStripsAndEscapeCloses) {
 
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), 2);
+}
+
+TEST_F(CommentDialogTest, EveryControlIsNamedAsTheScreenShowsIt) {
+    velmora::ui::testing::ExpectAccessibleNames(dialog, {{2, "Exit"},
+                                                         {1000, "Source file(s)"},
+                                                         {1001, "Browse for the source file(s)"},
+                                                         {1002, "Destination file"},
+                                                         {1003, "Browse for the destination file"},
+                                                         {1004, "Append to file"},
+                                                         {1005, "Progress"},
+                                                         {1006, "Strip"}});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "velmora/ui/testing/accessible_text.h"
 #include "velmora/ui/testing/modal_answerer.h"
 
 namespace ermino {
@@ -124,6 +125,13 @@ TEST_F(ErminoDialog, RefusesACodeThatIsNotAllDigitsAndKeepsTheDescription) {
         EXPECT_EQ(Description().toPlainText(), CLibraryText(ENOENT)) << code;
         EXPECT_EQ(Code().text(), code);
     }
+}
+
+TEST_F(ErminoDialog, EveryControlIsNamedAsTheScreenShowsIt) {
+    velmora::ui::testing::ExpectAccessibleNames(dialog, {{2, "Exit"},
+                                                         {1000, "Display"},
+                                                         {1001, "Enter the Error code"},
+                                                         {1002, "Error description"}});
 }
 
 }  // namespace

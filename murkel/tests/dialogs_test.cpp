@@ -24,6 +24,7 @@
 #include "murkel/messages.h"
 #include "murkel_dialog.h"
 #include "velmora/testing/temporary_folder.h"
+#include "velmora/ui/testing/accessible_text.h"
 #include "velmora/ui/testing/modal_answerer.h"
 #include "xored.h"
 
@@ -421,6 +422,23 @@ TEST_F(KeyDialogTest, EveryActivationPutsTheFocusOnTheKeyEdit) {
     QEvent activation(QEvent::ActivationChange);
     QApplication::sendEvent(&key, &activation);
     EXPECT_EQ(key.focusWidget(), EditOf(&key, 1006));
+}
+
+TEST(MurkelAccessibleNames, EveryControlIsNamedAsTheScreenShowsIt) {
+    CMurkelDlg dialog;
+    velmora::ui::testing::ExpectAccessibleNames(dialog, {{2, "Exit"},
+                                                         {1000, "Source"},
+                                                         {1001, "Browse for the source file"},
+                                                         {1002, "Destination"},
+                                                         {1003, "Browse for the destination file"},
+                                                         {1004, "Encrypt"},
+                                                         {1005, "Progress"},
+                                                         {1006, "Decrypt"}});
+    CKeyDlg key;
+    velmora::ui::testing::ExpectAccessibleNames(key, {{1, "OK"},
+                                                      {2, "Cancel"},
+                                                      {1006, "Enter the password ( key )"},
+                                                      {1007, "Confirm password ( key )"}});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "velmora/ui/testing/accessible_text.h"
 #include "velmora/ui/testing/modal_answerer.h"
 
 namespace ordix {
@@ -207,6 +208,13 @@ TEST_F(OrdixDialog, ContextMenuCommandsWorkOnTheSelectionTheUserMade) {
         EXPECT_EQ(Input().text(), c.text) << c.command;
         EXPECT_EQ(QApplication::clipboard()->text(), c.clipboard) << c.command;
     }
+}
+
+TEST_F(OrdixDialog, EveryControlIsNamedAsTheScreenShowsIt) {
+    velmora::ui::testing::ExpectAccessibleNames(dialog, {{2, "Exit"},
+                                                         {1000, "Enter the string here"},
+                                                         {1001, "ASCII values for string"},
+                                                         {1002, "ASCII"}});
 }
 
 }  // namespace

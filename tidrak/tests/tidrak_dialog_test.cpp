@@ -21,6 +21,7 @@
 #include "project_path_dialog.h"
 #include "tidrak_dialog.h"
 #include "velmora/testing/temporary_folder.h"
+#include "velmora/ui/testing/accessible_text.h"
 #include "velmora/ui/testing/modal_answerer.h"
 
 namespace tidrak {
@@ -549,6 +550,85 @@ TEST_F(TidrakDialogTest, TheNextOpeningStartsWhereTheLastRunListed) {
     Clean(tree.Path("missing"));
     EXPECT_EQ(openingAt(), Canonical(tree.Path("proj")));
     EXPECT_EQ(answerer.Unexpected(), 0);
+}
+
+// The project type by keyboard alone: the radio buttons have no tab stop, but they share a
+// group with "E&xit", so Down from there reaches each in turn and checks it.
+TEST_F(TidrakDialogTest, DownFromExitChoosesTheProjectTypeAndARunCleansByIt) {
+    struct Case {
+        int downs;  // presses of Down from "E&xit"
+        const char* focus;
+        std::string deleted;
+        std::string kept;
+    } const cases[] = {
+        {1, "1000", "proj/debug/a.obj", "proj/top.obj"},    // "Visual C++"
+        {2, "1001", "proj/Unit1.tds", "proj/debug/a.obj"},  // "Borland C++ Builder"
+        {3, "1002", "proj/top.obj", "proj/debug/a.obj"},    // "C / C++"
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder project;
+        for (const char* file : {"proj/debug/a.obj", "proj/top.obj", "proj/Unit1.tds"}) {
+            project.Write(file);
+        }
+        QWidget* exit = Dialog().GetDlgItem(2);
+        exit->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < c.downs; ++i) {
+            QTest::keyClick(Dialog().focusWidget(), Qt::Key_Down);
+        }
+        EXPECT_EQ(FocusName(Dialog()), c.focus);
+        for (const int radio : {1000, 1001, 1002}) {
+            EXPECT_EQ(Dialog().GetCheck(radio), radio == std::stoi(c.focus) ? 1 : 0) << radio;
+        }
+        Clean(project.Path("proj"));
+        EXPECT_FALSE(project.Exists(c.deleted)) << c.deleted;
+        EXPECT_TRUE(project.Exists(c.kept)) << c.kept;
+    }
+    EXPECT_TRUE(answerer.Seen().empty());
+}
+
+TEST_F(TidrakDialogTest, ArrowKeysWalkTheGroupOfExitBothWays) {
+    const auto walk = [this](Qt::Key key, int presses) {
+        Dialog().GetDlgItem(2)->setFocus(Qt::TabFocusReason);
+        std::vector<std::string> names;
+        for (int i = 0; i < presses; ++i) {
+            QTest::keyClick(Dialog().focusWidget(), key);
+            names.push_back(FocusName(Dialog()));
+        }
+        return names;
+    };
+    // Down passes the group box, the bar and the labels; "Delete &EXE also" and "&About" have
+    // no tab stop in the way. The directory field keeps its own arrow keys.
+    EXPECT_EQ(walk(Qt::Key_Down, 6),
+              (std::vector<std::string>{"1000", "1001", "1002", "1003", "1005", "1005"}));
+    // Up wraps round to the group's last control, "&About", and on backwards.
+    EXPECT_EQ(walk(Qt::Key_Up, 5),
+              (std::vector<std::string>{"1007", "1010", "1006", "1005", "1005"}));
+    EXPECT_EQ(Dialog().GetCheck(1002), 1);  // Up from "E&xit" never reached a radio button
+    // From the first radio button, Up goes back to "E&xit" and checks nothing.
+    Dialog().GetDlgItem(1000)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(Dialog().GetDlgItem(1000), Qt::Key_Up);
+    EXPECT_EQ(FocusName(Dialog()), "2");
+    EXPECT_EQ(Dialog().GetCheck(1002), 1);
+}
+
+TEST_F(TidrakDialogTest, ScreenReadersHearWhatTheScreenShows) {
+    using velmora::ui::testing::AccessibleDescription;
+    velmora::ui::testing::ExpectAccessibleNames(Dialog(),
+                                                {{2, "Exit"},
+                                                 {1000, "Visual C++"},
+                                                 {1001, "Borland C++ Builder"},
+                                                 {1002, "C / C++"},
+                                                 {1003, "Clean"},
+                                                 {1004, "Progress"},
+                                                 {1005, "Project directory"},
+                                                 {1006, "Browse for the project directory"},
+                                                 {1010, "Delete EXE also"},
+                                                 {1007, "About"}});
+    EXPECT_EQ(AccessibleDescription(Dialog().GetDlgItem(1011)), "Status of the cleaning run");
+    const auto picker = Dialog().CreateProjectPathDlg();
+    velmora::ui::testing::ExpectAccessibleNames(*picker,
+                                                {{1, "OK"}, {2, "Cancel"}, {1007, "Directories"}});
+    EXPECT_EQ(AccessibleDescription(picker->GetDlgItem(1008)), "The directory listed");
 }
 
 }  // namespace

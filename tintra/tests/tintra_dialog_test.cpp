@@ -14,6 +14,7 @@
 
 #include "velmora/ui/dialog_units.h"
 #include "velmora/ui/resources.h"
+#include "velmora/ui/testing/accessible_text.h"
 #include "velmora/ui/testing/modal_answerer.h"
 
 // Readable failures for the Qt values compared below.
@@ -392,6 +393,26 @@ TEST(TintraEnter, OnCopyPressesCopyAndLeavesTheDialogOpen) {
     EXPECT_EQ(focused, "1003");
     EXPECT_EQ(copied, "#000000");
     EXPECT_EQ(answerer.Unexpected(), 0);
+}
+
+TEST_F(TintraDialog, EveryControlAndTheSwatchAreNamedForScreenReaders) {
+    using velmora::ui::testing::AccessibleDescription;
+    using velmora::ui::testing::AccessibleName;
+    velmora::ui::testing::ExpectAccessibleNames(dialog, {{1, "Exit"},
+                                                         {1000, "Red"},
+                                                         {1001, "Green"},
+                                                         {1002, "Blue"},
+                                                         {1003, "Copy"},
+                                                         {1005, "HEX color value"},
+                                                         {1006, "RGB value"}});
+    // The painted swatch has a stand-in where it is, which takes neither focus nor clicks.
+    auto* swatch = dialog.findChild<QWidget*>("swatch");
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_EQ(swatch->geometry(), dialog.Areas().swatch);
+    EXPECT_EQ(AccessibleName(swatch), "Colour swatch");
+    EXPECT_FALSE(AccessibleDescription(swatch).empty());
+    EXPECT_EQ(swatch->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(swatch->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "velmora/ui/main_dialog.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QShortcut>
 
 #include "velmora/ui/resources.h"
@@ -19,12 +22,18 @@ MainDialog::MainDialog(std::string tool, int templateNumber, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    // The Menu key arrives as a context-menu event; Shift+F10 is a shortcut of its own.
-    auto* shiftF10 = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
-    connect(shiftF10, &QShortcut::activated, this, [this] {
-        QWidget* anchor = focusWidget() ? focusWidget() : this;
-        PopupWindowMenu(anchor->mapToGlobal(QPoint(0, anchor->height())));
-    });
+    // Shift+F10 and the Menu key ask the focused control for its menu, as a right-click does.
+    // Some platforms send the Menu key as a context-menu event of their own as well; the menu
+    // that event opens is up by the time the key arrives, and takes it.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this] { OpenMenuFromKeyboard(); });
+    }
+    // A multi-line edit gets the mouse's context-menu events on its viewport.
+    for (auto* text : findChildren<QPlainTextEdit*>(Qt::FindDirectChildrenOnly)) {
+        text->viewport()->installEventFilter(this);
+    }
 }
 
 QString AboutEntryText(std::string_view tool) {
@@ -40,15 +49,61 @@ bool MainDialog::OnInitDialog() {
     Dialog::OnInitDialog();
     windowMenu_ = new QMenu(this);
     windowMenu_->setObjectName(QStringLiteral("windowMenu"));
-    const QString entry = AboutEntryText(Tool());
-    if (!entry.isEmpty()) {
-        windowMenu_->addSeparator();
-        QAction* about = windowMenu_->addAction(entry);
-        about->setObjectName(QStringLiteral("about"));
-        connect(about, &QAction::triggered, this, [this] { OnSysCommand(kAboutCommand, 0); });
-    }
+    AddAboutEntry(*windowMenu_);
     setWindowIcon(m_hAppIcon);
     return true;
+}
+
+void MainDialog::AddAboutEntry(QMenu& menu) {
+    const QString entry = AboutEntryText(Tool());
+    if (entry.isEmpty()) {
+        return;
+    }
+    menu.addSeparator();
+    QAction* about = menu.addAction(entry);
+    about->setObjectName(QStringLiteral("about"));
+    connect(about, &QAction::triggered, this, [this] { OnSysCommand(kAboutCommand, 0); });
+}
+
+void MainDialog::OpenMenuFromKeyboard() {
+    if (QApplication::activePopupWidget()) {
+        return;  // a menu is up already
+    }
+    QWidget* target = focusWidget() ? focusWidget() : this;
+    // At the caret of an edit, else below the control's left corner.
+    const QRect caret = target->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QPoint position = caret.isValid() ? caret.bottomLeft() : QPoint(0, target->height());
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, position, target->mapToGlobal(position));
+    QApplication::sendEvent(target, &event);  // a control without a menu passes it on to us
+}
+
+// An edit's own menu (undo, cut, copy, paste, ...) with the About entry at its end.
+bool MainDialog::PopupEditMenu(QObject* watched, const QContextMenuEvent& event) {
+    QMenu* menu = nullptr;
+    if (auto* line = qobject_cast<QLineEdit*>(watched)) {
+        menu = line->createStandardContextMenu();
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(watched)) {
+        menu = text->createStandardContextMenu();
+    } else if (auto* viewed = qobject_cast<QPlainTextEdit*>(watched->parent());
+               viewed && viewed->viewport() == watched) {
+        menu = viewed->createStandardContextMenu();
+    }
+    if (!menu) {
+        return false;
+    }
+    menu->setObjectName(QStringLiteral("editMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    AddAboutEntry(*menu);
+    menu->popup(event.globalPos());
+    return true;
+}
+
+bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu &&
+        PopupEditMenu(watched, *static_cast<QContextMenuEvent*>(event))) {
+        return true;
+    }
+    return Dialog::eventFilter(watched, event);
 }
 
 void MainDialog::PopupWindowMenu(const QPoint& globalPosition) {

@@ -168,6 +168,54 @@ TEST_F(KeyboardTest, TabIntoARadioGroupLandsOnItsCheckedButton) {
     EXPECT_EQ(dialog.GetCheck(1003), 0);
 }
 
+// The arrow keys move within the focused control's group (from its start up to the next start,
+// wrapping round), over the controls that can take the focus; the edits keep them.
+TEST_F(KeyboardTest, ArrowKeysMoveWithinTheGroup) {
+    struct Case {
+        const char* from;
+        Qt::Key key;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"1001", Qt::Key_Down, "1000"},  // past the group's end to its start, over the label
+        {"1001", Qt::Key_Up, "1000"},
+        {"1001", Qt::Key_Right, "1000"},
+        {"1005", Qt::Key_Down, "1"},  // over the hidden and the disabled button
+        {"1", Qt::Key_Right, "2"},
+        {"2", Qt::Key_Down, "1004"},  // wraps to the group's start, an edit without tab stop
+        {"1", Qt::Key_Left, "1005"},
+        {"1005", Qt::Key_Up, "1004"},
+        {"1000", Qt::Key_Down, "1000"},  // an edit keeps its arrow keys
+        {"1000", Qt::Key_Left, "1000"},
+        {"1004", Qt::Key_Up, "1004"},
+    };
+    ShowActive(dialog);
+    for (const Case& c : cases) {
+        QWidget* from = dialog.findChild<QWidget*>(c.from);
+        from->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(from, c.key);
+        EXPECT_EQ(FocusName(dialog), c.to) << c.from << " key " << c.key;
+    }
+    EXPECT_EQ(goPresses + checkClicks, 0);  // moving presses nothing
+}
+
+TEST_F(KeyboardTest, ARadioButtonReachedByTheArrowKeysIsCheckedAndClicked) {
+    int fastClicks = 0;
+    dialog.OnClicked(1003, [&fastClicks] { ++fastClicks; });
+    dialog.SetCheck(1002, 1);
+    ShowActive(dialog);
+    dialog.GetDlgItem(1002)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(dialog.GetDlgItem(1002), Qt::Key_Down);
+    EXPECT_EQ(FocusName(dialog), "1003");
+    EXPECT_EQ(dialog.GetCheck(1003), 1);
+    EXPECT_EQ(dialog.GetCheck(1002), 0);
+    EXPECT_EQ(fastClicks, 1);
+    QTest::keyClick(dialog.GetDlgItem(1003), Qt::Key_Down);  // wraps to the group's first
+    EXPECT_EQ(FocusName(dialog), "1002");
+    EXPECT_EQ(dialog.GetCheck(1002), 1);
+    EXPECT_EQ(fastClicks, 1);
+}
+
 TEST_F(KeyboardTest, RadioButtonsOfAGroupAreExclusive) {
     dialog.SetCheck(1002, 1);
     dialog.Item<QRadioButton>(1003)->click();

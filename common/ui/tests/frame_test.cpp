@@ -269,19 +269,62 @@ TEST_F(FrameTest, TheContextMenuHoldsASeparatorAndTheAboutEntry) {
     EXPECT_EQ(answerer.Unexpected(), 0);
 }
 
-TEST_F(FrameTest, ShiftF10AndTheMenuKeyOpenTheContextMenu) {
+// Shift+F10 and the Menu key do the same on every control: the frame's menu where the control
+// has no menu of its own, the edit's own menu with the About entry at its end in an edit.
+TEST_F(FrameTest, ShiftF10AndTheMenuKeyOpenTheSameMenuOnEveryControl) {
+    struct Case {
+        int control;
+        const char* menu;  // object name of the menu that opens
+    };
+    const Case cases[] = {
+        {1004, "windowMenu"},  // push button
+        {1001, "windowMenu"},  // check box
+        {1008, "windowMenu"},  // slider
+        {1002, "windowMenu"},  // list box
+        {1000, "editMenu"},    // edit
+        {1010, "editMenu"},    // read-only edit
+    };
     ShowActive(dialog);
-    QTest::keyClick(dialog.focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
-    EXPECT_TRUE(dialog.WindowMenu()->isVisible());
-    dialog.WindowMenu()->hide();
-    // The Menu key reaches the window as a keyboard context-menu event; a button passes it on.
-    QWidget* button = dialog.GetDlgItem(1004);
-    button->setFocus();
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1),
-                              button->mapToGlobal(QPoint(1, 1)));
-    QApplication::sendEvent(button, &menuKey);
-    EXPECT_TRUE(dialog.WindowMenu()->isVisible());
-    dialog.WindowMenu()->hide();
+    for (const Case& c : cases) {
+        for (const QKeySequence& keys :
+             {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+            SCOPED_TRACE(std::to_string(c.control) + " " + keys.toString().toStdString());
+            QWidget* control = dialog.GetDlgItem(c.control);
+            control->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(control, keys[0].key(), keys[0].keyboardModifiers());
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(menu->objectName(), c.menu);
+            ASSERT_FALSE(menu->actions().isEmpty());
+            EXPECT_EQ(menu->actions().back()->objectName(), "about");
+            EXPECT_EQ(menu->actions().back()->text(), "&About Demo...");
+            if (std::string(c.menu) == "editMenu") {
+                EXPECT_GT(menu->actions().size(), 4);  // the edit's own commands come first
+                EXPECT_EQ(menu->parentWidget(), control);
+            }
+            menu->close();
+            // The offscreen platform leaves the closed menu's window active.
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        }
+    }
+}
+
+TEST_F(FrameTest, AnEditMenusAboutEntryOpensTheAboutBox) {
+    ShowActive(dialog);
+    QWidget* edit = dialog.GetDlgItem(1000);
+    // A right-click gives the same menu as the keys.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            edit->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(edit, &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->objectName(), "editMenu");
+    answerer.Expect(PressOk());
+    menu->actions().back()->trigger();
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].title, "About Demo");
+    menu->close();
 }
 
 TEST_F(FrameTest, SystemCommandsSixteenToThirtyOneOpenTheAboutBox) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QString>
 #include <functional>
@@ -94,11 +95,21 @@ class Dialog : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Building (dialog_controls.cpp).
     void BuildControls();
+    void ConnectLabelMnemonics();
+    // Controls 1 and 2 take the OK and cancel routes (dialog.cpp).
     void ConnectStandardButtons();
+    // Accessible names (dialog_accessibility.cpp).
+    void NameControlsFromLayout();
+    // Keyboard navigation (dialog_keyboard.cpp).
     QWidget* ControlOf(QWidget* widget) const;
+    std::size_t IndexOf(const QObject* control) const;  // controls_.size() when it is none
     bool TakesTabStop(std::size_t index) const;
     QWidget* TabTarget(std::size_t index) const;
+    bool TakesArrowFocus(std::size_t index) const;
+    bool MoveInGroup(std::size_t index, bool forward);
+    bool HandleArrowKey(QObject* watched, const QKeyEvent& key);
 
     std::string tool_;
     DialogTemplate template_;

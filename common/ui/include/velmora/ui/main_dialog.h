@@ -2,8 +2,9 @@
 // with a minimise button and no maximise button, a task-bar entry, and the About entry. A window
 // manager's window menu cannot be extended, so the entries the frame would append there (a
 // separator, then the About entry) make up the dialog's context menu: right-click on the
-// dialog's background, Shift+F10 or the Menu key. Choosing the About entry is system command
-// 0x0010, which OnSysCommand handles.
+// dialog's background or on a control without a menu of its own, Shift+F10 or the Menu key
+// there. An edit keeps its own menu, with the About entry added at its end, for the mouse and
+// both keys alike. Choosing the About entry is system command 0x0010, which OnSysCommand handles.
 #pragma once
 
 #include <QIcon>
@@ -74,8 +75,15 @@ class MainDialog : public Dialog {
     // it first, then adds its own steps.
     bool OnInitDialog() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // A separator and the About entry at the end of `menu`, when the tool has an About entry.
+    void AddAboutEntry(QMenu& menu);
+    // Shift+F10 and the Menu key: a keyboard context-menu event to the focused control.
+    void OpenMenuFromKeyboard();
+    bool PopupEditMenu(QObject* watched, const QContextMenuEvent& event);
+
     QIcon m_hAppIcon;
     QMenu* windowMenu_ = nullptr;
 };
