@@ -1,7 +1,9 @@
 # The two commands of the README:
 #   make run [TOOL=tidrak] [ARGS="..."]   build and start a tool (installs missing packages)
 #   make test                             build and pass the whole test suite
-# and the others: make build, make bench, make screenshots, make format.
+# and the others: make build, make bench, make screenshots, make format,
+#   make install [PREFIX=/usr/local] [DESTDIR=]   install the build (cmake --install)
+#   make package                                  build velmora_VERSION_ARCH.deb in build-package/
 
 TOOL ?= tidrak
 ARGS ?=
@@ -9,11 +11,15 @@ JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
+PACKAGE_BUILD := build-package
+PREFIX ?= /usr/local
+DESTDIR ?=
 FUZZ_SECONDS ?= 60
 
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-main test-asan test-fuzz bench screenshots format clean
+.PHONY: all deps configure build run test test-main test-asan test-fuzz bench screenshots format \
+        install package clean
 
 all: build
 
@@ -53,6 +59,21 @@ test-fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -L fuzz --no-tests=ignore
 
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The package is built as Debian builds its own: no tests, Debian's compiler and linker flags
+# (hardening included) and no build type's flags of CMake's own on top of them.
+package: deps
+	DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIONS; \
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
+	  -DVELMORA_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack
+	@ls $(PACKAGE_BUILD)/velmora_*.deb
+
 bench: build
 	bench/run-all $(BUILD)
 
@@ -63,4 +84,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) compile_commands.json
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) compile_commands.json

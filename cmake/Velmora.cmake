@@ -5,6 +5,13 @@ if(VELMORA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The installed programs live in a folder of their own; only the front command `velmora` is on
+# the PATH, and it finds them at this path relative to its own folder.
+set(VELMORA_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/velmora)
+# A dialog program's application id is this prefix and the tool's name: the name of its
+# .desktop file, its icon and its AppStream metainfo, and Qt's desktop file name.
+set(VELMORA_APPLICATION_ID_PREFIX "org.velmora.")
+
 # Warnings for our own code; third-party headers come in as system headers.
 function(velmora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
@@ -23,7 +30,11 @@ endfunction()
 # A GoogleTest executable registered with CTest:
 # velmora_test(name SOURCES ... [DEPS ...] [QT [SCALES factor...]]) -- QT tests run on the
 # offscreen platform; with SCALES once per factor (QT_SCALE_FACTOR), as name.x<factor>.<test>.
+# Without BUILD_TESTING nothing is built.
 function(velmora_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS;SCALES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
@@ -104,6 +115,10 @@ function(velmora_dialog_program tool)
            COMMAND ${tool} --grab ${CMAKE_CURRENT_BINARY_DIR}/grab)
   set_tests_properties(${tool}.starts_and_grabs_its_dialogs PROPERTIES
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
+  add_test(NAME ${tool}.without_display_names_the_command_line
+           COMMAND sh ${PROJECT_SOURCE_DIR}/common/ui/testing/without_display_test.sh
+                   $<TARGET_FILE:${tool}> ${tool})
+  set_tests_properties(${tool}.without_display_names_the_command_line PROPERTIES TIMEOUT 60)
 endfunction()
 
 # A tool's dialogs as a library that its program and its dialog tests share:
@@ -119,6 +134,9 @@ endfunction()
 # Offscreen tests of a tool's dialogs, with the tool's templates and pictures compiled in:
 # velmora_dialog_test(tool SOURCES ... [DEPS ...]) makes <tool>_dialog_tests.
 function(velmora_dialog_test tool)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   velmora_test(${tool}_dialog_tests QT SOURCES ${ARG_SOURCES} DEPS ${tool}_dialogs ${ARG_DEPS})
   velmora_tool_resources(${tool}_dialog_tests ${tool})

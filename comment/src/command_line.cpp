@@ -78,7 +78,7 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
     using velmora::cli::Completion;
     static const velmora::cli::CommandLineSpec declaration{
         "comment",
-        "copies the comments of a C, C++, Visual Basic or HTML source into a text file",
+        "copies the comments of a C, C++, Visual Basic or HTML source file",
         {"[--append] SOURCE DESTINATION"},
         "The extract has CR LF line ends. The source's extension picks the scanner: " +
             SupportedExtensions() +

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QPixmap>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "velmora/ui/resources.h"
 
@@ -27,6 +30,46 @@ std::string GrabFolder(int argc, char** argv, bool& missing) {
     return {};
 }
 
+// Qt ends the process with a fatal message (and an abort) when its platform cannot open a
+// display. While the application is being created, that message becomes the one line below and
+// exit status 1, and the other messages wait: they are passed on once the application stands,
+// and dropped with the fatal one, since they only tell how the display could not be opened.
+std::string g_toolWithoutDisplay;
+QtMessageHandler g_previousHandler = nullptr;
+std::vector<std::pair<QtMsgType, QString>> g_heldMessages;
+
+void ReportNoDisplay() {
+    const char* tool = g_toolWithoutDisplay.c_str();
+    std::fprintf(stderr,
+                 "%s: no display to open the dialog on; the command line works without one: %s "
+                 "--help\n",
+                 tool, tool);
+    std::fflush(stderr);
+}
+
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) {
+        ReportNoDisplay();
+        std::_Exit(1);
+    }
+    const bool named = context.category != nullptr && std::strcmp(context.category, "default") != 0;
+    g_heldMessages.emplace_back(
+        type, named ? QString::fromUtf8(context.category) + ": " + message : message);
+}
+
+void PassOnHeldMessages() {
+    for (const auto& [type, message] : g_heldMessages) {
+        g_previousHandler(type, QMessageLogContext(), message);
+    }
+    g_heldMessages.clear();
+}
+
+// Qt's own choice on Linux without QT_QPA_PLATFORM needs an X or Wayland display.
+bool NoDisplayNamed() {
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+           qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 }  // namespace
 
 void DialogProgram::AddGrab(std::string name, DialogFactory factory) {
@@ -45,8 +88,19 @@ int DialogProgram::Run(int argc, char** argv, const MainFactory& createMain) {
         // Pictures need no display.
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    g_toolWithoutDisplay = tool_;
+    if (grabFolder.empty() && NoDisplayNamed()) {
+        ReportNoDisplay();
+        return 1;
+    }
+    g_previousHandler = qInstallMessageHandler(HoldMessage);
     QApplication application(argc, argv);
+    qInstallMessageHandler(g_previousHandler);
+    PassOnHeldMessages();
     QApplication::setApplicationName(QString::fromStdString(tool_));
+    // Docks and Wayland compositors match the window to its .desktop file and icon by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_APPLICATION_ID_PREFIX) +
+                                        QString::fromStdString(tool_));
     QApplication::setWindowIcon(ToolIcon(tool_));
     if (!grabFolder.empty()) {
         return Grab(createMain, grabFolder) ? 0 : 1;

@@ -1,0 +1,37 @@
+# The Debian package: `make package` (or `cpack` in a build folder) makes velmora_VERSION_ARCH.deb
+# from what `cmake --install` installs, under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME velmora)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Velmora collection developers")
+set(CPACK_PACKAGE_CONTACT "The Velmora collection developers <developers@velmora.org>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
+set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries' packages come from the programs themselves (dpkg-shlibdeps); the dialogs need
+# some font, and DejaVu is what Debian installs with Qt anyway.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small utilities for programmers, with dialogs and command lines")
+# CPack puts the summary in front of this as the synopsis line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The Velmora collection: eight small programmer's utilities, started through
+one command, velmora:
+ - tidrak deletes the build intermediates of a project directory;
+ - murkel hides a file's content from a casual look with a password (XOR);
+ - comment copies the comments of a C, C++, Visual Basic or HTML source;
+ - tintra mixes a colour and copies its hexadecimal code;
+ - ordix shows the character codes of a string;
+ - ermino describes a numeric error code;
+ - run opens a file by its desktop association, in its own folder;
+ - info prints the version strings of a Windows PE executable.
+The first six open a small dialog (with a menu entry each) or work on the
+command line; the last two are console programs.")
+
+include(CPack)

@@ -1,0 +1,104 @@
+#include "front/front_command.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "velmora/terminal_text.h"
+
+namespace front {
+
+namespace cli = velmora::cli;
+
+const cli::CommandLineSpec& CommandLineDeclaration() {
+    static const cli::CommandLineSpec spec{
+        .program = "velmora",
+        .summary = "starts a tool of the Velmora collection",
+        .synopses = {"TOOL [ARGUMENT...]"},
+        .description =
+            "Starts TOOL with the ARGUMENTs as they are given: 'velmora tidrak "
+            "--dry-run .' runs 'tidrak --dry-run .'. Without a TOOL, lists the tools.",
+        .options = {},
+        .operands = {{"TOOL", cli::Completion::None}, {"ARGUMENT...", cli::Completion::File}},
+        .exitStatus =
+            "the tool's own status once it runs; 0 the list or the version was "
+            "printed, 2 no such tool or an unknown option, 126 the tool could not be "
+            "started, 127 the tool is not installed",
+    };
+    return spec;
+}
+
+std::vector<cli::OptionSpec> OptionsOf(const Tool& tool) {
+    return tool.standardOptions ? cli::AllOptions(*tool.declaration) : tool.declaration->options;
+}
+
+void WriteToolList(const std::vector<Tool>& tools, std::ostream& out) {
+    std::size_t width = 0;
+    for (const Tool& tool : tools) {
+        width = std::max(width, tool.declaration->program.size());
+    }
+    for (const Tool& tool : tools) {
+        const cli::CommandLineSpec& spec = *tool.declaration;
+        out << "  " << spec.program << std::string(width - spec.program.size() + 2, ' ')
+            << spec.summary << '\n';
+    }
+}
+
+namespace {
+
+void WriteHelp(const std::vector<Tool>& tools, std::ostream& out) {
+    cli::WriteUsage(CommandLineDeclaration(), out);
+    out << "\nThe tools:\n";
+    WriteToolList(tools, out);
+    out << "\nEach tool explains itself: velmora TOOL --help\n";
+}
+
+bool IsTool(const std::vector<Tool>& tools, const std::string& name) {
+    return std::any_of(tools.begin(), tools.end(),
+                       [&](const Tool& tool) { return tool.declaration->program == name; });
+}
+
+int StartTool(const std::string& name, const std::vector<std::string>& arguments,
+              const std::string& programFolder, std::ostream& err, ProgramStarter& starter) {
+    const std::string path = programFolder + "/" + name;
+    std::vector<std::string> toolArguments{name};
+    toolArguments.insert(toolArguments.end(), arguments.begin() + 1, arguments.end());
+    const int error = starter.Start(path, toolArguments);
+    err << cli::SystemErrorLine("velmora", path, error) << '\n';
+    return error == ENOENT ? kNotInstalled : kCannotStart;
+}
+
+}  // namespace
+
+int RunFrontCommand(const std::vector<std::string>& arguments, const std::vector<Tool>& tools,
+                    const std::string& programFolder, std::ostream& out, std::ostream& err,
+                    ProgramStarter& starter) {
+    const cli::CommandLineSpec& spec = CommandLineDeclaration();
+    if (arguments.empty() || arguments.front() == "--help" || arguments.front() == "-h") {
+        WriteHelp(tools, out);
+        return kListed;
+    }
+    const std::string& first = arguments.front();
+    if (first == "--version" || first == "-V") {
+        out << cli::VersionText(spec) << '\n';
+        return kListed;
+    }
+    if (first.starts_with('-')) {
+        return cli::UsageError(spec, err,
+                               "unknown option '" + velmora::EscapeForTerminal(first) +
+                                   "'; the options go after the tool's name");
+    }
+    if (!IsTool(tools, first)) {
+        return cli::UsageError(
+            spec, err,
+            "'" + velmora::EscapeForTerminal(first) + "' is not a tool of the collection");
+    }
+    return StartTool(first, arguments, programFolder, err, starter);
+}
+
+std::string ProgramFolderFor(const std::string& executable, const std::string& relativeFolder) {
+    const std::size_t slash = executable.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : executable.substr(0, slash);
+    return folder + "/" + relativeFolder;
+}
+
+}  // namespace front

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR and checks what a user gets:
+#   installed_tree_test.sh CMAKE BUILD_DIR APPLICATION_ID_PREFIX
+set -u
+cmake=$1
+build=$2
+prefix_id=$3
+dialog_programs=(tidrak murkel comment tintra ordix ermino)
+programs=("${dialog_programs[@]}" run info)
+scratch=$(mktemp -d) || exit 1
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+# expect NAME STATUS EXPECTED-OUTPUT-PATTERN COMMAND...: the status and a grep pattern on the
+# combined output.
+expect() {
+  local name=$1 status=$2 pattern=$3
+  shift 3
+  local output actual
+  output=$("$@" </dev/null 2>&1)
+  actual=$?
+  if [ "$actual" -ne "$status" ] || ! grep -qE -- "$pattern" <<<"$output"; then
+    fail "$name: status $actual (expected $status), output:"
+    printf '%s\n' "$output" | head -20
+  fi
+}
+
+stage=$scratch/stage
+if ! DESTDIR=$stage "$cmake" --install "$build" --prefix /usr >"$scratch/install.log" 2>&1; then
+  cat "$scratch/install.log"
+  fail "cmake --install"
+  exit 1
+fi
+usr=$stage/usr
+
+# The PATH gets the front command alone; the programs live in their own folder.
+[ "$(ls "$usr/bin")" = velmora ] || fail "bin holds $(ls "$usr/bin" | tr '\n' ' ')"
+for program in "${programs[@]}"; do
+  [ -x "$usr/libexec/velmora/$program" ] || fail "libexec/velmora/$program missing"
+done
+
+# Menu entries, metainfo and icons, each under the program's application id.
+for tool in "${dialog_programs[@]}"; do
+  id=$prefix_id$tool
+  desktop=$usr/share/applications/$id.desktop
+  metainfo=$usr/share/metainfo/$id.metainfo.xml
+  output=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$output" ] ||
+    fail "desktop-file-validate $id.desktop: $output"
+  grep -qx "Exec=velmora $tool" "$desktop" || fail "$id.desktop does not start velmora $tool"
+  grep -qx "Icon=$id" "$desktop" || fail "$id.desktop does not name the icon $id"
+  appstreamcli validate --no-net --pedantic "$metainfo" >"$scratch/as.log" 2>&1 ||
+    { cat "$scratch/as.log"; fail "appstreamcli validate $id.metainfo.xml"; }
+  grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "$id.metainfo.xml does not name $id.desktop"
+  [ -s "$usr/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "$id.svg missing"
+  for size in 16 22 24 32 48 64 128 256; do
+    png=$usr/share/icons/hicolor/${size}x${size}/apps/$id.png
+    file "$png" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA" ||
+      fail "$png: $(file -b "$png")"
+  done
+done
+# The metainfo, the menu entries and the icons agree with each other.
+appstreamcli validate-tree --no-net "$usr" >"$scratch/tree.log" 2>&1 ||
+  { cat "$scratch/tree.log"; fail "appstreamcli validate-tree"; }
+
+# Every man page renders without a warning and lists every option its program's help names.
+man_pages=(velmora)
+for program in "${programs[@]}"; do
+  man_pages+=("velmora-$program")
+done
+for page in "${man_pages[@]}"; do
+  file=$usr/share/man/man1/$page.1.gz
+  [ -s "$file" ] || { fail "$page.1.gz missing"; continue; }
+  warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$file" 2>&1 >"$scratch/$page.txt")
+  [ -z "$warnings" ] || fail "man --warnings $page: $warnings"
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS"; do
+    grep -q "^$section" "$scratch/$page.txt" || fail "$page has no $section section"
+  done
+done
+for tool in "${dialog_programs[@]}"; do
+  help=$("$usr/bin/velmora" "$tool" --help 2>&1)
+  for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
+    grep -qF -- "$option" "$scratch/velmora-$tool.txt" ||
+      fail "velmora-$tool(1) does not list $option"
+  done
+done
+for program in "${programs[@]}"; do
+  grep -qE "^ +$program\$" "$scratch/velmora.txt" || fail "velmora(1) does not list $program"
+done
+
+# The front command, run from the staged tree.
+velmora=$usr/bin/velmora
+expect list 0 '^  tidrak  ' "$velmora"
+expect help 0 '^  info  +[a-z]' "$velmora" --help
+expect version 0 '^velmora 1\.0' "$velmora" --version
+expect unknown-tool 2 "'nosuch' is not a tool" "$velmora" nosuch
+for tool in "${dialog_programs[@]}"; do
+  expect "$tool --help" 0 "^usage: $tool " "$velmora" "$tool" --help
+done
+expect "tintra 1 2 3" 0 '^#010203$' "$velmora" tintra 1 2 3
+expect "info alone" 0 '^syntax : info filename\.exe$' "$velmora" info
+expect "run ?" 0 '^run opens one file' "$velmora" run '?'
+expect "ordix --" 0 '^45 120 $' "$velmora" ordix -- -x
+expect "no display" 1 '^tidrak: no display to open the dialog on; the command line works without one: tidrak --help$' \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$velmora" tidrak
+mkdir -p "$scratch/project/Debug"
+: >"$scratch/project/Debug/main.obj"
+expect "tidrak --dry-run" 0 "project/Debug/main.obj" "$velmora" tidrak --dry-run "$scratch/project"
+[ -e "$scratch/project/Debug/main.obj" ] || fail "tidrak --dry-run deleted a file"
+
+# The same tree moved elsewhere, and reached through a link, still finds its programs.
+mv "$stage" "$scratch/moved"
+expect moved 0 '^#FFFFFF$' "$scratch/moved/usr/bin/velmora" tintra 255 255 255
+ln -s "$scratch/moved/usr/bin/velmora" "$scratch/link-to-velmora"
+expect "through a link" 0 '^#000000$' "$scratch/link-to-velmora" tintra 0 0 0
+rm "$scratch/moved/usr/libexec/velmora/ermino"
+expect "program missing" 127 'velmora: .*/libexec/velmora/ermino: No such file or directory' \
+  "$scratch/moved/usr/bin/velmora" ermino 2
+
+[ "$failures" -eq 0 ] && echo "installed tree: every check passed"
+exit "$failures"
