@@ -12,14 +12,6 @@ std::string Counted(std::uint64_t count, const char* singular, const char* plura
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
-std::uint64_t SizeOf(const std::string& path) {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0 || status.st_size < 0) {
-        return 0;
-    }
-    return static_cast<std::uint64_t>(status.st_size);
-}
-
 }  // namespace
 
 std::string FormatByteSize(std::uint64_t bytes) {
@@ -63,8 +55,8 @@ FileDisposer::FileDisposer(Disposal disposal, bool dryRun, LocalFileSystem& file
 
 Removal FileDisposer::Dispose(const std::string& path, std::string& reason) {
     reason.clear();
-    const std::uint64_t size = SizeOf(path);  // before the file goes
-    const Removal removal = Act(path, reason);
+    std::uint64_t size = 0;  // taken by the check, before the file goes
+    const Removal removal = Act(path, size, reason);
     if (removal == Removal::Removed) {
         tally_.files++;
         tally_.bytes += size;
@@ -74,16 +66,16 @@ Removal FileDisposer::Dispose(const std::string& path, std::string& reason) {
     return removal;
 }
 
-Removal FileDisposer::Act(const std::string& path, std::string& reason) {
+Removal FileDisposer::Act(const std::string& path, std::uint64_t& size, std::string& reason) {
     if (disposal_ == Disposal::Trash) {
-        return TrashFile(path, reason);
+        return TrashFile(path, size, reason);
     }
-    return dryRun_ ? fileSystem_.CheckRemoval(path) : fileSystem_.RemoveFile(path);
+    return dryRun_ ? fileSystem_.CheckRemoval(path, &size) : fileSystem_.RemoveFile(path, &size);
 }
 
 // The trash takes only what the run would delete, so --trash never reaches further.
-Removal FileDisposer::TrashFile(const std::string& path, std::string& reason) {
-    const Removal check = fileSystem_.CheckRemoval(path);
+Removal FileDisposer::TrashFile(const std::string& path, std::uint64_t& size, std::string& reason) {
+    const Removal check = fileSystem_.CheckRemoval(path, &size);
     if (check != Removal::Removed) {
         return check;
     }

@@ -87,6 +87,7 @@ std::vector<std::string> LocalFileSystem::ListFiles(const std::string& directory
         return velmora::LessIgnoringAsciiCase(a, b);
     });
     lastListedDirectory_ = directory;
+    folderRights_.reset();  // a new listing reads its folder's rights afresh
     return names;
 }
 
@@ -120,23 +121,6 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Unlinking changes the folder: it needs write and search permission there, and in a sticky
-// folder the file or the folder must be the user's own (root may do either).
-bool FolderLetsRemove(const std::string& folder, const struct stat& file) {
-    struct stat status {};
-    if (stat(folder.c_str(), &status) != 0 ||
-        faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        return false;
-    }
-    const uid_t user = geteuid();
-    if ((status.st_mode & S_ISVTX) == 0 || user == 0 || file.st_uid == user ||
-        status.st_uid == user) {
-        return true;
-    }
-    errno = EPERM;  // what unlink answers in a sticky folder
-    return false;
-}
-
 }  // namespace
 
 std::vector<std::string> LocalFileSystem::ListSubdirectories(const std::string& directory) const {
@@ -148,7 +132,27 @@ std::optional<std::vector<std::string>> LocalFileSystem::ReadSubdirectories(
     return Subdirectories(directory, true);
 }
 
-Removal LocalFileSystem::CheckRemoval(const std::string& path) const {
+// Unlinking changes the folder: it needs write and search permission there, and in a sticky
+// folder the file or the folder must be the user's own (root may do either).
+const LocalFileSystem::FolderRights& LocalFileSystem::RightsOf(const std::string& folder) const {
+    if (folderRights_ && folderRights_->folder == folder) {
+        return *folderRights_;
+    }
+    FolderRights rights;
+    rights.folder = folder;
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0 ||
+        faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        rights.errorNumber = errno;
+    } else {
+        rights.mayChange = true;
+        rights.sticky = (status.st_mode & S_ISVTX) != 0;
+        rights.owner = status.st_uid;
+    }
+    return folderRights_.emplace(std::move(rights));
+}
+
+Removal LocalFileSystem::CheckRemoval(const std::string& path, std::uint64_t* size) const {
     struct stat status {};
     if (lstat(path.c_str(), &status) != 0) {
         return errno == ENOENT ? Removal::Vanished : Removal::Refused;
@@ -156,15 +160,28 @@ Removal LocalFileSystem::CheckRemoval(const std::string& path) const {
     if (!S_ISREG(status.st_mode)) {
         return Removal::Refused;
     }
+    if (size != nullptr) {
+        *size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    }
     const bool hasWriteBit = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    const bool removable = hasWriteBit &&
-                           faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 &&
-                           FolderLetsRemove(FolderOf(path), status);
-    return removable ? Removal::Removed : Removal::Refused;
+    if (!hasWriteBit || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        return Removal::Refused;
+    }
+    const FolderRights& folder = RightsOf(FolderOf(path));
+    if (!folder.mayChange) {
+        errno = folder.errorNumber;
+        return Removal::Refused;
+    }
+    static const uid_t user = geteuid();
+    if (folder.sticky && user != 0 && status.st_uid != user && folder.owner != user) {
+        errno = EPERM;  // what unlink answers in a sticky folder
+        return Removal::Refused;
+    }
+    return Removal::Removed;
 }
 
-Removal LocalFileSystem::RemoveFile(const std::string& path) const {
-    const Removal check = CheckRemoval(path);
+Removal LocalFileSystem::RemoveFile(const std::string& path, std::uint64_t* size) const {
+    const Removal check = CheckRemoval(path, size);
     if (check != Removal::Removed || unlink(path.c_str()) == 0) {
         return check;
     }

@@ -42,8 +42,8 @@ class FileDisposer {
     const DisposalTally& tally() const { return tally_; }
 
   private:
-    Removal Act(const std::string& path, std::string& reason);
-    Removal TrashFile(const std::string& path, std::string& reason);
+    Removal Act(const std::string& path, std::uint64_t& size, std::string& reason);
+    Removal TrashFile(const std::string& path, std::uint64_t& size, std::string& reason);
 
     Disposal disposal_;
     bool dryRun_;

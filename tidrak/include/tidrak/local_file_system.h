@@ -2,6 +2,7 @@
 // run expects them, shared by the command line and the dialog.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,17 +38,30 @@ class LocalFileSystem {
     // regular file that is not read-only, in a folder the user may change (write and search
     // permission; in a sticky folder, the user's own file or folder). A file is read-only when
     // its mode has no write bit or the user may not write it; the mode check holds for root too,
-    // who may write anything. The dry run lists exactly the files this accepts.
-    Removal CheckRemoval(const std::string& path) const;
+    // who may write anything. The dry run lists exactly the files this accepts. The folder's
+    // rights are read once for the files of one folder, anew after each listing. `size`, when
+    // given, receives the file's size as the check saw it.
+    Removal CheckRemoval(const std::string& path, std::uint64_t* size = nullptr) const;
 
     // Unlinks the file unless CheckRemoval refuses it.
-    Removal RemoveFile(const std::string& path) const;
+    Removal RemoveFile(const std::string& path, std::uint64_t* size = nullptr) const;
 
     // The last directory that ListFiles could read: where a later directory browse starts.
     const std::string& LastListedDirectory() const { return lastListedDirectory_; }
 
   private:
+    // What a folder allows for unlinking its files.
+    struct FolderRights {
+        std::string folder;
+        bool mayChange = false;  // write and search permission
+        bool sticky = false;
+        unsigned owner = 0;
+        int errorNumber = 0;  // why it may not be changed
+    };
+    const FolderRights& RightsOf(const std::string& folder) const;
+
     std::string lastListedDirectory_;
+    mutable std::optional<FolderRights> folderRights_;
 };
 
 }  // namespace tidrak
