@@ -53,6 +53,10 @@ for tool in "${dialog_programs[@]}"; do
     fail "desktop-file-validate $id.desktop: $output"
   grep -qx "Exec=velmora $tool" "$desktop" || fail "$id.desktop does not start velmora $tool"
   grep -qx "Icon=$id" "$desktop" || fail "$id.desktop does not name the icon $id"
+  # On X11 a dock ties a window to its menu entry by the window's class, which is the
+  # program's name (the front command starts it under that name).
+  grep -qx "StartupWMClass=$tool" "$desktop" ||
+    fail "$id.desktop does not name the window class $tool"
   appstreamcli validate --no-net --pedantic "$metainfo" >"$scratch/as.log" 2>&1 ||
     { cat "$scratch/as.log"; fail "appstreamcli validate $id.metainfo.xml"; }
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
