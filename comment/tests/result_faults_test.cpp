@@ -70,6 +70,7 @@ const FaultCase kAppending[] = {
     {"FullDisk", Fault::FullDisk, true, false, Folder::Plain, 1, Outcome::Old},
     {"FileSizeLimit", Fault::FileSizeLimit, true, false, Folder::Plain, 1, Outcome::Old},
     {"TwoWriters", Fault::SecondWriter, true, false, Folder::Plain, 0, Outcome::New},
+    {"TwoWritersIntoANewFile", Fault::SecondWriter, false, false, Folder::Plain, 0, Outcome::New},
     {"ReadOnlyFolder", Fault::None, true, false, Folder::ReadOnly, 0, Outcome::New},
     {"ReadOnlyFolderAndTerminated", Fault::Terminate, true, false, Folder::ReadOnly, 128 + SIGTERM, Outcome::Old},
     {"StickyFolderAndFileSizeLimit", Fault::FileSizeLimit, true, false, Folder::Sticky, 1, Outcome::Old},
