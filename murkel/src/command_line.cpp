@@ -89,9 +89,12 @@ std::optional<std::string> ReadKeyFile(const std::string& path, std::istream& st
     std::ifstream file(path, std::ios::binary);
     // A folder opens as a stream but reads as nothing, which is not an empty key file.
     struct stat status {};
-    const int error = !file                                                         ? errno
-                      : stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) ? EISDIR
-                                                                                    : 0;
+    int error = 0;
+    if (!file) {
+        error = errno;
+    } else if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        error = EISDIR;
+    }
     if (error != 0) {
         err << "murkel: cannot read the key file\n"
             << velmora::cli::SystemErrorLine("murkel", path, error) << '\n';
