@@ -1,5 +1,8 @@
 #include "comment/extraction.h"
 
+#include <cerrno>
+#include <optional>
+
 namespace comment {
 
 namespace {
@@ -8,11 +11,37 @@ bool IsDestinationFailure(ScanResult result) {
     return result == kDestinationNotOpened || result == kWriteFailed;
 }
 
+// The run's shared result file takes the extract when some source was scanned and the
+// destination never failed; otherwise the destination keeps what it held.
+void FinishRunResult(std::optional<velmora::ResultFile>& result, bool anyScanned,
+                     const std::string& lastSource, ExtractionOutcome& outcome,
+                     ExtractionHost& host) {
+    if (!result) {
+        return;
+    }
+    if (!anyScanned || outcome.destinationFailed) {
+        result->Abandon();
+        return;
+    }
+    int systemError = 0;
+    if (!result->Commit(systemError)) {
+        errno = systemError;
+        host.ShowMessage(kWriteFailedText, kErrorTitle);
+        host.ReportFailedScan(lastSource, kWriteFailed);
+        outcome.failedSources++;
+        outcome.destinationFailed = true;
+    }
+}
+
 }  // namespace
 
 ExtractionOutcome ExtractComments(const Extraction& extraction, ExtractionHost& host) {
     ExtractionOutcome outcome;
     bool anyScanned = false;
+    // Several sources into a file: one result for the whole run, so that a signal or a failed
+    // write part way leaves the destination as it was, not with the first sources' extract.
+    std::optional<velmora::ResultFile> runResult;
+    const bool sharesResult = extraction.sources.size() > 1 && extraction.destinationFd < 0;
     // "APPEND !" answers the user's --append, once a run, not the appends that follow.
     bool noticeDue = extraction.append;
     for (std::size_t i = 0; i < extraction.sources.size(); ++i) {
@@ -29,6 +58,10 @@ ExtractionOutcome ExtractComments(const Extraction& extraction, ExtractionHost& 
         options.lineLabels = extraction.lineLabels;
         options.destinationFd = extraction.destinationFd;
         options.escapeForTerminal = extraction.escapeForTerminal;
+        if (sharesResult) {
+            options.runResult = &runResult;
+            options.runAppends = extraction.append;
+        }
         const ScanResult result =
             ScanComments(*language, source, extraction.destinationPath, options, host);
         noticeDue = noticeDue && *language != Language::C;
@@ -43,6 +76,9 @@ ExtractionOutcome ExtractComments(const Extraction& extraction, ExtractionHost& 
             outcome.failedSources += extraction.sources.size() - i - 1;
             break;
         }
+    }
+    if (!extraction.sources.empty()) {
+        FinishRunResult(runResult, anyScanned, extraction.sources.back(), outcome, host);
     }
     return outcome;
 }

@@ -251,6 +251,9 @@ class ScanOutput {
         if (options.destinationFd >= 0) {
             return ScanOutput(options.destinationFd, std::nullopt);
         }
+        if (options.runResult) {
+            return OpenShared(path, options);
+        }
         int systemError = 0;
         auto file = velmora::ResultFile::Open(
             path, options.append ? velmora::ResultMode::Append : velmora::ResultMode::Replace,
@@ -267,6 +270,9 @@ class ScanOutput {
     void Abandon() {
         if (file_) {
             file_->Abandon();
+        } else if (sharedStart_ >= 0) {
+            [[maybe_unused]] const int ignored = ftruncate(fd_, sharedStart_);
+            lseek(fd_, sharedStart_, SEEK_SET);
         }
     }
     bool Commit() {
@@ -281,8 +287,33 @@ class ScanOutput {
   private:
     ScanOutput(int fd, std::optional<velmora::ResultFile> file) : fd_(fd), file_(std::move(file)) {}
 
+    // The run's result file, opened now if no earlier scan did; a scan's extract starts at
+    // its end.
+    static std::optional<ScanOutput> OpenShared(const std::string& path,
+                                                const ScanOptions& options) {
+        auto& shared = *options.runResult;
+        if (!shared) {
+            int systemError = 0;
+            shared = velmora::ResultFile::Open(
+                path,
+                options.runAppends ? velmora::ResultMode::Append : velmora::ResultMode::Replace,
+                systemError);
+            if (!shared) {
+                errno = systemError;
+                return std::nullopt;
+            }
+        }
+        ScanOutput output(shared->fd(), std::nullopt);
+        struct stat status {};
+        if (fstat(output.fd_, &status) == 0 && S_ISREG(status.st_mode)) {
+            output.sharedStart_ = status.st_size;
+        }
+        return output;
+    }
+
     int fd_;
     std::optional<velmora::ResultFile> file_;
+    off_t sharedStart_ = -1;  // where this scan's part of a shared result begins
 };
 
 // The bar is stepped whenever the count of characters since the last step reaches a tenth of

@@ -1,12 +1,18 @@
 // Comment's command line against the faults a result file must survive: whatever happens, the
 // destination holds its old content or the whole new extract (appended: the old content and
 // the whole extract after it), and nothing else is left.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include "velmora/testing/program_run.h"
 #include "velmora/testing/result_faults.h"
+#include "velmora/testing/temporary_folder.h"
 
 namespace comment {
 namespace {
@@ -70,16 +76,80 @@ const FaultCase kAppending[] = {
     {"FullDisk", Fault::FullDisk, true, false, Folder::Plain, 1, Outcome::Old},
     {"FileSizeLimit", Fault::FileSizeLimit, true, false, Folder::Plain, 1, Outcome::Old},
     {"TwoWriters", Fault::SecondWriter, true, false, Folder::Plain, 0, Outcome::New},
+    {"TwoWritersIntoANewFile", Fault::SecondWriter, false, false, Folder::Plain, 0, Outcome::New},
     {"ReadOnlyFolder", Fault::None, true, false, Folder::ReadOnly, 0, Outcome::New},
     {"ReadOnlyFolderAndTerminated", Fault::Terminate, true, false, Folder::ReadOnly, 128 + SIGTERM, Outcome::Old},
     {"StickyFolderAndFileSizeLimit", Fault::FileSizeLimit, true, false, Folder::Sticky, 1, Outcome::Old},
 };
 // clang-format on
 
+// Several sources make one result: a fault while the second is scanned leaves the destination
+// as it was, not with the first source's extract alone.
+struct SeveralSourcesCase {
+    const char* name;
+    bool append;
+    Fault fault;  // Terminate (part way through the second source) or FileSizeLimit
+    int expectedStatus;
+};
+
+// clang-format off
+const SeveralSourcesCase kSeveralSources[] = {
+    {"ReplacingTerminated", false, Fault::Terminate, 128 + SIGTERM},
+    {"AppendingTerminated", true, Fault::Terminate, 128 + SIGTERM},
+    {"ReplacingFileSizeLimit", false, Fault::FileSizeLimit, 1},
+    {"AppendingFileSizeLimit", true, Fault::FileSizeLimit, 1},
+};
+// clang-format on
+
+inline void PrintTo(const SeveralSourcesCase& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
+class CommentSeveralSources : public ::testing::TestWithParam<SeveralSourcesCase> {};
+
+TEST_P(CommentSeveralSources, FaultInALaterSourceLeavesTheOldContent) {
+    const auto& fault = GetParam();
+    velmora::testing::TemporaryFolder folder;
+    const auto work = folder.MakeFolder("work");
+    const std::string destination = work + "/dst";
+    velmora::testing::WriteFile(destination, velmora::testing::kOldContent);
+    const auto first = folder.Write("first.c", "/* first */\n");
+    const auto secondBytes = Source('b', std::size_t{1} << 20);
+    const auto second = fault.fault == Fault::Terminate ? folder.MakeFifo("second.c")
+                                                        : folder.Write("second.c", secondBytes);
+
+    velmora::testing::ProgramOptions options;
+    if (fault.append) {
+        options.arguments.push_back("--append");
+    }
+    options.arguments.insert(options.arguments.end(), {first, second, destination});
+    options.fileSizeLimit = fault.fault == Fault::FileSizeLimit ? 64 << 10 : -1;
+    velmora::testing::ChildProgram child(velmora::testing::BuiltProgram("comment"), options);
+    if (fault.fault == Fault::Terminate) {
+        const int writer = open(second.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        // Past the pipe's buffer, so that part of the second extract has been written.
+        for (std::size_t at = 0; at < secondBytes.size() / 2;) {
+            const auto count = write(writer, secondBytes.data() + at, secondBytes.size() / 2 - at);
+            ASSERT_GT(count, 0);
+            at += static_cast<std::size_t>(count);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        child.Signal(SIGTERM);
+        close(writer);
+    }
+
+    EXPECT_EQ(child.Wait(), fault.expectedStatus);
+    EXPECT_EQ(velmora::testing::ReadFile(destination), velmora::testing::kOldContent);
+    EXPECT_EQ(folder.Names("work"), std::vector<std::string>{"dst"});
+}
+
 const auto kCaseName = [](const auto& entry) { return std::string(entry.param.name); };
 INSTANTIATE_TEST_SUITE_P(Comment, CommentReplacing,
                          ::testing::ValuesIn(velmora::testing::kReplacingFaults), kCaseName);
 INSTANTIATE_TEST_SUITE_P(Comment, CommentAppending, ::testing::ValuesIn(kAppending), kCaseName);
+INSTANTIATE_TEST_SUITE_P(Comment, CommentSeveralSources, ::testing::ValuesIn(kSeveralSources),
+                         kCaseName);
 
 }  // namespace
 }  // namespace comment

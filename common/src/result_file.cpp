@@ -49,6 +49,7 @@ struct ResultFile::State {
     int destination = -1;  // Staged: the destination itself
     std::string target;    // the file the result ends up in, links resolved
     bool targetExisted = false;
+    bool appending = false;     // a missing destination of an append, created as a replacement
     bool unnamed = false;       // Replacement through O_TMPFILE, not linked yet
     std::string temporaryName;  // Replacement: the hidden name, once it has one
     bool finished = false;
@@ -328,16 +329,16 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t size, off_t offset
     return true;
 }
 
-// Whether `size` bytes fit in the file: the file-size limit and the space on its file system,
-// reserved where the file system can (beyond the end, the size unchanged).
-bool ReserveSpace(int fd, off_t size) {
+// Whether `size` bytes fit in the file from `at` on: the file-size limit and the space on its
+// file system, reserved where the file system can (beyond the end, the size unchanged).
+bool ReserveSpace(int fd, off_t at, off_t size) {
     struct rlimit limit {};
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        static_cast<rlim_t>(size) > limit.rlim_cur) {
+        static_cast<rlim_t>(at + size) > limit.rlim_cur) {
         errno = EFBIG;
         return false;
     }
-    if (size == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) {
+    if (size == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, at, size) == 0) {
         return true;
     }
     if (errno != EOPNOTSUPP && errno != ENOSYS) {
@@ -350,7 +351,7 @@ bool ReserveSpace(int fd, off_t size) {
     }
     const auto held = static_cast<unsigned long long>(status.st_blocks) * 512;
     const auto available = static_cast<unsigned long long>(space.f_bavail) * space.f_frsize;
-    if (static_cast<unsigned long long>(size) > held + available) {
+    if (static_cast<unsigned long long>(at + size) > held + available) {
         errno = ENOSPC;
         return false;
     }
@@ -376,12 +377,12 @@ class CopyInProgress {
     std::optional<CaughtSignalsBlocked> blocked_{std::in_place};
 };
 
-// Copies the complete result into the destination, once its space is reserved. The caught
-// signals wait until the copy is done, so that only SIGKILL or an I/O error can cut it short.
-bool CopyIn(int from, int to) {
+// Copies the complete result into the destination from `at` on (0, or its end when appending),
+// once its space is reserved; the caller holds the destination's lock. The caught signals wait
+// until the copy is done, so that only SIGKILL or an I/O error can cut it short.
+bool CopyIn(int from, int to, off_t at) {
     struct stat result {};
-    if (fstat(from, &result) != 0 || LockExclusively(to) != 0 ||
-        !ReserveSpace(to, result.st_size)) {
+    if (fstat(from, &result) != 0 || !ReserveSpace(to, at, result.st_size)) {
         return false;
     }
     CopyInProgress copying;
@@ -397,12 +398,16 @@ bool CopyIn(int from, int to) {
             }
             return false;
         }
-        if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(count), offset)) {
+        if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(count), at + offset)) {
             return false;
         }
         offset += count;
     }
-    return ftruncate(to, result.st_size) == 0 && fsync(to) == 0;
+    return ftruncate(to, at + result.st_size) == 0 && fsync(to) == 0;
+}
+
+bool CopyInWhole(int from, int to) {
+    return LockExclusively(to) == 0 && CopyIn(from, to, 0);
 }
 
 // So that after a crash the folder holds the new name, not only the new file.
@@ -513,20 +518,65 @@ void ForgetTemporaryName(ResultFile::State& state) {
     state.temporaryName.clear();
 }
 
+// An append whose destination another run created meanwhile: the result goes after what that
+// run wrote, under the lock, and is cut back again on a failure.
+bool AppendToCreatedMeanwhile(ResultFile::State& state) {
+    state.destination = open(state.target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (state.destination < 0 || LockExclusively(state.destination) != 0 ||
+        fstat(state.destination, &status) != 0) {
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        errno = EEXIST;
+        return false;
+    }
+    {
+        PendingChange change;
+        state.formerLength = status.st_size;
+        state.truncateOnSignal = state.destination;
+    }
+    const bool appended = CopyIn(state.fd, state.destination, status.st_size);
+    const int error = errno;
+    if (!appended) {
+        [[maybe_unused]] const int ignored = ftruncate(state.destination, status.st_size);
+    }
+    {
+        PendingChange change;
+        state.truncateOnSignal = -1;
+    }
+    if (!state.temporaryName.empty()) {
+        unlink(state.temporaryName.c_str());
+        ForgetTemporaryName(state);
+    }
+    errno = error;
+    return appended;
+}
+
 bool CommitReplacement(ResultFile::State& state) {
     if (fsync(state.fd) != 0) {
         return false;
     }
-    if (state.unnamed && !state.targetExisted) {
-        // A new destination takes the file's name directly; another run may have made it
-        // meanwhile, and is then replaced as an existing file would be.
-        const std::string source = ProcPathOf(state.fd);
-        if (linkat(AT_FDCWD, source.c_str(), AT_FDCWD, state.target.c_str(), AT_SYMLINK_FOLLOW) ==
-            0) {
+    if (!state.targetExisted && (state.unnamed || state.appending)) {
+        // A new destination takes the file's name directly. Another run may have made it
+        // meanwhile: an append then adds to it, a replacement replaces it as an existing file.
+        const bool linked = state.unnamed
+                                ? linkat(AT_FDCWD, ProcPathOf(state.fd).c_str(), AT_FDCWD,
+                                         state.target.c_str(), AT_SYMLINK_FOLLOW) == 0
+                                : link(state.temporaryName.c_str(), state.target.c_str()) == 0;
+        if (linked) {
+            if (!state.unnamed) {
+                unlink(state.temporaryName.c_str());
+                ForgetTemporaryName(state);
+            }
             SyncFolder(state.target);
             return true;
         }
-        if (errno != EEXIST) {
+        if (errno == EEXIST && state.appending) {
+            return AppendToCreatedMeanwhile(state);
+        }
+        // A named file on a file system without hard links is renamed into place instead.
+        if (errno != EEXIST && state.unnamed) {
             return false;
         }
     }
@@ -549,7 +599,7 @@ bool CommitReplacement(ResultFile::State& state) {
         errno = error;
         return false;
     }
-    if (!CopyIn(state.fd, state.destination)) {
+    if (!CopyInWhole(state.fd, state.destination)) {
         return false;
     }
     unlink(state.temporaryName.c_str());
@@ -588,6 +638,7 @@ std::optional<ResultFile> ResultFile::Open(const std::string& path, ResultMode m
             systemError = errno;
             return std::nullopt;
         }
+        state->appending = mode == ResultMode::Append;
         if (!FollowLinks(path, state->target, systemError) ||
             !OpenReplacement(*state, existing, systemError)) {
             return std::nullopt;
@@ -658,7 +709,7 @@ bool ResultFile::Commit(int& systemError) {
             committed = CommitReplacement(*state_);
             break;
         case Kind::Staged:
-            committed = CopyIn(state_->fd, state_->destination);
+            committed = CopyInWhole(state_->fd, state_->destination);
             break;
         case Kind::Appended:
             committed = CommitAppended(*state_);

@@ -87,9 +87,17 @@ std::optional<std::string> ReadKeyFile(const std::string& path, std::istream& st
         return KeyFromLine(standardInput, "no key on standard input", err);
     }
     std::ifstream file(path, std::ios::binary);
+    // A folder opens as a stream but reads as nothing, which is not an empty key file.
+    struct stat status {};
+    int error = 0;
     if (!file) {
+        error = errno;
+    } else if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        error = EISDIR;
+    }
+    if (error != 0) {
         err << "murkel: cannot read the key file\n"
-            << velmora::cli::SystemErrorLine("murkel", path, errno) << '\n';
+            << velmora::cli::SystemErrorLine("murkel", path, error) << '\n';
         return std::nullopt;
     }
     return KeyFromLine(file, "the key file " + velmora::EscapeForTerminal(path) + " is empty", err);

@@ -259,6 +259,13 @@ TEST(MurkelCommandLine, KeyFromStandardInputOrAMissingFile) {
     EXPECT_EQ(missing.err, "murkel: cannot read the key file\nmurkel: " + folder.Path("no-key") +
                                ": No such file or directory\n");
     EXPECT_FALSE(Exists(folder.Path("other")));
+
+    const auto folderAsKey = RunMurkel(
+        {"--encrypt", "--key-file", folder.root(), folder.Path("source"), folder.Path("other")});
+    EXPECT_EQ(folderAsKey.status, ExitStatus::UsageError);
+    EXPECT_EQ(folderAsKey.err,
+              "murkel: cannot read the key file\nmurkel: " + folder.root() + ": Is a directory\n");
+    EXPECT_FALSE(Exists(folder.Path("other")));
 }
 
 TEST(MurkelCommandLine, AsksTheKeyOnTheTerminal) {

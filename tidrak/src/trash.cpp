@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "velmora/result_file.h"
+
 namespace tidrak {
 
 namespace {
@@ -27,6 +29,9 @@ void TakeReason(GError* error, std::string& reason) {
 }  // namespace
 
 bool DesktopTrash::MoveToTrash(const std::string& path, std::string& reason) {
+    // Trashing writes an info file; the file-size limit must fail that write, not kill the run
+    // between GIO's steps.
+    velmora::IgnoreFileSizeSignal();
     GError* error = nullptr;
     if (g_file_trash(FileFor(path).get(), nullptr, &error)) {
         return true;

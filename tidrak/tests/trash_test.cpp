@@ -2,11 +2,14 @@
 // temporary folder before anything in this process asks GIO for them, and the files trashed
 // lie on the same file system, so GIO takes the home trash, $XDG_DATA_HOME/Trash.
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 
 #include "tidrak/command_line.h"
@@ -93,6 +96,28 @@ TEST(DesktopTrash, TwoFilesOfOneNameBothStay) {
     EXPECT_EQ(contents, (std::vector<std::string>{"debug", "release"}));
     ASSERT_EQ(recorded.size(), 2u);
     EXPECT_NE(recorded[0], recorded[1]);
+}
+
+// The trash writes an info file: under a file-size limit that write fails instead of the
+// run being killed by SIGXFSZ part way through GIO's steps. (GIO then still moves the file,
+// with an empty info file; it does not report the failed write.)
+[[noreturn]] void TrashUnderAFileSizeLimitOfNothing(const std::string& path) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    struct rlimit noBytes {};
+    setrlimit(RLIMIT_FSIZE, &noBytes);
+    DesktopTrash trash;
+    std::string reason;
+    trash.MoveToTrash(path, reason);
+    std::_Exit(0);
+}
+
+TEST(DesktopTrash, AFileSizeLimitDoesNotKillTheRun) {
+    const auto& sandbox = Sandbox::Get();
+    const auto path = sandbox.Write("home/limited/debug/limited.obj", "object code");
+    EXPECT_EXIT(TrashUnderAFileSizeLimitOfNothing(path), ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(velmora::testing::Exists(path) ||
+                velmora::testing::Exists(sandbox.TrashPath("files/limited.obj")))
+        << "the file is kept or in the trash";
 }
 
 TEST(DesktopTrash, AMissingFileIsRefusedWithAReason) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "comment/strip_host.h"
+#include "velmora/result_file.h"
 
 namespace comment {
 
@@ -81,6 +82,12 @@ struct ScanOptions {
     // The descriptor is a terminal: each line of the extract goes through EscapeForTerminal,
     // its CR LF kept, so that no comment can send the terminal a control.
     bool escapeForTerminal = false;
+    // Set: the result file of a run over several sources, opened by the first scan that gets
+    // that far (replacing or appending as `runAppends` says) and then shared by the later ones,
+    // so that the destination takes the whole run's extract at once. A scan adds its extract
+    // to it and, when it fails, cuts it back to where it began; the caller commits it.
+    std::optional<velmora::ResultFile>* runResult = nullptr;
+    bool runAppends = false;
 };
 
 // The scanner of the language with options: the same frame, notice and results as StripC,

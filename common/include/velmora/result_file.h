@@ -19,7 +19,8 @@
 //
 // Appending writes at the end of the file, under an exclusive lock, so that two runs append one
 // after the other; after any failure or catchable signal the file is cut back to its former
-// length. A missing file is created as when replacing.
+// length. A missing file is created as when replacing; one that another run created meanwhile
+// gets the result added after that run's.
 //
 // Devices and FIFOs are written through, as the user asked. A folder, and a file whose mode has
 // no write bit (root included) or that the user may not write, are refused.
