@@ -112,6 +112,8 @@ elif command -v setpriv >/dev/null && cp "$info" "$work/info" && chmod 755 "$wor
     info="setpriv"
     check_status "--all unreadable, as nobody" 1 "info: $locked: Permission denied" -- \
         --reuid=65534 --regid=65534 --clear-groups "$work/info" --all "$locked"
+    check "one argument, unreadable, as nobody" "$work/none" -- \
+        --reuid=65534 --regid=65534 --clear-groups "$work/info" "$locked"
     info=$info_as_root
 else
     echo "skipped: the unreadable file (root, and setpriv cannot change to nobody)"
