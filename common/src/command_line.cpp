@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 
@@ -313,6 +314,19 @@ std::string SystemErrorLine(std::string_view program, std::string_view subject, 
     line << program << ": " << (subject.empty() ? "''" : EscapeForTerminal(subject)) << ": "
          << std::strerror(errorNumber);
     return line.str();
+}
+
+bool FlushResult(std::string_view program, std::ostream& out, std::ostream& err) {
+    const bool lostBefore = !out;
+    errno = 0;
+    out.flush();
+    if (out) {
+        return true;
+    }
+    // A failure seen while writing left no reason behind; the flush's own failure did.
+    const int reason = !lostBefore && errno != 0 ? errno : EIO;
+    err << SystemErrorLine(program, "standard output", reason) << '\n';
+    return false;
 }
 
 }  // namespace velmora::cli

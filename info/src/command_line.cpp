@@ -68,7 +68,7 @@ int PrintEverything(Report report, const std::string& path, std::ostream& out, s
     } else {
         WriteVersionText(contents, out);
     }
-    return kExitFound;
+    return velmora::cli::FlushResult("info", out, err) ? kExitFound : kExitNoInformation;
 }
 
 // The usage lines and the options, from the declaration.
@@ -123,8 +123,8 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
             velmora::cli::FlagOption("json", '\0', "print the same as one JSON object on one line"),
         },
         {{"FILE", Completion::File}},
-        "FILE alone: always 0. --all, --json: 0 version information found, 1 none or the file "
-        "cannot be read, 2 usage error",
+        "FILE alone: always 0. --all, --json: 0 version information found, 1 none, the file "
+        "cannot be read or the report could not be written, 2 usage error",
     };
     return declaration;
 }

@@ -85,6 +85,21 @@ options:
   --all   print the fixed part, the translations and every string table
   --json  print the same as one JSON object on one line" -- --all "$image" "$image"
 
+# A report that did not all get written is no success: a script must not take a cut one for it.
+if [ -c /dev/full ]; then
+    for option in --all --json; do
+        "$info" "$option" "$image" >/dev/full 2>"$work/err"
+        status=$?
+        if [ "$status" -ne 1 ] ||
+            [ "$(cat "$work/err")" != "info: standard output: No space left on device" ]; then
+            echo "FAIL $option into a full device: exit status $status, $(cat "$work/err")"
+            failures=$((failures + 1))
+        fi
+    done
+else
+    echo "skipped: the report into a full device (no /dev/full)"
+fi
+
 # A file the user may not read. Root reads everything, so the check runs as nobody when it can.
 locked="$work/locked.dll"
 cp "$image" "$locked"
@@ -97,6 +112,8 @@ elif command -v setpriv >/dev/null && cp "$info" "$work/info" && chmod 755 "$wor
     info="setpriv"
     check_status "--all unreadable, as nobody" 1 "info: $locked: Permission denied" -- \
         --reuid=65534 --regid=65534 --clear-groups "$work/info" --all "$locked"
+    check "one argument, unreadable, as nobody" "$work/none" -- \
+        --reuid=65534 --regid=65534 --clear-groups "$work/info" "$locked"
     info=$info_as_root
 else
     echo "skipped: the unreadable file (root, and setpriv cannot change to nobody)"

@@ -131,4 +131,10 @@ std::vector<OptionSpec> AllOptions(const CommandLineSpec& spec);
 // strerror(errorNumber); no line end.
 std::string SystemErrorLine(std::string_view program, std::string_view subject, int errorNumber);
 
+// Flushes `out`, where a command wrote its result, and tells whether all of it got there. When
+// some was lost (a full disk, a closed descriptor, an I/O error), writes "PROGRAM: standard
+// output: reason" on `err` and returns false, so that a script is not handed a cut result with
+// a status of success.
+bool FlushResult(std::string_view program, std::ostream& out, std::ostream& err);
+
 }  // namespace velmora::cli
