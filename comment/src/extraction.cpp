@@ -1,5 +1,7 @@
 #include "comment/extraction.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <optional>
 
@@ -33,10 +35,34 @@ void FinishRunResult(std::optional<velmora::ResultFile>& result, bool anyScanned
     }
 }
 
+// The first source that is the destination file itself, under any name. Writing the run's
+// result would destroy it, so such a run writes nothing at all.
+const std::string* SourceThatIsTheDestination(const Extraction& extraction) {
+    struct stat destination {};
+    if (extraction.destinationFd >= 0 ||
+        stat(extraction.destinationPath.c_str(), &destination) != 0) {
+        return nullptr;  // standard output is checked per source by the scanner
+    }
+    for (const std::string& source : extraction.sources) {
+        struct stat status {};
+        if (stat(source.c_str(), &status) == 0 && status.st_dev == destination.st_dev &&
+            status.st_ino == destination.st_ino) {
+            return &source;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 ExtractionOutcome ExtractComments(const Extraction& extraction, ExtractionHost& host) {
     ExtractionOutcome outcome;
+    if (const std::string* source = SourceThatIsTheDestination(extraction)) {
+        host.ShowMessage(kSameFileText, kErrorTitle);
+        host.ReportFailedScan(*source, kSameFile);
+        outcome.failedSources = extraction.sources.size();
+        return outcome;
+    }
     bool anyScanned = false;
     // Several sources into a file: one result for the whole run, so that a signal or a failed
     // write part way leaves the destination as it was, not with the first sources' extract.

@@ -36,13 +36,13 @@ struct ExtractionOutcome {
 // Scans each source with the scanner of its extension. Until one scan has succeeded the
 // destination is replaced (or, with append, added to); every later source is added as with
 // append, so the destination ends with the comments of every source that could be scanned, in
-// order, and a source that failed to read adds nothing. A source without a scanner, or
-// one that cannot be opened or read (or is the destination), is reported and the next one
-// scanned; a destination that cannot be opened or written ends the run, since every further
-// source would fail on it too. With several sources and a file, the run writes one result
-// file, which takes the destination's name at the end only when no write failed: a signal or
-// a failed write part way leaves the destination as it was. The C scanner's "APPEND !" notice comes
-// once, for --append.
+// order, and a source that failed to read adds nothing. A destination that is also one of
+// the sources is refused before anything is written, so no source is lost. A source without
+// a scanner, or one that cannot be opened or read, is reported and the next one scanned; a
+// destination that cannot be opened or written ends the run, since every further source would fail
+// on it too. With several sources and a file, the run writes one result file, which takes the
+// destination's name at the end only when no write failed: a signal or a failed write part way
+// leaves the destination as it was. The C scanner's "APPEND !" notice comes once, for --append.
 ExtractionOutcome ExtractComments(const Extraction& extraction, ExtractionHost& host);
 
 }  // namespace comment
