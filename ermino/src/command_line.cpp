@@ -77,14 +77,16 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
         {{"CODE", velmora::cli::Completion::None},
          {"NAME", velmora::cli::Completion::None},
          {"WORD...", velmora::cli::Completion::None}},
-        "0 printed, 1 unknown NAME or nothing found by --search, 2 not a number or usage "
-        "error.\n",
+        "0 printed, 1 unknown NAME or nothing found by --search, 2 not a number, usage "
+        "error\nor standard output that could not be written.\n",
     };
     return declaration;
 }
 
-ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                          std::ostream& err) {
+namespace {
+
+ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out,
+                    std::ostream& err) {
     const auto parsed = velmora::cli::Parse(CommandLineDeclaration(), arguments, out, err);
     if (!parsed.commandLine) {
         return static_cast<ExitStatus>(parsed.exitStatus);
@@ -113,6 +115,20 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
     }
     const std::string& text = operands.front();
     return IsErrorNameText(text) ? DescribeName(text, out, err) : DescribeCode(text, out, err);
+}
+
+}  // namespace
+
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                          std::ostream& err) {
+    const ExitStatus status = RunForms(arguments, out, err);
+    // Every form's result goes to standard output: one that could not be written all is no
+    // success.
+    if (status != ExitStatus::UsageError &&
+        !velmora::cli::FlushResult(CommandLineDeclaration().program, out, err)) {
+        return ExitStatus::OutputFailed;
+    }
+    return status;
 }
 
 }  // namespace ermino

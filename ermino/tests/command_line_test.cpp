@@ -144,9 +144,23 @@ TEST(ErminoCommandLine, HelpGoesToStandardOutput) {
                             0),
               0u);
     EXPECT_NE(run.out.find("Exit status: 0 printed, 1 unknown NAME or nothing found by --search, "
-                           "2 not a number or usage error."),
+                           "2 not a number, usage error\nor standard output that could not be "
+                           "written."),
               std::string::npos);
     EXPECT_EQ(run.err, "");
+}
+
+// Lines that never reached standard output (a full disk, a closed pipe) are no success, and
+// not the "nothing found" of status 1 either.
+TEST(ErminoCommandLine, LinesThatCannotBeWrittenAreAFailure) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"2"}, {"ENOENT"}, {"--list"}, {"--search", "file"}}) {
+        std::ostream unwritable(nullptr);
+        std::ostringstream err;
+        EXPECT_EQ(RunCommandLine(arguments, unwritable, err), ExitStatus::OutputFailed)
+            << arguments.front();
+        EXPECT_EQ(err.str(), "ermino: standard output: Input/output error\n");
+    }
 }
 
 }  // namespace

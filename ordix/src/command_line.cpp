@@ -85,13 +85,16 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
          velmora::cli::FlagOption("codepoints", '\0',
                                   "each UTF-8 character as its code point, U+00E9")},
         {{"TEXT", velmora::cli::Completion::None}},
-        "0 printed, 1 TEXT is not UTF-8 (with --codepoints), 2 usage error.\n",
+        "0 printed, 1 TEXT is not UTF-8 (with --codepoints) or standard output could not be\n"
+        "written, 2 usage error.\n",
     };
     return declaration;
 }
 
-ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                          std::ostream& err) {
+namespace {
+
+ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out,
+                    std::ostream& err) {
     const auto parsed = velmora::cli::Parse(CommandLineDeclaration(), arguments, out, err);
     if (!parsed.commandLine) {
         return static_cast<ExitStatus>(parsed.exitStatus);
@@ -113,6 +116,20 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
         return UsageError(err, "--hex, --unsigned and --codepoints exclude each other");
     }
     return PrintCodes(texts.front(), form, out, err);
+}
+
+}  // namespace
+
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                          std::ostream& err) {
+    const ExitStatus status = RunForms(arguments, out, err);
+    // Every form's result goes to standard output: one that could not be written all is no
+    // success.
+    if (status != ExitStatus::UsageError &&
+        !velmora::cli::FlushResult(CommandLineDeclaration().program, out, err)) {
+        return ExitStatus::OutputFailed;
+    }
+    return status;
 }
 
 }  // namespace ordix

@@ -113,8 +113,8 @@ TEST(OrdixCommandLine, HelpAndVersionGoToStandardOutput) {
                                 "       ordix --help | --version\n",
                                 0),
                   0u);
-        EXPECT_NE(run.out.find("Exit status: 0 printed, 1 TEXT is not UTF-8 (with --codepoints), 2 "
-                               "usage error."),
+        EXPECT_NE(run.out.find("Exit status: 0 printed, 1 TEXT is not UTF-8 (with --codepoints) or "
+                               "standard output could not be\nwritten, 2 usage error."),
                   std::string::npos);
         EXPECT_NE(run.out.find("--codepoints"), std::string::npos);
         EXPECT_EQ(run.err, "");
@@ -124,6 +124,16 @@ TEST(OrdixCommandLine, HelpAndVersionGoToStandardOutput) {
         EXPECT_EQ(run.status, ExitStatus::Printed);
         EXPECT_EQ(run.out, "ordix 1.0 (Velmora collection)\n");
         EXPECT_EQ(run.err, "");
+    }
+}
+
+// Codes that never reached standard output (a full disk, a closed pipe) are no success.
+TEST(OrdixCommandLine, CodesThatCannotBeWrittenAreAFailure) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"abc"}, {"--hex", "abc"}}) {
+        std::ostream unwritable(nullptr);
+        std::ostringstream err;
+        EXPECT_EQ(RunCommandLine(arguments, unwritable, err), ExitStatus::OutputFailed);
+        EXPECT_EQ(err.str(), "ordix: standard output: Input/output error\n");
     }
 }
 

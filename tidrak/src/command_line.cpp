@@ -206,8 +206,9 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
          FlagOption("dry-run", '\0', "list the files that would be deleted, delete nothing"),
          FlagOption("null", '\0', "with --dry-run: end each name with a NUL, for xargs -0")},
         {{"DIRECTORY", Completion::Directory}},
-        "0 cleaned, 1 nothing found, 2 usage error or a directory that cannot be read,\n"
-        "3 some files could not be deleted (or moved to the trash).\n",
+        "0 cleaned, 1 nothing found, 2 usage error, a directory that cannot be read or a\n"
+        "--dry-run list that could not be written, 3 some files could not be deleted (or\n"
+        "moved to the trash).\n",
     };
     return declaration;
 }
@@ -245,8 +246,13 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
 
     ConsoleCleanerHost host(streams, options, trash);
     const bool anyDeleted = CleanProject(options.type, options.directory, options.deleteExe, host);
-    streams.out << std::flush;  // the list or the statuses before the summary, on a terminal
+    // The list (or the statuses) before the summary, on a terminal. The dry run's list is its
+    // result: one that could not be written all is no success.
+    const bool listed = velmora::cli::FlushResult(declaration.program, streams.out, streams.err);
     streams.err << FormatSummary(host.tally(), options.disposal, options.dryRun) << '\n';
+    if (options.dryRun && !listed) {
+        return ExitStatus::OutputFailed;
+    }
     if (host.failures() > 0) {
         return ExitStatus::SomeFailed;
     }

@@ -468,5 +468,23 @@ TEST(TidrakCommandLine, AnUnreadableDirectoryIsAnError) {
     EXPECT_TRUE(tree.Exists("proj/locked/a.obj"));
 }
 
+// The dry run's list is its result: one that never reached standard output is no success. A
+// real run has done its work all the same; its statuses are only news.
+TEST(TidrakCommandLine, ADryRunListThatCannotBeWrittenIsAFailure) {
+    TemporaryFolder folder;
+    folder.Write("a.obj", "");
+    std::ostream unwritable(nullptr);
+    std::ostringstream err;
+    EXPECT_EQ(
+        RunCommandLine({"--type=c", "--dry-run", folder.root()}, {unwritable, err, false}, "/"),
+        ExitStatus::OutputFailed);
+    EXPECT_THAT(err.str(), HasSubstr("tidrak: standard output: Input/output error\n"));
+    EXPECT_TRUE(folder.Exists("a.obj"));
+
+    EXPECT_EQ(RunCommandLine({"--type=c", folder.root()}, {unwritable, err, false}, "/"),
+              ExitStatus::Cleaned);
+    EXPECT_FALSE(folder.Exists("a.obj"));
+}
+
 }  // namespace
 }  // namespace tidrak

@@ -105,7 +105,7 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
                                    "and rgb)",
                                    Completion::Choices, {"hex", "rgb", "css", "hsl", "all"})},
         {{"RED", Completion::None}, {"GREEN", Completion::None}, {"BLUE", Completion::None}},
-        "0 printed, 2 usage error.\n",
+        "0 printed, 1 standard output could not be written, 2 usage error.\n",
     };
     return declaration;
 }
@@ -133,7 +133,8 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
         return status;
     }
     out << FormatColorLines(form, *color);
-    return ExitStatus::Printed;
+    return velmora::cli::FlushResult("tintra", out, err) ? ExitStatus::Printed
+                                                         : ExitStatus::OutputFailed;
 }
 
 }  // namespace tintra

@@ -113,5 +113,13 @@ TEST(TintraCommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(version.err, "");
 }
 
+// A result that never reached standard output (a full disk, a closed pipe) is no success.
+TEST(TintraCommandLine, AColourThatCannotBeWrittenIsAFailure) {
+    std::ostream unwritable(nullptr);
+    std::ostringstream err;
+    EXPECT_EQ(RunCommandLine({"255", "128", "0"}, unwritable, err), ExitStatus::OutputFailed);
+    EXPECT_EQ(err.str(), "tintra: standard output: Input/output error\n");
+}
+
 }  // namespace
 }  // namespace tintra

@@ -19,6 +19,9 @@ enum class ExitStatus : int {
     Described = 0,   // the description or "no description available" was printed, or lines
     NotFound = 1,    // NAME is no error number's name, or --search matched nothing
     UsageError = 2,  // CODE is not all digits, or not exactly one CODE was given
+    // Standard output could not be written (a full disk, a closed pipe): not 1, which a script
+    // reads as a valid "nothing found".
+    OutputFailed = 2,
 };
 
 // The options and operands, for --help, the man page and the shell completion.

@@ -17,7 +17,8 @@ namespace ordix {
 
 enum class ExitStatus : int {
     Printed = 0,
-    InvalidText = 1,  // --codepoints of a TEXT that is not UTF-8
+    InvalidText = 1,   // --codepoints of a TEXT that is not UTF-8
+    OutputFailed = 1,  // standard output could not be written (a full disk, a closed pipe)
     UsageError = 2,
 };
 

@@ -17,6 +17,7 @@ enum class ExitStatus : int {
     Cleaned = 0,       // at least one file deleted (or found, with --dry-run), none failed
     NothingFound = 1,  // nothing to delete
     UsageError = 2,    // bad arguments, or a project directory that cannot be listed
+    OutputFailed = 2,  // the dry run's list could not be written to standard output
     SomeFailed = 3,    // one or more selected files could not be deleted (or trashed)
 };
 

@@ -15,6 +15,7 @@ namespace tintra {
 
 enum class ExitStatus : int {
     Printed = 0,
+    OutputFailed = 1,  // standard output could not be written (a full disk, a closed pipe)
     UsageError = 2,
 };
 
