@@ -122,14 +122,11 @@ ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                           std::ostream& err) {
+    // Every form's result goes to standard output: one not all written is no success.
     const ExitStatus status = RunForms(arguments, out, err);
-    // Every form's result goes to standard output: one that could not be written all is no
-    // success.
-    if (status != ExitStatus::UsageError &&
-        !velmora::cli::FlushResult(CommandLineDeclaration().program, out, err)) {
-        return ExitStatus::OutputFailed;
-    }
-    return status;
+    const bool written = status == ExitStatus::UsageError ||
+                         velmora::cli::FlushResult(CommandLineDeclaration().program, out, err);
+    return written ? status : ExitStatus::OutputFailed;
 }
 
 }  // namespace ordix
