@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <tuple>
+
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -21,6 +23,7 @@ using velmora::testing::Fault;
 using velmora::testing::FaultCase;
 using velmora::testing::Folder;
 using velmora::testing::Outcome;
+using velmora::testing::Temporary;
 
 // One block comment a line: "/*xx*/" and a newline.
 std::string Source(char fill, std::size_t size) {
@@ -57,11 +60,14 @@ velmora::testing::ToolUnderTest Comment(bool append) {
     return tool;
 }
 
-class CommentReplacing : public ::testing::TestWithParam<FaultCase> {};
+// Every replacing case with each kind of temporary file.
+class CommentReplacing : public ::testing::TestWithParam<std::tuple<FaultCase, Temporary>> {};
 class CommentAppending : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(CommentReplacing, DestinationHoldsTheOldOrTheWholeExtract) {
-    velmora::testing::ExpectOldOrWholeResult(GetParam(), Comment(false));
+    auto tool = Comment(false);
+    tool.temporary = std::get<Temporary>(GetParam());
+    velmora::testing::ExpectOldOrWholeResult(std::get<FaultCase>(GetParam()), tool);
 }
 
 TEST_P(CommentAppending, DestinationHoldsTheOldContentAloneOrWithTheWholeExtract) {
@@ -145,8 +151,11 @@ TEST_P(CommentSeveralSources, FaultInALaterSourceLeavesTheOldContent) {
 }
 
 const auto kCaseName = [](const auto& entry) { return std::string(entry.param.name); };
-INSTANTIATE_TEST_SUITE_P(Comment, CommentReplacing,
-                         ::testing::ValuesIn(velmora::testing::kReplacingFaults), kCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Comment, CommentReplacing,
+    ::testing::Combine(::testing::ValuesIn(velmora::testing::kReplacingFaults),
+                       ::testing::Values(Temporary::Unnamed, Temporary::Named)),
+    [](const auto& entry) { return std::apply(velmora::testing::CaseName, entry.param); });
 INSTANTIATE_TEST_SUITE_P(Comment, CommentAppending, ::testing::ValuesIn(kAppending), kCaseName);
 INSTANTIATE_TEST_SUITE_P(Comment, CommentSeveralSources, ::testing::ValuesIn(kSeveralSources),
                          kCaseName);

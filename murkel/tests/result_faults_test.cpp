@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <tuple>
+
 #include "murkel/key_cipher.h"
 #include "velmora/testing/program_run.h"
 #include "velmora/testing/result_faults.h"
@@ -15,6 +17,7 @@ namespace murkel {
 namespace {
 
 using velmora::testing::FaultCase;
+using velmora::testing::Temporary;
 
 constexpr const char* kKey = "secret";
 
@@ -24,7 +27,8 @@ std::string Transformed(const std::string& bytes) {
     return result;
 }
 
-class MurkelFaults : public ::testing::TestWithParam<FaultCase> {};
+// Every replacing case with each kind of temporary file.
+class MurkelFaults : public ::testing::TestWithParam<std::tuple<FaultCase, Temporary>> {};
 
 TEST_P(MurkelFaults, DestinationHoldsTheOldOrTheWholeNewContent) {
     velmora::testing::TemporaryFolder keys;
@@ -42,8 +46,9 @@ TEST_P(MurkelFaults, DestinationHoldsTheOldOrTheWholeNewContent) {
         return bytes;
     };
     tool.result = [](const std::string&, const std::string& source) { return Transformed(source); };
+    tool.temporary = std::get<Temporary>(GetParam());
 
-    velmora::testing::ExpectOldOrWholeResult(GetParam(), tool);
+    velmora::testing::ExpectOldOrWholeResult(std::get<FaultCase>(GetParam()), tool);
 }
 
 // With the destination on standard output, the copy is all that goes there; the success line
@@ -102,9 +107,11 @@ TEST(MurkelSameFile, IsTransformedInAFolderWithoutNewFiles) {
     EXPECT_EQ(folder.Names("locked"), std::vector<std::string>{"file"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Murkel, MurkelFaults,
-                         ::testing::ValuesIn(velmora::testing::kReplacingFaults),
-                         [](const auto& entry) { return std::string(entry.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Murkel, MurkelFaults,
+    ::testing::Combine(::testing::ValuesIn(velmora::testing::kReplacingFaults),
+                       ::testing::Values(Temporary::Unnamed, Temporary::Named)),
+    [](const auto& entry) { return std::apply(velmora::testing::CaseName, entry.param); });
 
 }  // namespace
 }  // namespace murkel

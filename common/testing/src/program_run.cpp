@@ -17,6 +17,13 @@ namespace velmora::testing {
 
 namespace {
 
+// System calls only: it runs between fork and exec.
+bool HideProc() {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") == 0;
+}
+
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void BecomeProgram(const std::string& program, std::vector<char*>& argv,
                                 const ProgramOptions& options, const std::vector<int>& streams) {
@@ -34,6 +41,9 @@ namespace {
             _exit(126);
         }
     }
+    if (options.withoutProc && !HideProc()) {
+        _exit(125);
+    }
     if (options.asNobody &&
         (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
         _exit(126);
@@ -46,6 +56,23 @@ namespace {
 }
 
 }  // namespace
+
+bool CanHideProc() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;  // the sanitizers' runtime in the built programs reads /proc as they end
+#else
+    static const bool possible = [] {
+        const pid_t child = fork();
+        if (child == 0) {
+            _exit(HideProc() ? 0 : 1);
+        }
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    }();
+    return possible;
+#endif
+}
 
 std::string BuiltProgram(const std::string& tool) {
     const char* binaryDir = std::getenv("VELMORA_BINARY_DIR");

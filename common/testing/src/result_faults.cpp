@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -49,11 +50,21 @@ std::optional<std::string> ReadIfPresent(const std::string& path) {
 
 }  // namespace
 
+std::string CaseName(const FaultCase& fault, Temporary temporary) {
+    return std::string(fault.name) + (temporary == Temporary::Named ? "_NamedTemporary" : "");
+}
+
 FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool) {
     FaultRun run;
     const bool asNobody = fault.folder != Folder::Plain;
     if (asNobody && !RunningAsRoot()) {
         run.skipped = "an ordinary user's run needs root to set up";
+        return run;
+    }
+    if (tool.temporary == Temporary::Named && !CanHideProc()) {
+        run.skipped =
+            "/proc cannot be hidden from the tool here (no private mount namespace, or a sanitizer "
+            "build)";
         return run;
     }
     TemporaryFolder folder;
@@ -100,6 +111,7 @@ FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool) {
 
     ProgramOptions options;
     options.asNobody = asNobody;
+    options.withoutProc = tool.temporary == Temporary::Named;
     options.fileSizeLimit = fault.fault == Fault::FileSizeLimit ? kFileSizeLimit : -1;
     options.error = folder.Path("stderr");
     std::vector<std::unique_ptr<ChildProgram>> children;
@@ -204,7 +216,17 @@ void ExpectOldOrWholeResult(const FaultCase& fault, const ToolUnderTest& tool) {
     if (fault.hardLinked) {
         names.push_back("other");
     }
-    EXPECT_EQ(run.names, names) << "nothing left beside the destination";
+    auto left = run.names;
+    if (tool.temporary == Temporary::Named && fault.fault == Fault::Kill) {
+        // No handler runs on SIGKILL: the named temporary file may stay, alone.
+        const auto stray = std::find_if(left.begin(), left.end(), [](const std::string& name) {
+            return name.rfind(".result-", 0) == 0;
+        });
+        if (stray != left.end()) {
+            left.erase(stray);
+        }
+    }
+    EXPECT_EQ(left, names) << "nothing left beside the destination";
 }
 
 }  // namespace velmora::testing

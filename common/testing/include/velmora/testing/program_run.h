@@ -17,7 +17,15 @@ struct ProgramOptions {
     long long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes; -1 leaves it; SIGXFSZ at its default
     bool asNobody = false;         // uid and gid 65534, no supplementary groups
     std::vector<std::string> environment;  // NAME=value added to the inherited environment
+    // /proc hidden under an empty tmpfs in a mount namespace of the child's own (needs root;
+    // see CanHideProc): a writer then cannot link an unnamed file into place and falls back
+    // to a hidden named one, which no file system here would otherwise make it take.
+    bool withoutProc = false;
 };
+
+// Whether a child can be started with `withoutProc` here: root in a system that allows mount
+// namespaces, and not a sanitizer build, whose programs need /proc.
+bool CanHideProc();
 
 // The program `tool` of the build (VELMORA_BINARY_DIR/tool/tool).
 std::string BuiltProgram(const std::string& tool);

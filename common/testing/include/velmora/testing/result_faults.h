@@ -36,11 +36,18 @@ struct FaultCase {
     Outcome outcome;
 };
 
+// The replacing cases run twice: with the unnamed temporary file the system offers, and with the
+// hidden named one a writer falls back to where it cannot link an unnamed file into place (the
+// tool run without /proc).
+enum class Temporary { Unnamed, Named };
+
 struct ToolUnderTest {
     std::string program;
     std::string sourceName;  // the extension picks Comment's scanner
     std::vector<std::string> options;
     bool appends = false;
+    // With Named, SIGKILL may leave the hidden temporary file behind, alone.
+    Temporary temporary = Temporary::Unnamed;
     // The source's bytes; `fill` tells the sources of two writers apart.
     std::function<std::string(char fill, std::size_t size)> source;
     // What the destination holds when the run succeeded.
@@ -86,6 +93,9 @@ inline const FaultCase kReplacingFaults[] = {
 inline void PrintTo(const FaultCase& fault, std::ostream* out) {
     *out << fault.name;
 }
+
+// "KilledIntoANewFile", "KilledIntoANewFile_NamedTemporary": a test name for the pair.
+std::string CaseName(const FaultCase& fault, Temporary temporary);
 
 FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool);
 
