@@ -75,7 +75,7 @@ void WriteSynopsis(const front::Tool& tool, std::ostream& out) {
     }
 }
 
-std::string OptionHeading(const cli::OptionSpec& option) {
+std::string OptionHeading(const cli::Option& option) {
     std::string heading;
     if (option.shortName != '\0') {
         heading = Bold(std::string{'-', option.shortName}) + ", ";
@@ -95,12 +95,12 @@ bool NamesEvery(std::string_view text, const std::vector<std::string>& choices) 
 }
 
 void WriteOptions(const front::Tool& tool, std::ostream& out) {
-    const std::vector<cli::OptionSpec> options = front::OptionsOf(tool);
+    const std::vector<cli::Option> options = front::OptionsOf(tool);
     if (options.empty()) {
         out << "None: every argument is taken as it stands.\n";
         return;
     }
-    for (const cli::OptionSpec& option : options) {
+    for (const cli::Option& option : options) {
         out << OptionHeading(option) << "\n\t" << Literal(OneLine(option.help));
         if (option.completion == cli::Completion::Choices &&
             !NamesEvery(option.help, option.choices)) {
@@ -170,10 +170,10 @@ std::string CompletionWord(cli::Completion completion, const std::vector<std::st
 
 // One tool's table: see the template's head for the three questions it answers.
 void WriteToolTable(const front::Tool& tool, std::ostream& out) {
-    const cli::CommandLineSpec& spec = *tool.declaration;
+    const cli::Declaration& declaration = *tool.declaration;
     std::vector<std::string> spellings;
     std::ostringstream values;
-    for (const cli::OptionSpec& option : front::OptionsOf(tool)) {
+    for (const cli::Option& option : front::OptionsOf(tool)) {
         std::string pattern = "--" + option.name;
         if (option.shortName != '\0') {
             spellings.push_back(std::string{'-', option.shortName});
@@ -185,7 +185,7 @@ void WriteToolTable(const front::Tool& tool, std::ostream& out) {
                    << CompletionWord(option.completion, option.choices) << "' ;;\n";
         }
     }
-    out << "_velmora_tool_" << spec.program << "() {\n"
+    out << "_velmora_tool_" << declaration.program << "() {\n"
         << "    case $1 in\n"
         << "        options) echo '" << ShellWords(spellings) << "' ;;\n"
         << "        value)\n"
@@ -195,8 +195,8 @@ void WriteToolTable(const front::Tool& tool, std::ostream& out) {
         << "            case $2 in\n";
     // Operands beyond those declared are files; a declared "NAME..." takes all that follow.
     std::string last = "file";
-    for (std::size_t index = 0; index < spec.operands.size(); ++index) {
-        const cli::OperandSpec& operand = spec.operands[index];
+    for (std::size_t index = 0; index < declaration.operands.size(); ++index) {
+        const cli::Operand& operand = declaration.operands[index];
         const std::string how = CompletionWord(operand.completion, {});
         out << "                " << index << ") echo '" << how << "' ;;\n";
         if (operand.name.ends_with("...")) {

@@ -89,9 +89,9 @@ class ConsoleStripHost final : public ExtractionHost {
 
 }  // namespace
 
-const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
+const velmora::cli::Declaration& CommandLineDeclaration() {
     using velmora::cli::Completion;
-    static const velmora::cli::CommandLineSpec declaration{
+    static const velmora::cli::Declaration declaration{
         "comment",
         "copies the comments of a C, C++, Visual Basic or HTML source file",
         {"[--append] [--lines] SOURCE... DESTINATION"},

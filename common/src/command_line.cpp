@@ -40,15 +40,15 @@ std::string JoinChoices(const std::vector<std::string>& choices) {
 }
 
 // How an option was written, for the messages: "--type" or "-t".
-std::string Spelling(const OptionSpec& option, bool asShort) {
+std::string Spelling(const Option& option, bool asShort) {
     return asShort ? std::string("-") + option.shortName : "--" + option.name;
 }
 
 // Reads one argument vector; each Read* returns false once the layer has answered or refused.
 class Reader {
   public:
-    Reader(const CommandLineSpec& spec, std::ostream& out, std::ostream& err)
-        : spec_(spec), options_(AllOptions(spec)), out_(out), err_(err) {}
+    Reader(const Declaration& declaration, std::ostream& out, std::ostream& err)
+        : declaration_(declaration), options_(AllOptions(declaration)), out_(out), err_(err) {}
 
     ParseResult Read(const std::vector<std::string>& arguments) {
         arguments_ = &arguments;
@@ -75,13 +75,13 @@ class Reader {
         }
     }
 
-    const OptionSpec* FindLong(std::string_view name) const {
+    const Option* FindLong(std::string_view name) const {
         const auto found = std::find_if(options_.begin(), options_.end(),
-                                        [name](const OptionSpec& o) { return o.name == name; });
+                                        [name](const Option& o) { return o.name == name; });
         return found == options_.end() ? nullptr : &*found;
     }
 
-    const OptionSpec* FindShort(char letter) const {
+    const Option* FindShort(char letter) const {
         const auto found = std::find_if(options_.begin(), options_.end(), [letter](const auto& o) {
             return o.shortName != '\0' && o.shortName == letter;
         });
@@ -93,7 +93,7 @@ class Reader {
         const auto equals = argument.find('=');
         const std::string name =
             argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        const OptionSpec* option = FindLong(name);
+        const Option* option = FindLong(name);
         if (option == nullptr) {
             return Refuse("unknown option " + Quoted("--" + name));
         }
@@ -112,7 +112,7 @@ class Reader {
     // "-abc": flags bundled; a letter that takes a value takes the rest, or the next argument.
     bool ReadShorts(const std::string& argument) {
         for (std::size_t i = 1; i < argument.size(); ++i) {
-            const OptionSpec* option = FindShort(argument[i]);
+            const Option* option = FindShort(argument[i]);
             if (option == nullptr) {
                 return Refuse("unknown option " + Quoted(std::string("-") + argument[i]));
             }
@@ -130,7 +130,7 @@ class Reader {
         return true;
     }
 
-    bool TakeNextAsValue(const OptionSpec& option, bool asShort) {
+    bool TakeNextAsValue(const Option& option, bool asShort) {
         if (next_ == arguments_->size()) {
             return Refuse("option " + Quoted(Spelling(option, asShort)) + " needs a value " +
                           option.valueName);
@@ -138,7 +138,7 @@ class Reader {
         return TakeValue(option, asShort, (*arguments_)[next_++]);
     }
 
-    bool TakeValue(const OptionSpec& option, bool asShort, std::string value) {
+    bool TakeValue(const Option& option, bool asShort, std::string value) {
         if (option.completion == Completion::Choices &&
             std::find(option.choices.begin(), option.choices.end(), value) ==
                 option.choices.end()) {
@@ -150,13 +150,13 @@ class Reader {
     }
 
     // Help and version are answered where they stand; anything else is kept.
-    bool Take(const OptionSpec& option, std::string value) {
+    bool Take(const Option& option, std::string value) {
         if (option.name == kHelpName) {
-            WriteHelp(spec_, out_);
+            WriteHelp(declaration_, out_);
             return Answered();
         }
         if (option.name == kVersionName) {
-            out_ << VersionText(spec_) << '\n';
+            out_ << VersionText(declaration_) << '\n';
             return Answered();
         }
         parsed_.AddOption(option.name, std::move(value));
@@ -169,12 +169,12 @@ class Reader {
     }
 
     bool Refuse(const std::string& message) {
-        status_ = UsageError(spec_, err_, message);
+        status_ = UsageError(declaration_, err_, message);
         return false;
     }
 
-    const CommandLineSpec& spec_;
-    const std::vector<OptionSpec> options_;
+    const Declaration& declaration_;
+    const std::vector<Option> options_;
     std::ostream& out_;
     std::ostream& err_;
     const std::vector<std::string>* arguments_ = nullptr;
@@ -184,7 +184,7 @@ class Reader {
 };
 
 // "  -t, --type=TYPE" or "      --dry-run".
-std::string OptionColumn(const OptionSpec& option) {
+std::string OptionColumn(const Option& option) {
     std::string column = option.shortName != '\0' ? std::string("  -") + option.shortName + ", "
                                                   : std::string(6, ' ');
     column += "--" + option.name;
@@ -212,14 +212,14 @@ void WriteParagraphs(std::ostream& out, const std::string& text) {
 
 }  // namespace
 
-OptionSpec FlagOption(std::string name, char shortName, std::string help) {
-    return OptionSpec{std::move(name), shortName, "", std::move(help), Completion::None, {}};
+Option FlagOption(std::string name, char shortName, std::string help) {
+    return Option{std::move(name), shortName, "", std::move(help), Completion::None, {}};
 }
 
-OptionSpec ValueOption(std::string name, char shortName, std::string valueName, std::string help,
-                       Completion completion, std::vector<std::string> choices) {
-    return OptionSpec{std::move(name), shortName,  std::move(valueName),
-                      std::move(help), completion, std::move(choices)};
+Option ValueOption(std::string name, char shortName, std::string valueName, std::string help,
+                   Completion completion, std::vector<std::string> choices) {
+    return Option{std::move(name), shortName,  std::move(valueName),
+                  std::move(help), completion, std::move(choices)};
 }
 
 bool ParsedCommandLine::Has(std::string_view name) const {
@@ -254,31 +254,31 @@ void ParsedCommandLine::AddOperand(std::string operand) {
     operands_.push_back(std::move(operand));
 }
 
-ParseResult Parse(const CommandLineSpec& spec, const std::vector<std::string>& arguments,
+ParseResult Parse(const Declaration& declaration, const std::vector<std::string>& arguments,
                   std::ostream& out, std::ostream& err) {
-    return Reader(spec, out, err).Read(arguments);
+    return Reader(declaration, out, err).Read(arguments);
 }
 
-int UsageError(const CommandLineSpec& spec, std::ostream& err, std::string_view message) {
-    err << spec.program << ": " << EscapeForTerminal(message) << '\n'
-        << "Try '" << spec.program << " --help'.\n";
+int UsageError(const Declaration& declaration, std::ostream& err, std::string_view message) {
+    err << declaration.program << ": " << EscapeForTerminal(message) << '\n'
+        << "Try '" << declaration.program << " --help'.\n";
     return kExitUsageError;
 }
 
-void WriteUsage(const CommandLineSpec& spec, std::ostream& out) {
+void WriteUsage(const Declaration& declaration, std::ostream& out) {
     const std::string indent(std::strlen("usage: "), ' ');
     bool first = true;
-    for (const auto& synopsis : spec.synopses) {
-        out << (first ? "usage: " : indent) << spec.program << ' ' << synopsis << '\n';
+    for (const auto& synopsis : declaration.synopses) {
+        out << (first ? "usage: " : indent) << declaration.program << ' ' << synopsis << '\n';
         first = false;
     }
-    out << (first ? "usage: " : indent) << spec.program << " --help | --version\n";
+    out << (first ? "usage: " : indent) << declaration.program << " --help | --version\n";
 }
 
-void WriteHelp(const CommandLineSpec& spec, std::ostream& out) {
-    WriteUsage(spec, out);
-    out << SummarySentence(spec.summary) << "\n\nOptions:\n";
-    const auto options = AllOptions(spec);
+void WriteHelp(const Declaration& declaration, std::ostream& out) {
+    WriteUsage(declaration, out);
+    out << SummarySentence(declaration.summary) << "\n\nOptions:\n";
+    const auto options = AllOptions(declaration);
     std::size_t width = 0;
     for (const auto& option : options) {
         width = std::max(width, OptionColumn(option).size());
@@ -287,22 +287,22 @@ void WriteHelp(const CommandLineSpec& spec, std::ostream& out) {
         const auto column = OptionColumn(option);
         out << column << std::string(width + 2 - column.size(), ' ') << option.help << '\n';
     }
-    if (!spec.description.empty()) {
+    if (!declaration.description.empty()) {
         out << '\n';
-        WriteParagraphs(out, spec.description);
+        WriteParagraphs(out, declaration.description);
     }
-    if (!spec.exitStatus.empty()) {
+    if (!declaration.exitStatus.empty()) {
         out << '\n';
-        WriteParagraphs(out, "Exit status: " + spec.exitStatus);
+        WriteParagraphs(out, "Exit status: " + declaration.exitStatus);
     }
 }
 
-std::string VersionText(const CommandLineSpec& spec) {
-    return spec.program + " " VELMORA_VERSION " (Velmora collection)";
+std::string VersionText(const Declaration& declaration) {
+    return declaration.program + " " VELMORA_VERSION " (Velmora collection)";
 }
 
-std::vector<OptionSpec> AllOptions(const CommandLineSpec& spec) {
-    auto options = spec.options;
+std::vector<Option> AllOptions(const Declaration& declaration) {
+    auto options = declaration.options;
     options.push_back(FlagOption(std::string(kHelpName), 'h', "show this help and exit"));
     options.push_back(FlagOption(std::string(kVersionName), 'V', "show the version and exit"));
     return options;

@@ -10,8 +10,8 @@ namespace velmora::cli {
 namespace {
 
 // A tool with a flag of each form, a value with choices and a value of free text.
-const CommandLineSpec& DemoSpec() {
-    static const CommandLineSpec spec{
+const Declaration& DemoDeclaration() {
+    static const Declaration declaration{
         .program = "demo",
         .summary = "cleans a demo directory",
         .synopses = {"[--type=TYPE] [--dry-run] DIRECTORY"},
@@ -24,7 +24,7 @@ const CommandLineSpec& DemoSpec() {
         .operands = {{"DIRECTORY", Completion::Directory}},
         .exitStatus = "0 cleaned, 2 usage error.",
     };
-    return spec;
+    return declaration;
 }
 
 // What was parsed, in one line: each option as name or name=value, then each operand in [].
@@ -100,7 +100,7 @@ TEST(Parse, ReadsArgumentVectorsByTheGnuRules) {
         SCOPED_TRACE(c.what);
         std::ostringstream out;
         std::ostringstream err;
-        const auto result = Parse(DemoSpec(), c.arguments, out, err);
+        const auto result = Parse(DemoDeclaration(), c.arguments, out, err);
         EXPECT_EQ(out.str(), "");
         if (c.err.empty()) {
             ASSERT_TRUE(result.commandLine.has_value());
@@ -152,7 +152,7 @@ TEST(Parse, AnswersHelpAndVersionWhereTheyStand) {
         SCOPED_TRACE(c.what);
         std::ostringstream out;
         std::ostringstream err;
-        const auto result = Parse(DemoSpec(), c.arguments, out, err);
+        const auto result = Parse(DemoDeclaration(), c.arguments, out, err);
         EXPECT_FALSE(result.commandLine.has_value());
         EXPECT_EQ(result.exitStatus, kExitAnswered);
         EXPECT_EQ(out.str(), c.out);
@@ -161,7 +161,7 @@ TEST(Parse, AnswersHelpAndVersionWhereTheyStand) {
     // After "--" they are operands like any other.
     std::ostringstream out;
     std::ostringstream err;
-    const auto result = Parse(DemoSpec(), {"--", "--help", "-V"}, out, err);
+    const auto result = Parse(DemoDeclaration(), {"--", "--help", "-V"}, out, err);
     ASSERT_TRUE(result.commandLine.has_value());
     EXPECT_EQ(Describe(*result.commandLine), "[--help][-V]");
     EXPECT_EQ(out.str(), "");
@@ -170,7 +170,7 @@ TEST(Parse, AnswersHelpAndVersionWhereTheyStand) {
 TEST(ParsedCommandLine, ValueIsTheLastOccurrence) {
     std::ostringstream out;
     std::ostringstream err;
-    const auto result = Parse(DemoSpec(), {"-tc", "--type=vc", "-n"}, out, err);
+    const auto result = Parse(DemoDeclaration(), {"-tc", "--type=vc", "-n"}, out, err);
     ASSERT_TRUE(result.commandLine.has_value());
     const auto& parsed = *result.commandLine;
     EXPECT_EQ(parsed.Value("type"), "vc");
@@ -183,8 +183,8 @@ TEST(ParsedCommandLine, ValueIsTheLastOccurrence) {
 }
 
 TEST(AllOptions, AppendsHelpAndVersion) {
-    const auto options = AllOptions(DemoSpec());
-    ASSERT_EQ(options.size(), DemoSpec().options.size() + 2);
+    const auto options = AllOptions(DemoDeclaration());
+    ASSERT_EQ(options.size(), DemoDeclaration().options.size() + 2);
     EXPECT_EQ(options[options.size() - 2].name, "help");
     EXPECT_EQ(options[options.size() - 2].shortName, 'h');
     EXPECT_EQ(options.back().name, "version");
@@ -193,7 +193,7 @@ TEST(AllOptions, AppendsHelpAndVersion) {
 
 TEST(UsageError, EscapesTheMessageAndPointsToHelp) {
     std::ostringstream err;
-    EXPECT_EQ(UsageError(DemoSpec(), err, "missing 'a\nb'"), kExitUsageError);
+    EXPECT_EQ(UsageError(DemoDeclaration(), err, "missing 'a\nb'"), kExitUsageError);
     EXPECT_EQ(err.str(), "demo: missing 'a\\x0ab'\nTry 'demo --help'.\n");
 }
 

@@ -46,8 +46,8 @@ ExitStatus DescribeCode(const std::string& text, std::ostream& out, std::ostream
 
 }  // namespace
 
-const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
-    static const velmora::cli::CommandLineSpec declaration{
+const velmora::cli::Declaration& CommandLineDeclaration() {
+    static const velmora::cli::Declaration declaration{
         "ermino",
         "describes a numeric error code",
         {"CODE", "NAME", "--list", "--search WORD..."},

@@ -9,8 +9,8 @@ namespace front {
 
 namespace cli = velmora::cli;
 
-const cli::CommandLineSpec& CommandLineDeclaration() {
-    static const cli::CommandLineSpec spec{
+const cli::Declaration& CommandLineDeclaration() {
+    static const cli::Declaration declaration{
         .program = "velmora",
         .summary = "starts a tool of the Velmora collection",
         .synopses = {"TOOL [ARGUMENT...]"},
@@ -24,10 +24,10 @@ const cli::CommandLineSpec& CommandLineDeclaration() {
             "printed, 2 no such tool or an unknown option, 126 the tool could not be "
             "started, 127 the tool is not installed",
     };
-    return spec;
+    return declaration;
 }
 
-std::vector<cli::OptionSpec> OptionsOf(const Tool& tool) {
+std::vector<cli::Option> OptionsOf(const Tool& tool) {
     return tool.standardOptions ? cli::AllOptions(*tool.declaration) : tool.declaration->options;
 }
 
@@ -37,9 +37,10 @@ void WriteToolList(const std::vector<Tool>& tools, std::ostream& out) {
         width = std::max(width, tool.declaration->program.size());
     }
     for (const Tool& tool : tools) {
-        const cli::CommandLineSpec& spec = *tool.declaration;
-        out << "  " << spec.program << std::string(width - spec.program.size() + 2, ' ')
-            << spec.summary << '\n';
+        const cli::Declaration& declaration = *tool.declaration;
+        out << "  " << declaration.program
+            << std::string(width - declaration.program.size() + 2, ' ') << declaration.summary
+            << '\n';
     }
 }
 
@@ -72,24 +73,24 @@ int StartTool(const std::string& name, const std::vector<std::string>& arguments
 int RunFrontCommand(const std::vector<std::string>& arguments, const std::vector<Tool>& tools,
                     const std::string& programFolder, std::ostream& out, std::ostream& err,
                     ProgramStarter& starter) {
-    const cli::CommandLineSpec& spec = CommandLineDeclaration();
+    const cli::Declaration& declaration = CommandLineDeclaration();
     if (arguments.empty() || arguments.front() == "--help" || arguments.front() == "-h") {
         WriteHelp(tools, out);
         return kListed;
     }
     const std::string& first = arguments.front();
     if (first == "--version" || first == "-V") {
-        out << cli::VersionText(spec) << '\n';
+        out << cli::VersionText(declaration) << '\n';
         return kListed;
     }
     if (first.starts_with('-')) {
-        return cli::UsageError(spec, err,
+        return cli::UsageError(declaration, err,
                                "unknown option '" + velmora::EscapeForTerminal(first) +
                                    "'; the options go after the tool's name");
     }
     if (!IsTool(tools, first)) {
         return cli::UsageError(
-            spec, err,
+            declaration, err,
             "'" + velmora::EscapeForTerminal(first) + "' is not a tool of the collection");
     }
     return StartTool(first, arguments, programFolder, err, starter);

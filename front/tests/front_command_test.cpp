@@ -33,15 +33,15 @@ class RecordingStarter final : public front::ProgramStarter {
     int error_;
 };
 
-cli::CommandLineSpec Declaration(std::string program, std::string summary) {
-    cli::CommandLineSpec spec;
-    spec.program = std::move(program);
-    spec.summary = std::move(summary);
-    return spec;
+cli::Declaration MakeDeclaration(std::string program, std::string summary) {
+    cli::Declaration declaration;
+    declaration.program = std::move(program);
+    declaration.summary = std::move(summary);
+    return declaration;
 }
 
-const cli::CommandLineSpec kAlpha = Declaration("alpha", "does the first thing");
-const cli::CommandLineSpec kBe = Declaration("be", "does the second");
+const cli::Declaration kAlpha = MakeDeclaration("alpha", "does the first thing");
+const cli::Declaration kBe = MakeDeclaration("be", "does the second");
 const std::vector<front::Tool> kTools{{&kAlpha}, {&kBe, false}};
 
 struct Outcome {
@@ -158,10 +158,10 @@ INSTANTIATE_TEST_SUITE_P(Errors, FrontStartFailureTest,
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FrontCommandTest, StandardOptionsComeOnlyWithTheSharedLayer) {
-    cli::CommandLineSpec spec = Declaration("alpha", "does the first thing");
-    spec.options.push_back(cli::FlagOption("fast", '\0', "goes fast"));
-    const std::vector<cli::OptionSpec> layer = front::OptionsOf({&spec, true});
-    const std::vector<cli::OptionSpec> own = front::OptionsOf({&spec, false});
+    cli::Declaration declaration = MakeDeclaration("alpha", "does the first thing");
+    declaration.options.push_back(cli::FlagOption("fast", '\0', "goes fast"));
+    const std::vector<cli::Option> layer = front::OptionsOf({&declaration, true});
+    const std::vector<cli::Option> own = front::OptionsOf({&declaration, false});
     ASSERT_EQ(own.size(), 1U);
     EXPECT_EQ(own.front().name, "fast");
     EXPECT_EQ(layer.size(), 3U);

@@ -40,7 +40,7 @@ TEST(ToolsTest, OptionNamesAreUniqueWithinATool) {
         SCOPED_TRACE(tool.declaration->program);
         std::set<std::string> longNames;
         std::set<char> shortNames;
-        for (const cli::OptionSpec& option : front::OptionsOf(tool)) {
+        for (const cli::Option& option : front::OptionsOf(tool)) {
             EXPECT_TRUE(longNames.insert(option.name).second) << option.name;
             if (option.shortName != '\0') {
                 EXPECT_TRUE(shortNames.insert(option.shortName).second) << option.shortName;

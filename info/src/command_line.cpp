@@ -106,9 +106,9 @@ FileVersionBlock PeVersionInfoFiles::Load(const std::string& path) const {
     return ReadFileVersionBlock(path);
 }
 
-const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
+const velmora::cli::Declaration& CommandLineDeclaration() {
     using velmora::cli::Completion;
-    static const velmora::cli::CommandLineSpec declaration{
+    static const velmora::cli::Declaration declaration{
         "info",
         "prints the version information of a Windows executable or DLL",
         {"FILE", "--all FILE", "--json FILE"},

@@ -195,11 +195,11 @@ std::size_t KeyLengthInCharacters(std::string_view key) {
     return length;
 }
 
-const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
+const velmora::cli::Declaration& CommandLineDeclaration() {
     using velmora::cli::Completion;
     using velmora::cli::FlagOption;
     using velmora::cli::ValueOption;
-    static const velmora::cli::CommandLineSpec declaration{
+    static const velmora::cli::Declaration declaration{
         "murkel",
         "transforms a file byte by byte with a password (XOR)",
         {"--encrypt|--decrypt [--key-file FILE] SOURCE DESTINATION"},

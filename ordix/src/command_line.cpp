@@ -64,8 +64,8 @@ ExitStatus PrintCodes(const std::string& text, CodeForm form, std::ostream& out,
 
 }  // namespace
 
-const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
-    static const velmora::cli::CommandLineSpec declaration{
+const velmora::cli::Declaration& CommandLineDeclaration() {
+    static const velmora::cli::Declaration declaration{
         "ordix",
         "shows the character codes of a string",
         {"[--hex | --unsigned | --codepoints] TEXT", "[--hex | --unsigned | --codepoints] -- TEXT"},

@@ -2,8 +2,8 @@
 
 namespace run {
 
-const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
-    static const velmora::cli::CommandLineSpec spec{
+const velmora::cli::Declaration& CommandLineDeclaration() {
+    static const velmora::cli::Declaration declaration{
         .program = "run",
         .summary = "opens a file by its desktop association, in its own folder",
         .synopses = {"FILENAME", "?", ""},
@@ -16,7 +16,7 @@ const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
         .operands = {{"FILENAME", velmora::cli::Completion::File}},
         .exitStatus = "always 0; the sentence tells how it went",
     };
-    return spec;
+    return declaration;
 }
 
 }  // namespace run

@@ -176,11 +176,11 @@ Options ReadOptions(const velmora::cli::ParsedCommandLine& commandLine) {
 
 }  // namespace
 
-const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
+const velmora::cli::Declaration& CommandLineDeclaration() {
     using velmora::cli::Completion;
     using velmora::cli::FlagOption;
     using velmora::cli::ValueOption;
-    static const velmora::cli::CommandLineSpec declaration{
+    static const velmora::cli::Declaration declaration{
         "tidrak",
         "cleans the build intermediates out of a project directory",
         {"[--type=vc|builder|c] [--delete-exe] [--trash] [--dry-run [--null]] DIRECTORY"},

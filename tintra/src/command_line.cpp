@@ -78,9 +78,9 @@ std::optional<Rgb> ReadCode(const std::string& code, std::ostream& err, ExitStat
 
 }  // namespace
 
-const velmora::cli::CommandLineSpec& CommandLineDeclaration() {
+const velmora::cli::Declaration& CommandLineDeclaration() {
     using velmora::cli::Completion;
-    static const velmora::cli::CommandLineSpec declaration{
+    static const velmora::cli::Declaration declaration{
         "tintra",
         "mixes a colour from three sliders",
         {"[--format=FORM] RED GREEN BLUE", "[--format=FORM] CODE"},

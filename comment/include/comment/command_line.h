@@ -22,7 +22,7 @@ enum class ExitStatus : int {
 };
 
 // The options and operands, for --help, the man page and the shell completion.
-const velmora::cli::CommandLineSpec& CommandLineDeclaration();
+const velmora::cli::Declaration& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. The notice and every message go
 // to err, a failure's message followed by "comment: PATH: reason"; out is used by --help and

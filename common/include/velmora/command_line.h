@@ -1,5 +1,5 @@
 // The collection's one command-line convention. Each tool declares its options and operands once
-// in a CommandLineSpec; Parse reads an argument vector by that declaration, and the same
+// in a Declaration; Parse reads an argument vector by that declaration, and the same
 // declaration gives the usage text, --help, the man pages' option lists and the shell completion.
 //
 // The rules are GNU's (getopt_long): long options take "--opt=value" and "--opt value", short
@@ -35,10 +35,10 @@ enum class Completion {
     None,       // free text (a number, a password, a string)
     File,       // any path
     Directory,  // a directory
-    Choices,    // one of OptionSpec::choices
+    Choices,    // one of Option::choices
 };
 
-struct OptionSpec {
+struct Option {
     std::string name;       // the long name without its dashes: "type"
     char shortName = '\0';  // the one-letter form, '\0' for none
     std::string valueName;  // "TYPE"; empty for an option that takes no value
@@ -49,24 +49,23 @@ struct OptionSpec {
 
 // The two kinds of option, built whole (a designated initializer that leaves fields out warns
 // under -Wextra with GCC 12).
-OptionSpec FlagOption(std::string name, char shortName, std::string help);
-OptionSpec ValueOption(std::string name, char shortName, std::string valueName, std::string help,
-                       Completion completion = Completion::None,
-                       std::vector<std::string> choices = {});
+Option FlagOption(std::string name, char shortName, std::string help);
+Option ValueOption(std::string name, char shortName, std::string valueName, std::string help,
+                   Completion completion = Completion::None, std::vector<std::string> choices = {});
 
-struct OperandSpec {
+struct Operand {
     std::string name;  // as the usage writes it: "DIRECTORY", "SOURCE..."
     Completion completion = Completion::File;
 };
 
-struct CommandLineSpec {
+struct Declaration {
     std::string program;                // "tidrak"
     std::string summary;                // one line, lower case, no full stop: what the tool does
     std::vector<std::string> synopses;  // usage forms after the program's name, without the
                                         // "--help | --version" form, which WriteUsage adds
     std::string description;            // the paragraphs --help shows after the option list
-    std::vector<OptionSpec> options;    // without --help and --version
-    std::vector<OperandSpec> operands;
+    std::vector<Option> options;        // without --help and --version
+    std::vector<Operand> operands;
     std::string exitStatus;  // "0 cleaned, 1 nothing found, 2 usage error, ..."
 };
 
@@ -103,28 +102,29 @@ struct ParseResult {
     int exitStatus = kExitAnswered;
 };
 
-// Reads `arguments` (without the program name) by `spec`. An unknown option, a missing value or
-// a value given to an option that takes none is a usage error: "PROGRAM: unknown option '--x'"
+// Reads `arguments` (without the program name) by `declaration`. An unknown option, a missing value
+// or a value given to an option that takes none is a usage error: "PROGRAM: unknown option '--x'"
 // (or the like) and "Try 'PROGRAM --help'." on `err`.
-ParseResult Parse(const CommandLineSpec& spec, const std::vector<std::string>& arguments,
+ParseResult Parse(const Declaration& declaration, const std::vector<std::string>& arguments,
                   std::ostream& out, std::ostream& err);
 
 // Writes "PROGRAM: message" and "Try 'PROGRAM --help'." on `err`; returns kExitUsageError. The
 // message is escaped for the terminal, so it may quote arguments as they were given.
-int UsageError(const CommandLineSpec& spec, std::ostream& err, std::string_view message);
+int UsageError(const Declaration& declaration, std::ostream& err, std::string_view message);
 
 // The usage lines ("usage: tidrak ...", then "       tidrak ..." for each further synopsis and
 // "       tidrak --help | --version").
-void WriteUsage(const CommandLineSpec& spec, std::ostream& out);
+void WriteUsage(const Declaration& declaration, std::ostream& out);
 // Usage, the summary as a sentence, the option list (the declared options, then --help and
 // --version), the description and "Exit status: " with the exit statuses.
-void WriteHelp(const CommandLineSpec& spec, std::ostream& out);
+void WriteHelp(const Declaration& declaration, std::ostream& out);
 // "tidrak 1.0 (Velmora collection)"
-std::string VersionText(const CommandLineSpec& spec);
+std::string VersionText(const Declaration& declaration);
 
-// The options of `spec` with the two that every tool has (-h/--help, -V/--version) appended, as
+// The options of `declaration` with the two that every tool has (-h/--help, -V/--version) appended,
+// as
 // --help, the man pages and the completion list them.
-std::vector<OptionSpec> AllOptions(const CommandLineSpec& spec);
+std::vector<Option> AllOptions(const Declaration& declaration);
 
 // "PROGRAM: SUBJECT: system reason" for a failed system call on SUBJECT (a path, usually),
 // with SUBJECT escaped for the terminal ('' when it is empty) and the reason from

@@ -25,7 +25,7 @@ enum class ExitStatus : int {
 };
 
 // The options and operands, for --help, the man page and the shell completion.
-const velmora::cli::CommandLineSpec& CommandLineDeclaration();
+const velmora::cli::Declaration& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. CODE follows the dialog's rules:
 // digits only, leading zeros allowed, the empty text is code 0. A text that starts with a letter

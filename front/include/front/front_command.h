@@ -14,17 +14,17 @@ namespace front {
 
 // A tool the front command starts, by its command-line declaration.
 struct Tool {
-    const velmora::cli::CommandLineSpec* declaration;
+    const velmora::cli::Declaration* declaration;
     // Whether the program takes -h/--help and -V/--version (the shared command-line layer
     // reads its arguments); a program that reads them its own way takes neither.
     bool standardOptions = true;
 };
 
 // The options a tool takes, as its help, man page and completion list them.
-std::vector<velmora::cli::OptionSpec> OptionsOf(const Tool& tool);
+std::vector<velmora::cli::Option> OptionsOf(const Tool& tool);
 
 // The front command's own command line, for its help, man page and completion.
-const velmora::cli::CommandLineSpec& CommandLineDeclaration();
+const velmora::cli::Declaration& CommandLineDeclaration();
 
 // Exit statuses of the front command itself; once a tool runs, its status is the tool's.
 enum ExitStatus : int {

@@ -58,6 +58,6 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
 
 // The forms and options, for the manual page and the shell completion. The command line does
 // not parse by it: a single argument must stay a file name whatever it looks like.
-const velmora::cli::CommandLineSpec& CommandLineDeclaration();
+const velmora::cli::Declaration& CommandLineDeclaration();
 
 }  // namespace info

@@ -38,7 +38,7 @@ struct ConsoleStreams {
 };
 
 // The options and operands, for --help, the man page and the shell completion.
-const velmora::cli::CommandLineSpec& CommandLineDeclaration();
+const velmora::cli::Declaration& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. `terminal` asks for the key when
 // no key file is named; null when the process has no terminal.

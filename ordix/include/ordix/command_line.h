@@ -23,7 +23,7 @@ enum class ExitStatus : int {
 };
 
 // The options and operands, for --help, the man page and the shell completion.
-const velmora::cli::CommandLineSpec& CommandLineDeclaration();
+const velmora::cli::Declaration& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. TEXT is taken as the bytes the
 // shell passed, of any length.

@@ -6,6 +6,6 @@
 
 namespace run {
 
-const velmora::cli::CommandLineSpec& CommandLineDeclaration();
+const velmora::cli::Declaration& CommandLineDeclaration();
 
 }  // namespace run

@@ -28,7 +28,7 @@ struct ConsoleStreams {
 };
 
 // The options and operands, for --help, the man page and the shell completion.
-const velmora::cli::CommandLineSpec& CommandLineDeclaration();
+const velmora::cli::Declaration& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. Relative directories are taken
 // against currentDirectory.

@@ -20,7 +20,7 @@ enum class ExitStatus : int {
 };
 
 // The options and operands, for --help, the man page and the shell completion.
-const velmora::cli::CommandLineSpec& CommandLineDeclaration();
+const velmora::cli::Declaration& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. Each component must be a
 // decimal number from 0 to 255.
