@@ -43,4 +43,12 @@ bool LessIgnoringAsciiCase(std::string_view left, std::string_view right) {
     return left < right;
 }
 
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace velmora

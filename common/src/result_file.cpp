@@ -17,6 +17,7 @@
 #include <random>
 #include <utility>
 
+#include "velmora/file_extension.h"
 #include "velmora/page_aligned_buffer.h"
 
 namespace velmora {
@@ -159,14 +160,6 @@ void InstallHandlers() {
             g_handlerInstalled[i] = true;
         }
     }
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The path a write to a missing `path` lands on: symbolic links followed to their final target,

@@ -22,6 +22,22 @@ TEST(GetFileExtension, TakesTextAfterLastDot) {
     }
 }
 
+TEST(FolderOf, TakesThePathUpToTheLastSlash) {
+    struct FolderCase {
+        const char* path;
+        const char* folder;
+    };
+    const FolderCase cases[] = {
+        {"/tmp/proj/debug/a.obj", "/tmp/proj/debug"},
+        {"/a.obj", "/"},
+        {"a.obj", "."},
+        {"work/dst", "work"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FolderOf(c.path), c.folder) << "path: " << c.path;
+    }
+}
+
 TEST(EqualsIgnoringAsciiCase, FoldsOnlyAsciiLetters) {
     EXPECT_TRUE(EqualsIgnoringAsciiCase("OBJ", "obj"));
     EXPECT_TRUE(EqualsIgnoringAsciiCase("~Cp", "~cP"));

@@ -113,14 +113,6 @@ std::optional<std::vector<std::string>> Subdirectories(const std::string& direct
     return names;
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 std::vector<std::string> LocalFileSystem::ListSubdirectories(const std::string& directory) const {
@@ -167,7 +159,7 @@ Removal LocalFileSystem::CheckRemoval(const std::string& path, std::uint64_t* si
     if (!hasWriteBit || faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
         return Removal::Refused;
     }
-    const FolderRights& folder = RightsOf(FolderOf(path));
+    const FolderRights& folder = RightsOf(velmora::FolderOf(path));
     if (!folder.mayChange) {
         errno = folder.errorNumber;
         return Removal::Refused;
