@@ -248,7 +248,8 @@ ExplainOutcome DesktopExplainer::Explain(const std::string& path,
 }
 
 EntryCommand CommandOfEntryFile(const std::string& desktopFile, const std::string& path) {
-    const GObjectPtr<GDesktopAppInfo> entry(g_desktop_app_info_new_from_filename(desktopFile.c_str()));
+    const GObjectPtr<GDesktopAppInfo> entry(
+        g_desktop_app_info_new_from_filename(desktopFile.c_str()));
     if (!entry) {
         return {{}, "the desktop entry cannot be loaded"};
     }

@@ -123,8 +123,8 @@ OpenResult OpenWithDefaultApplication(const std::string& path,
     std::string directory = workingDirectory;
     GError* rawError = nullptr;
     const gboolean launched = g_desktop_app_info_launch_uris_as_manager(
-        application.get(), &uris, nullptr, G_SPAWN_SEARCH_PATH,
-        PrepareApplicationProcess, directory.data(), nullptr, nullptr, &rawError);
+        application.get(), &uris, nullptr, G_SPAWN_SEARCH_PATH, PrepareApplicationProcess,
+        directory.data(), nullptr, nullptr, &rawError);
     error.reset(rawError);
     if (launched) {
         return OpenResult::Launched;

@@ -14,7 +14,8 @@ bool IsBareInShell(char character, bool isCommandName) {
     const bool isLetterOrDigit = (character >= 'a' && character <= 'z') ||
                                  (character >= 'A' && character <= 'Z') ||
                                  (character >= '0' && character <= '9');
-    return isLetterOrDigit || std::string_view("_-./,:@%+").find(character) != std::string_view::npos ||
+    return isLetterOrDigit ||
+           std::string_view("_-./,:@%+").find(character) != std::string_view::npos ||
            (character == '=' && !isCommandName);
 }
 
@@ -102,8 +103,7 @@ int ExplainCommandLine(const std::string& name, Explainer& explainer,
             << velmora::EscapeForTerminal(explanation.commandFailure) << '\n';
         return kExitNothingToStart;
     }
-    return explanation.program == Explanation::Program::None ? kExitNothingToStart
-                                                             : kExitExplained;
+    return explanation.program == Explanation::Program::None ? kExitNothingToStart : kExitExplained;
 }
 
 }  // namespace run

@@ -18,7 +18,7 @@
 
 namespace run {
 
-inline constexpr int kExitExplained = 0;     // something would be started, and it is told
+inline constexpr int kExitExplained = 0;       // something would be started, and it is told
 inline constexpr int kExitNothingToStart = 1;  // no program, or the file cannot be opened
 
 struct Explanation {
@@ -50,7 +50,8 @@ struct ExplainOutcome {
 class Explainer {
   public:
     virtual ~Explainer() = default;
-    virtual ExplainOutcome Explain(const std::string& path, const std::string& workingDirectory) = 0;
+    virtual ExplainOutcome Explain(const std::string& path,
+                                   const std::string& workingDirectory) = 0;
 };
 
 // The file named by an explain request: exactly two arguments, "--explain" or "-n" and the
