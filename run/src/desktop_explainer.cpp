@@ -9,7 +9,9 @@
 #include "run/desktop_explainer.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "gio_support.h"
@@ -202,6 +204,13 @@ EntryCommand CommandOf(GDesktopAppInfo* entry, GFile* file) {
     return command;
 }
 
+// The folder as the started program finds itself in it, with links and ".." resolved.
+std::string PhysicalPath(const std::string& folder) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(folder.c_str(), nullptr),
+                                                               &std::free);
+    return resolved ? std::string(resolved.get()) : folder;
+}
+
 int ErrorNumberFor(const GError* error) {
     return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED) ? EACCES : ENOENT;
 }
@@ -221,7 +230,7 @@ ExplainOutcome DesktopExplainer::Explain(const std::string& path,
         return {std::nullopt, ErrorNumberFor(error.get())};
     }
     Explanation explanation;
-    explanation.folder = workingDirectory;
+    explanation.folder = PhysicalPath(workingDirectory);
     const char* contentType = g_file_info_get_content_type(info.get());
     if (contentType != nullptr) {
         explanation.contentType = contentType;

@@ -433,6 +433,7 @@ TEST(RunExplainProgram, TellsWhatRunWouldStartWhateverTheName) {
         EXPECT_EQ(fromShell->program, fromRun->program);
         EXPECT_EQ(fromShell->arguments, fromRun->arguments);
         EXPECT_EQ(fromShell->directory, fromRun->directory);
+        EXPECT_NE(explained.out.find("\nfolder: " + fromRun->directory + "\n"), std::string::npos);
     }
     EXPECT_FALSE(desktop.Exists("explain/pwned"));
 }
@@ -454,6 +455,9 @@ TEST(RunExplainProgram, TellsAProgramNoProgramAndNoFile) {
           "folder: @/cases\n",
           ""}},
         {{"-n", "picture.png"},
+         {1, "type: image/png (PNG image)\nprogram: none\nfolder: @/cases\n", ""}},
+        // The folder as the program would find itself in it.
+        {{"-n", "../cases/./picture.png"},
          {1, "type: image/png (PNG image)\nprogram: none\nfolder: @/cases\n", ""}},
         {{"-n", "bell\x1b[31m.txt"},
          {0,
