@@ -8,6 +8,9 @@
 // on the PATH, in GIO's order of preference.
 #include "run/desktop_explainer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +60,7 @@ std::optional<std::string> FileCodeValue(char code, const char* uri) {
 }
 
 bool IsFileCode(char code) {
-    return std::strchr("fFuUdDnN", code) != nullptr;
+    return std::string_view("fFuUdDnN").find(code) != std::string_view::npos;
 }
 
 // The Icon as GIO keeps it: a themed name loses a ".png", ".xpm" or ".svg" written after it.
@@ -174,10 +177,28 @@ std::optional<std::vector<std::string>> TerminalPrefix() {
     return std::nullopt;
 }
 
+// GIO starts the program in the entry's Path before run moves it to the file's folder; a Path
+// it cannot enter fails the start. Empty when there is none or it can be entered.
+std::string PathFailure(GDesktopAppInfo* entry) {
+    const GCharPtr folder(g_desktop_app_info_get_string(entry, "Path"));
+    if (!folder || *folder == '\0') {
+        return "";
+    }
+    struct stat status {};
+    const int error = stat(folder.get(), &status) != 0  ? errno
+                      : !S_ISDIR(status.st_mode)        ? ENOTDIR
+                      : access(folder.get(), X_OK) != 0 ? errno
+                                                        : 0;
+    return error == 0 ? "" : std::string("its Path cannot be entered: ") + std::strerror(error);
+}
+
 EntryCommand CommandOf(GDesktopAppInfo* entry, GFile* file) {
     const GCharPtr exec(g_desktop_app_info_get_string(entry, "Exec"));
     if (!exec) {
         return {{}, "the entry has no Exec line"};
+    }
+    if (const std::string failure = PathFailure(entry); !failure.empty()) {
+        return {{}, failure};
     }
     const GCharPtr uri(g_file_get_uri(file));
     const std::string expanded = FieldCodes(entry, uri.get()).Expand(exec.get());

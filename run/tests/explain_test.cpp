@@ -345,6 +345,8 @@ TEST(RunEntryCommand, AnEntryGioCannotStartHasNoCommand) {
         std::string keys;
     } cases[] = {
         {"a quote left open", "Exec=" + desktop.Path("bin/recorder") + " \"%f"},
+        {"a Path that is not there",
+         "Exec=" + desktop.Path("bin/recorder") + " %f\nPath=" + desktop.Path("no-such-folder")},
         {"a terminal that is not there",
          "Exec=" + desktop.Path("bin/recorder") + " %f\nTerminal=true"},
     };
