@@ -253,27 +253,25 @@ ExplainOutcome DesktopExplainer::Explain(const std::string& path,
     Explanation explanation;
     explanation.folder = PhysicalPath(workingDirectory);
     const char* contentType = g_file_info_get_content_type(info.get());
+    if (check.isProgram) {
+        explanation.program = Explanation::Program::Itself;
+        explanation.command = {path};
+    } else if (const auto application =
+                   contentType != nullptr ? gio::DefaultApplicationFor(contentType) : nullptr) {
+        explanation.program = Explanation::Program::Entry;
+        const char* id = g_app_info_get_id(G_APP_INFO(application.get()));
+        explanation.entryId = id != nullptr ? id : "";
+        explanation.entryName = g_app_info_get_name(G_APP_INFO(application.get()));
+        EntryCommand command = CommandOf(application.get(), file.get());
+        explanation.command = std::move(command.arguments);
+        explanation.commandFailure = std::move(command.failure);
+    }
+    // The description after the application: asked for in the other order, GLib 2.74 loses
+    // a few blocks of its MIME data, which LeakSanitizer reports.
     if (contentType != nullptr) {
         explanation.contentType = contentType;
         explanation.typeDescription = TakeString(g_content_type_get_description(contentType));
     }
-    if (check.isProgram) {
-        explanation.program = Explanation::Program::Itself;
-        explanation.command = {path};
-        return {explanation};
-    }
-    const auto application =
-        contentType != nullptr ? gio::DefaultApplicationFor(contentType) : nullptr;
-    if (!application) {
-        return {explanation};
-    }
-    explanation.program = Explanation::Program::Entry;
-    const char* id = g_app_info_get_id(G_APP_INFO(application.get()));
-    explanation.entryId = id != nullptr ? id : "";
-    explanation.entryName = g_app_info_get_name(G_APP_INFO(application.get()));
-    EntryCommand command = CommandOf(application.get(), file.get());
-    explanation.command = std::move(command.arguments);
-    explanation.commandFailure = std::move(command.failure);
     return {explanation};
 }
 
