@@ -12,9 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 #include "gio_support.h"
@@ -225,13 +223,6 @@ EntryCommand CommandOf(GDesktopAppInfo* entry, GFile* file) {
     return command;
 }
 
-// The folder as the started program finds itself in it, with links and ".." resolved.
-std::string PhysicalPath(const std::string& folder) {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(folder.c_str(), nullptr),
-                                                               &std::free);
-    return resolved ? std::string(resolved.get()) : folder;
-}
-
 int ErrorNumberFor(const GError* error) {
     return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED) ? EACCES : ENOENT;
 }
@@ -251,7 +242,8 @@ ExplainOutcome DesktopExplainer::Explain(const std::string& path,
         return {std::nullopt, ErrorNumberFor(error.get())};
     }
     Explanation explanation;
-    explanation.folder = PhysicalPath(workingDirectory);
+    // The folder as the started program finds itself in it.
+    explanation.folder = gio::ResolvedPath(workingDirectory);
     const char* contentType = g_file_info_get_content_type(info.get());
     if (check.isProgram) {
         explanation.program = Explanation::Program::Itself;

@@ -203,14 +203,16 @@ std::optional<std::string> CurrentDirectory() {
 
 namespace gio {
 
-GObjectPtr<GFile> FileForApplication(const std::string& path) {
-    const bool hasParentStep = path.find("/../") != std::string::npos || path.ends_with("/..");
-    if (!hasParentStep) {
-        return GObjectPtr<GFile>(g_file_new_for_path(path.c_str()));
-    }
+std::string ResolvedPath(const std::string& path) {
     const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
                                                                &std::free);
-    return GObjectPtr<GFile>(g_file_new_for_path(resolved ? resolved.get() : path.c_str()));
+    return resolved ? std::string(resolved.get()) : path;
+}
+
+GObjectPtr<GFile> FileForApplication(const std::string& path) {
+    const bool hasParentStep = path.find("/../") != std::string::npos || path.ends_with("/..");
+    return GObjectPtr<GFile>(
+        g_file_new_for_path((hasParentStep ? ResolvedPath(path) : path).c_str()));
 }
 
 GObjectPtr<GFileInfo> QueryContentType(GFile* file, GErrorPtr& error) {

@@ -1,5 +1,5 @@
-// What opening a document and explaining it share: ownership of GLib's objects, the path GIO is
-// handed for a file, and the default application GIO names for a file's content type.
+// What opening a document and explaining it share: ownership of GLib's objects, resolved paths,
+// the path GIO is handed for a file, and the default application GIO names for its type.
 #pragma once
 
 #include <gio/gdesktopappinfo.h>
@@ -25,6 +25,9 @@ struct GFree {
     void operator()(gpointer memory) const { g_free(memory); }
 };
 using GCharPtr = std::unique_ptr<char, GFree>;
+
+// The path as the system resolves it, links, "." and ".." included; unchanged when it cannot.
+std::string ResolvedPath(const std::string& path);
 
 // The file as GIO is to see it. GIO simplifies "." and ".." by the text of a path, which
 // differs from the file system's answer when a ".." follows a symbolic link; such a path is
