@@ -48,6 +48,8 @@ check "velmora comment --append file.txt fi" "file.txt|fine.obj"
 check "velmora tintra 1 " ""
 check "velmora ermino --h" "--help"
 check "velmora run fi" "file.txt|fine.obj"
+check "velmora run --e" "--explain"
+check "velmora run --explain fi" "file.txt|fine.obj"
 check "velmora info fo" "folder one|folder-two"
 
 [ "$failures" -eq 0 ] && echo "completion: every case answered as expected"

@@ -6,15 +6,22 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
     static const velmora::cli::Declaration declaration{
         .program = "run",
         .summary = "opens a file by its desktop association, in its own folder",
-        .synopses = {"FILENAME", "?", ""},
+        .synopses = {"FILENAME", "--explain FILENAME", "?", ""},
         .description =
             "Opens FILENAME in its own folder and says in one sentence how it went. "
             "A program is started directly, any other file opens in the application "
             "that the desktop associates with its type. '?' shows the help; without "
-            "a FILENAME, or with more than one argument, run asks for the name.",
-        .options = {},
+            "a FILENAME, or with more than one argument, run asks for the name. "
+            "--explain (-n) followed by one FILENAME starts nothing: it prints the file's "
+            "type, the program that would open it, its command line and the folder it would "
+            "work in.",
+        .options = {velmora::cli::FlagOption(
+            "explain", 'n', "tell what would open FILENAME, and how, without starting it")},
         .operands = {{"FILENAME", velmora::cli::Completion::File}},
-        .exitStatus = "always 0; the sentence tells how it went",
+        .exitStatus =
+            "always 0 when run opens or asks, the sentence tells how it went; "
+            "--explain: 0 a program would open the file, 1 none would or the file "
+            "cannot be opened",
     };
     return declaration;
 }

@@ -1,8 +1,6 @@
 #include "run/desktop_opener.h"
 
 #include <fcntl.h>
-#include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,24 +12,15 @@
 #include <memory>
 #include <vector>
 
+#include "gio_support.h"
+
 namespace run {
 
 namespace {
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
-struct GFree {
-    void operator()(gpointer memory) const { g_free(memory); }
-};
+using gio::GCharPtr;
+using gio::GErrorPtr;
+using gio::GObjectPtr;
 
 bool IsDirectory(const std::string& path) {
     struct stat status {};
@@ -76,19 +65,6 @@ bool StartsLikeAProgram(int descriptor) {
     return isElf || isScript;
 }
 
-// GIO simplifies "." and ".." by the text of a path, which differs from the file system's
-// answer when a ".." follows a symbolic link; such a path is handed on as the system resolves
-// it.
-std::string PathForApplication(const std::string& path) {
-    const bool hasParentStep = path.find("/../") != std::string::npos || path.ends_with("/..");
-    if (!hasParentStep) {
-        return path;
-    }
-    std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
-                                                         &std::free);
-    return resolved ? std::string(resolved.get()) : path;
-}
-
 OpenResult ResultForSpawnError(int code) {
     switch (code) {
         case G_SPAWN_ERROR_ACCES:
@@ -124,11 +100,9 @@ void PrepareApplicationProcess(gpointer directory) {
 
 OpenResult OpenWithDefaultApplication(const std::string& path,
                                       const std::string& workingDirectory) {
-    GObjectPtr<GFile> file(g_file_new_for_path(PathForApplication(path).c_str()));
-    GError* rawError = nullptr;
-    GObjectPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
-                                                 G_FILE_QUERY_INFO_NONE, nullptr, &rawError));
-    GErrorPtr error(rawError);
+    const GObjectPtr<GFile> file = gio::FileForApplication(path);
+    GErrorPtr error;
+    const GObjectPtr<GFileInfo> info = gio::QueryContentType(file.get(), error);
     if (!info) {
         return g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED)
                    ? OpenResult::AccessDenied
@@ -138,19 +112,19 @@ OpenResult OpenWithDefaultApplication(const std::string& path,
     if (contentType == nullptr) {
         return OpenResult::NoAssociation;
     }
-    GObjectPtr<GAppInfo> application(g_app_info_get_default_for_type(contentType, FALSE));
-    if (!application || !G_IS_DESKTOP_APP_INFO(application.get())) {
+    const GObjectPtr<GDesktopAppInfo> application = gio::DefaultApplicationFor(contentType);
+    if (!application) {
         return OpenResult::NoAssociation;
     }
 
-    std::unique_ptr<char, GFree> uri(g_file_get_uri(file.get()));
+    const GCharPtr uri(g_file_get_uri(file.get()));
     GList uris{uri.get(), nullptr, nullptr};
     // Not G_SPAWN_DO_NOT_REAP_CHILD: GLib reaps what it starts, no zombie stays behind.
     std::string directory = workingDirectory;
-    rawError = nullptr;
+    GError* rawError = nullptr;
     const gboolean launched = g_desktop_app_info_launch_uris_as_manager(
-        G_DESKTOP_APP_INFO(application.get()), &uris, nullptr, G_SPAWN_SEARCH_PATH,
-        PrepareApplicationProcess, directory.data(), nullptr, nullptr, &rawError);
+        application.get(), &uris, nullptr, G_SPAWN_SEARCH_PATH, PrepareApplicationProcess,
+        directory.data(), nullptr, nullptr, &rawError);
     error.reset(rawError);
     if (launched) {
         return OpenResult::Launched;
@@ -178,22 +152,38 @@ bool IsProgram(const std::string& path) {
     return startsLikeAProgram;
 }
 
-OpenResult DesktopOpener::Open(const std::string& path, const std::string& workingDirectory) {
+OpeningCheck CheckBeforeOpening(const std::string& path, const std::string& workingDirectory) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
-        return ResultForMissingFile(errno, workingDirectory);
+        return {OpeningCheck::Step::FindFile, errno};
     }
     // The file exists, so its folder does; entering it may still be refused.
     if (access(workingDirectory.c_str(), X_OK) != 0) {
-        return errno == EACCES ? OpenResult::AccessDenied : OpenResult::PathNotFound;
+        return {OpeningCheck::Step::EnterFolder, errno};
     }
     if (IsProgram(path)) {
-        return StartProgram(path, workingDirectory);
+        return {OpeningCheck::Step::None, 0, true};
     }
     if (access(path.c_str(), R_OK) != 0) {
-        return errno == EACCES ? OpenResult::AccessDenied : OpenResult::FileNotFound;
+        return {OpeningCheck::Step::ReadDocument, errno};
     }
-    return OpenWithDefaultApplication(path, workingDirectory);
+    return {};
+}
+
+OpenResult DesktopOpener::Open(const std::string& path, const std::string& workingDirectory) {
+    const OpeningCheck check = CheckBeforeOpening(path, workingDirectory);
+    switch (check.failedStep) {
+        case OpeningCheck::Step::FindFile:
+            return ResultForMissingFile(check.error, workingDirectory);
+        case OpeningCheck::Step::EnterFolder:
+            return check.error == EACCES ? OpenResult::AccessDenied : OpenResult::PathNotFound;
+        case OpeningCheck::Step::ReadDocument:
+            return check.error == EACCES ? OpenResult::AccessDenied : OpenResult::FileNotFound;
+        case OpeningCheck::Step::None:
+            break;
+    }
+    return check.isProgram ? StartProgram(path, workingDirectory)
+                           : OpenWithDefaultApplication(path, workingDirectory);
 }
 
 void IgnoreBrokenPipe() {
@@ -210,5 +200,37 @@ std::optional<std::string> CurrentDirectory() {
     }
     return std::string(buffer.data());
 }
+
+namespace gio {
+
+std::string ResolvedPath(const std::string& path) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
+                                                               &std::free);
+    return resolved ? std::string(resolved.get()) : path;
+}
+
+GObjectPtr<GFile> FileForApplication(const std::string& path) {
+    const bool hasParentStep = path.find("/../") != std::string::npos || path.ends_with("/..");
+    return GObjectPtr<GFile>(
+        g_file_new_for_path((hasParentStep ? ResolvedPath(path) : path).c_str()));
+}
+
+GObjectPtr<GFileInfo> QueryContentType(GFile* file, GErrorPtr& error) {
+    GError* rawError = nullptr;
+    GObjectPtr<GFileInfo> info(g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                                 G_FILE_QUERY_INFO_NONE, nullptr, &rawError));
+    error.reset(rawError);
+    return info;
+}
+
+GObjectPtr<GDesktopAppInfo> DefaultApplicationFor(const char* contentType) {
+    GObjectPtr<GAppInfo> application(g_app_info_get_default_for_type(contentType, FALSE));
+    if (!application || !G_IS_DESKTOP_APP_INFO(application.get())) {
+        return nullptr;
+    }
+    return GObjectPtr<GDesktopAppInfo>(G_DESKTOP_APP_INFO(application.release()));
+}
+
+}  // namespace gio
 
 }  // namespace run

@@ -120,6 +120,12 @@ TEST(RunProgram, PrintsItsSentenceAndAlwaysEndsWithStatusZero) {
         {{}, "\n", prompt + "The specified file was not found.\n"},
         {{"one", "two"}, "absent.txt\n", prompt + "The specified file was not found.\n"},
         {{"-h"}, "", "The specified file was not found.\n"},
+        // Only the option followed by exactly one file explains; the rest is read as before.
+        {{"--explain"}, "", "The specified file was not found.\n"},
+        {{"-n"}, "", "The specified file was not found.\n"},
+        {{"--explain=letter.txt"}, "", "The specified file was not found.\n"},
+        {{"-n", "letter.txt", "picture.png"}, "absent.txt\n",
+         prompt + "The specified file was not found.\n"},
     };
     for (const auto& c : cases) {
         const auto outcome = RunProgram(c.arguments, c.input, desktop.Path("program"));

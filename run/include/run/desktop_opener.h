@@ -23,6 +23,16 @@ class DesktopOpener final : public Opener {
 // judge, since an executable image needs no read permission to run.
 bool IsProgram(const std::string& path);
 
+// The checks opening makes before it starts anything, in its order: the file must exist, its
+// folder must be one the user may enter, and a file that is not a program must be readable.
+struct OpeningCheck {
+    enum class Step { None, FindFile, EnterFolder, ReadDocument };
+    Step failedStep = Step::None;  // None: every check passed
+    int error = 0;                 // the errno value of the failed step
+    bool isProgram = false;        // when every check passed: started directly (IsProgram)
+};
+OpeningCheck CheckBeforeOpening(const std::string& path, const std::string& workingDirectory);
+
 // Starts the program in the directory without waiting for it: two forks, so the program is no
 // child of this process and never lingers as a zombie. The result says whether the system
 // could execute it.
