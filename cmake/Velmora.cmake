@@ -122,11 +122,22 @@ function(velmora_dialog_program tool)
 endfunction()
 
 # A tool's dialogs as a library that its program and its dialog tests share:
-# velmora_dialog_library(tool SOURCES ... DEPS ...) makes the target <tool>_dialogs.
+# velmora_dialog_library(tool SOURCES ... DEPS ...) makes the target <tool>_dialogs. The numbers
+# that the templates of resources/<tool>/ name (InputEdit=1000) come to its code as
+# <tool>::ids::kInputEdit from "<tool>/<tool>_ids.h", written at build time.
 function(velmora_dialog_library tool)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${tool}_dialogs STATIC ${ARG_SOURCES})
-  target_include_directories(${tool}_dialogs PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/${tool}/*.dlg)
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  set(ids ${generated}/${tool}/${tool}_ids.h)
+  add_custom_command(OUTPUT ${ids}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${generated}/${tool}
+    COMMAND velmora_dialog_ids ${tool} ${ids} ${scripts}
+    DEPENDS velmora_dialog_ids ${scripts}
+    COMMENT "Writing the numbers that ${tool}'s templates name"
+    VERBATIM)
+  add_library(${tool}_dialogs STATIC ${ARG_SOURCES} ${ids})
+  target_include_directories(${tool}_dialogs PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${generated})
   target_link_libraries(${tool}_dialogs PUBLIC ${ARG_DEPS} velmora_ui)
   velmora_warnings(${tool}_dialogs)
 endfunction()

@@ -2,19 +2,22 @@
 
 #include <QFileDialog>
 
+#include "comment/comment_ids.h"
 #include "comment/scanners.h"
 #include "comment/strip_host.h"
 #include "file_filters.h"
 #include "velmora/ui/file_dialog.h"
 #include "velmora/ui/long_work.h"
 #include "velmora/ui/messages.h"
+#include "velmora/ui/resources.h"
 
 using namespace velmora::ui;
+using namespace comment::ids;
 
 namespace {
 
 // The scanners' host on this dialog: messages as information boxes, the notice as a plain box
-// owned by the dialog, progress on control 1005. Every call may come from the scan's thread.
+// owned by the dialog, progress on the dialog's bar. Every call may come from the scan's thread.
 class DialogStripHost final : public comment::StripHost {
   public:
     DialogStripHost(QWidget& owner, ProgressCtrl& progress) : owner_(owner), progress_(progress) {}
@@ -54,19 +57,19 @@ std::string ToPath(const QString& text) {
 
 }  // namespace
 
-CCommentDlg::CCommentDlg(QWidget* parent) : MainDialog("comment", 102, parent) {
-    OnClicked(1001, [this] { OnBrowseSource(); });
-    OnClicked(1003, [this] { OnBrowseDestination(); });
-    OnClicked(1006, [this] { OnStrip(); });
+CCommentDlg::CCommentDlg(QWidget* parent) : MainDialog("comment", kMainTemplate, parent) {
+    OnClicked(kSourceBrowse, [this] { OnBrowseSource(); });
+    OnClicked(kDestinationBrowse, [this] { OnBrowseDestination(); });
+    OnClicked(kStripButton, [this] { OnStrip(); });
 }
 
 void CCommentDlg::DoDataExchange(DataExchange& dx) {
-    DDX_Control(dx, 1005, m_progress);
-    DDX_Control(dx, 1001, m_btnSource);
-    DDX_Control(dx, 1003, m_btnDestination);
-    DDX_Check(dx, 1004, m_bAppend);
-    DDX_Text(dx, 1002, m_strDestination);
-    DDX_Text(dx, 1000, m_strSource);
+    DDX_Control(dx, kProgress, m_progress);
+    DDX_Control(dx, kSourceBrowse, m_btnSource);
+    DDX_Control(dx, kDestinationBrowse, m_btnDestination);
+    DDX_Check(dx, kAppendCheck, m_bAppend);
+    DDX_Text(dx, kDestinationEdit, m_strDestination);
+    DDX_Text(dx, kSourceEdit, m_strSource);
 }
 
 void CCommentDlg::OnBrowseSource() {

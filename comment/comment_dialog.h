@@ -23,7 +23,7 @@ class CCommentDlg : public velmora::ui::MainDialog {
   public:
     explicit CCommentDlg(QWidget* parent = nullptr);
 
-    // Handlers of buttons 1001, 1003 and 1006; public so that tests call them directly.
+    // Handlers of the two browse buttons and "&Strip"; public so that tests call them directly.
     void OnBrowseSource();
     void OnBrowseDestination();
     void OnStrip();

@@ -1,5 +1,6 @@
 #include "ermino_dialog.h"
 
+#include "ermino/ermino_ids.h"
 #include "ermino/error_code.h"
 #include "velmora/ui/messages.h"
 #include "velmora/ui/resources.h"
@@ -8,9 +9,7 @@ namespace ermino {
 
 namespace {
 
-constexpr int kDisplayButton = 1000;
-constexpr int kCodeEdit = 1001;
-constexpr int kDescriptionEdit = 1002;
+using namespace ids;
 
 }  // namespace
 

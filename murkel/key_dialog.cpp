@@ -3,16 +3,11 @@
 #include <QEvent>
 
 #include "murkel/messages.h"
+#include "murkel/murkel_ids.h"
 #include "velmora/ui/messages.h"
 
 using namespace velmora::ui;
-
-namespace {
-constexpr int kKeyTemplate = 130;
-constexpr int kKeyEdit = 1006;
-constexpr int kConfirmEdit = 1007;
-constexpr int kConfirmLabel = 1008;
-}  // namespace
+using namespace murkel::ids;
 
 CKeyDlg::CKeyDlg(QWidget* parent) : Dialog("murkel", kKeyTemplate, parent) {
     // The template has no system menu, so the window has no close box; Escape still cancels.

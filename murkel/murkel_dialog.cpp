@@ -2,19 +2,14 @@
 
 #include "key_dialog.h"
 #include "murkel/key_cipher.h"
+#include "murkel/murkel_ids.h"
 #include "velmora/ui/long_work.h"
 #include "velmora/ui/messages.h"
 
 using namespace velmora::ui;
+using namespace murkel::ids;
 
 namespace {
-constexpr int kSourceEdit = 1000;
-constexpr int kSourceBrowse = 1001;
-constexpr int kDestinationEdit = 1002;
-constexpr int kDestinationBrowse = 1003;
-constexpr int kEncryptButton = 1004;
-constexpr int kProgress = 1005;
-constexpr int kDecryptButton = 1006;
 
 // The filter of both file dialogs; the first entry is selected. The chooser matches patterns
 // without regard to case, so "*.EXE" finds "setup.exe" too.

@@ -1,15 +1,14 @@
 #include "ordix_dialog.h"
 
 #include "ordix/char_codes.h"
+#include "ordix/ordix_ids.h"
 #include "velmora/ui/resources.h"
 
 namespace ordix {
 
 namespace {
 
-constexpr int kInputEdit = 1000;
-constexpr int kCodesEdit = 1001;
-constexpr int kAsciiButton = 1002;
+using namespace ids;
 
 }  // namespace
 

@@ -4,13 +4,13 @@
 #include <QLabel>
 #include <QListWidgetItem>
 
+#include "tidrak/tidrak_ids.h"
+
 namespace tidrak {
 
 namespace {
 
-constexpr int kTemplate = 136;
-constexpr int kDirectoryList = 1007;
-constexpr int kPathLabel = 1008;
+using namespace ids;
 
 // Which entry of the browser a row of the (sorted) list stands for.
 constexpr int kEntryRole = Qt::UserRole;
@@ -23,7 +23,7 @@ QString DisplayName(const std::string& bytes) {
 
 CProjectPathDlg::CProjectPathDlg(BrowseLocation& location, std::vector<BrowseRoot> roots,
                                  QWidget* parent)
-    : Dialog("tidrak", kTemplate, parent),
+    : Dialog("tidrak", kProjectPathTemplate, parent),
       location_(location),
       browser_(std::move(roots), fileSystem_) {
     OnSelChange(kDirectoryList, [this] { OnSelchangeDirs(); });

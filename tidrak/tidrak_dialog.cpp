@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tidrak/tidrak_ids.h"
 #include "velmora/ui/long_work.h"
 #include "velmora/ui/messages.h"
 #include "velmora/ui/resources.h"
@@ -10,16 +11,7 @@ namespace tidrak {
 
 namespace {
 
-constexpr int kVisualCppRadio = 1000;
-constexpr int kBorlandBuilderRadio = 1001;
-constexpr int kPlainCRadio = 1002;
-constexpr int kCleanButton = 1003;
-constexpr int kProgressBar = 1004;
-constexpr int kProjectDirectoryEdit = 1005;
-constexpr int kBrowseButton = 1006;
-constexpr int kAboutButton = 1007;
-constexpr int kDeleteExeCheck = 1010;
-constexpr int kStatusLabel = 1011;
+using namespace ids;
 
 // The largest upper bound the progress bar takes.
 constexpr unsigned kProgressBarLimit = 0xFFFF;

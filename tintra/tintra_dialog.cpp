@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include "tintra/tintra_ids.h"
 #include "velmora/ui/dialog_units.h"
 
 namespace tintra {
@@ -17,12 +18,7 @@ using velmora::ui::MulDiv;
 
 namespace {
 
-constexpr int kRedSlider = 1000;
-constexpr int kGreenSlider = 1001;
-constexpr int kBlueSlider = 1002;
-constexpr int kCopyButton = 1003;
-constexpr int kHexEdit = 1005;
-constexpr int kRgbEdit = 1006;
+using namespace ids;
 constexpr const char* kHexLabelCaption = "HEX color value :";
 
 // Ticks every 25 positions. A tick at 1 would fall on the pixel row of the tick at 0 (the

@@ -4,30 +4,19 @@
 
 #include "text_files.h"
 #include "velmora/terminal_text.h"
+#include "velmora/utf8.h"
 
 namespace comment {
 
 namespace {
 
-bool IsContinuationByte(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
 // Where a long piece of a line may end: before a CR that may begin a CR LF pair, and before a
 // UTF-8 sequence that the next bytes may complete.
 std::size_t SafeCut(std::string_view text) {
-    std::size_t cut = text.size();
-    if (cut > 0 && text[cut - 1] == '\r') {
-        return cut - 1;
+    if (!text.empty() && text.back() == '\r') {
+        return text.size() - 1;
     }
-    std::size_t start = cut;
-    while (start > 0 && cut - start < 3 && IsContinuationByte(text[start - 1])) {
-        --start;
-    }
-    if (start > 0 && static_cast<unsigned char>(text[start - 1]) >= 0xC0) {
-        return start - 1;  // a lead byte and what followed it so far
-    }
-    return cut;
+    return velmora::CompleteUtf8Prefix(text);
 }
 
 }  // namespace

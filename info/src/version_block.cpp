@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "velmora/file_extension.h"
+#include "velmora/utf8.h"
 
 namespace info {
 
@@ -213,25 +214,6 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     return parts;
 }
 
-void AppendUtf8(std::string& out, char32_t codePoint) {
-    const auto put = [&out](unsigned value) { out.push_back(static_cast<char>(value)); };
-    if (codePoint < 0x80) {
-        put(codePoint);
-    } else if (codePoint < 0x800) {
-        put(0xC0 | (codePoint >> 6));
-        put(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        put(0xE0 | (codePoint >> 12));
-        put(0x80 | ((codePoint >> 6) & 0x3F));
-        put(0x80 | (codePoint & 0x3F));
-    } else {
-        put(0xF0 | (codePoint >> 18));
-        put(0x80 | ((codePoint >> 12) & 0x3F));
-        put(0x80 | ((codePoint >> 6) & 0x3F));
-        put(0x80 | (codePoint & 0x3F));
-    }
-}
-
 }  // namespace
 
 bool IsVersionBlock(std::span<const std::byte> block) {
@@ -284,12 +266,12 @@ std::string Utf16ToUtf8(std::u16string_view text) {
         const bool high = unit >= 0xD800 && unit <= 0xDBFF;
         const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
         if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
+            velmora::AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
             ++i;
         } else if (high || low) {
-            AppendUtf8(out, 0xFFFD);
+            velmora::AppendUtf8(out, 0xFFFD);
         } else {
-            AppendUtf8(out, unit);
+            velmora::AppendUtf8(out, unit);
         }
     }
     return out;

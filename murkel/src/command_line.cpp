@@ -10,6 +10,7 @@
 #include "murkel/messages.h"
 #include "velmora/command_line.h"
 #include "velmora/terminal_text.h"
+#include "velmora/utf8.h"
 
 namespace murkel {
 
@@ -173,24 +174,15 @@ bool NamesStandardOutput(const std::string& path) {
 std::size_t KeyLengthInCharacters(std::string_view key) {
     std::size_t length = 0;
     for (std::size_t i = 0; i < key.size();) {
-        const auto lead = static_cast<unsigned char>(key[i]);
-        std::size_t sequence = 1;
-        if (lead >= 0xF0 && lead <= 0xF4) {
-            sequence = 4;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            sequence = 3;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            sequence = 2;
+        char32_t codePoint = 0;
+        const std::size_t sequence = velmora::DecodeUtf8(key, i, codePoint);
+        if (sequence == 0) {
+            length += 1;  // not UTF-8: the byte stands for one character
+            i += 1;
+        } else {
+            length += codePoint > 0xFFFF ? 2 : 1;  // beyond the basic plane: a surrogate pair
+            i += sequence;
         }
-        bool valid = sequence > 1 && i + sequence <= key.size();
-        for (std::size_t j = 1; valid && j < sequence; ++j) {
-            valid = (static_cast<unsigned char>(key[i + j]) & 0xC0) == 0x80;
-        }
-        if (!valid) {
-            sequence = 1;
-        }
-        length += sequence == 4 ? 2 : 1;  // beyond the basic plane: a surrogate pair
-        i += sequence;
     }
     return length;
 }

@@ -340,6 +340,10 @@ TEST(KeyLengthInCharacters, CountsAsTheKeyDialogDoes) {
         {"\xf0\x9f\x94\x91", 2},   // a key emoji: a surrogate pair in the edit
         {"\xff\xfe", 2},           // not UTF-8: one per byte
         {"\xc3", 1},               // a sequence cut short
+        // Forms that are not UTF-8, though shaped like it: one per byte, as Qt reads them.
+        {"\xed\xa0\x80", 3},      // an encoded surrogate
+        {"\xe0\x80\x80", 3},      // an overlong form
+        {"\xf4\x90\x80\x80", 4},  // beyond U+10FFFF
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KeyLengthInCharacters(c.key), c.length) << c.key;

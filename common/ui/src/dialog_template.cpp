@@ -178,6 +178,38 @@ std::optional<int> ToInt(const Token& token) {
     return negative ? -value : value;
 }
 
+bool IsAsciiLetterOrDigit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// A name for code: a capital letter, then letters and digits ("InputEdit").
+bool IsName(std::string_view text) {
+    if (text.empty() || text[0] < 'A' || text[0] > 'Z') {
+        return false;
+    }
+    for (const char c : text) {
+        if (!IsAsciiLetterOrDigit(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The number of a dialog or a control, alone ("1000") or after the name code knows it by
+// ("InputEdit=1000").
+struct NamedNumber {
+    std::optional<std::string> name;
+    std::optional<int> number;
+};
+
+NamedNumber ToNamedNumber(const Token& token) {
+    const std::size_t equals = token.quoted ? std::string::npos : token.text.find('=');
+    if (equals == std::string::npos) {
+        return {std::nullopt, ToInt(token)};
+    }
+    return {token.text.substr(0, equals), ToInt(Token{token.text.substr(equals + 1), false})};
+}
+
 class ScriptParser {
   public:
     ScriptParser(std::string_view sourceName, ResourceScript& into)
@@ -251,7 +283,7 @@ class ScriptParser {
             return false;
         }
         DialogTemplate dialog;
-        const auto number = ToInt(tokens[1]);
+        const auto [name, number] = ToNamedNumber(tokens[1]);
         const auto width = ToInt(tokens[3]);
         const auto height = ToInt(tokens[4]);
         if (!number || !tokens[2].quoted || !width || !height || *width <= 0 || *height <= 0) {
@@ -262,7 +294,11 @@ class ScriptParser {
             error_ = "DIALOG " + std::to_string(*number) + " is defined twice";
             return false;
         }
+        if (!TakeName(name, *number)) {
+            return false;
+        }
         dialog.number = *number;
+        dialog.name = name.value_or("");
         dialog.caption = tokens[2].text;
         dialog.width = *width;
         dialog.height = *height;
@@ -308,7 +344,7 @@ class ScriptParser {
         ControlTemplate control;
         control.kind = kind->kind;
         control.textAlign = kind->textAlign;
-        const auto number = ToInt(tokens[1]);
+        const auto [name, number] = ToNamedNumber(tokens[1]);
         if (!number || !tokens[2].quoted) {
             error_ = tokens[0].text + " needs a control number and a quoted caption";
             return false;
@@ -340,6 +376,14 @@ class ScriptParser {
             error_ = "control " + std::to_string(control.number) + " appears twice";
             return false;
         }
+        if (name && control.number == -1) {
+            error_ = "control -1 takes no name: no code addresses it";
+            return false;
+        }
+        if (!TakeName(name, control.number)) {
+            return false;
+        }
+        control.name = name.value_or("");
         current_->controls.push_back(std::move(control));
         return true;
     }
@@ -365,6 +409,22 @@ class ScriptParser {
             return false;
         }
         into_.aboutEntry = tokens[1].text;
+        return true;
+    }
+
+    // Records the name of a number, if it has one.
+    bool TakeName(const std::optional<std::string>& name, int number) {
+        if (!name) {
+            return true;
+        }
+        if (!IsName(*name)) {
+            error_ = "'" + *name + "' is not a name (a capital letter, then letters and digits)";
+            return false;
+        }
+        if (!into_.names.emplace(*name, number).second) {
+            error_ = "the name " + *name + " is given twice";
+            return false;
+        }
         return true;
     }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <map>
 #include <string>
 
 #include "velmora/ui/dialog_template.h"
@@ -57,6 +58,35 @@ TEST(ResourceScript, ReadsDialogsControlsAndStrings) {
     EXPECT_EQ(dialog.FindControl(1006), nullptr);
 }
 
+TEST(ResourceScript, NamesNumbersForCode) {
+    const std::string main =
+        "DIALOG 102 \"Main\" 100 50\n"
+        "    PUSHBUTTON 2 \"E&xit\" 1 1 50 14\n"
+        "    EDIT InputEdit=1000 \"\" 1 20 50 12\n"
+        "    PUSHBUTTON AsciiButton=0x3EA \"&ASCII\" 1 40 50 14\n"
+        "END\n";
+    const std::string key =
+        "DIALOG KeyTemplate=130 \"Key\" 100 50\n"
+        "    EDIT KeyEdit2=1000 \"\" 1 1 50 12\n"
+        "END\n";
+    ResourceScript parsed;
+    ASSERT_TRUE(ParseResourceScript(main, "main.dlg", parsed).ok);
+    const ParseResult result = ParseResourceScript(key, "key.dlg", parsed);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(
+        parsed.names,
+        (std::map<std::string, int>{
+            {"AsciiButton", 1002}, {"InputEdit", 1000}, {"KeyEdit2", 1000}, {"KeyTemplate", 130}}));
+    const DialogTemplate& dialog = parsed.dialogs.at(102);
+    EXPECT_EQ(dialog.name, "");
+    EXPECT_EQ(dialog.controls[0].name, "");
+    EXPECT_EQ(dialog.controls[1].name, "InputEdit");
+    EXPECT_EQ(dialog.FindControl(1000), &dialog.controls[1]);
+    EXPECT_EQ(dialog.FindControl(1002), &dialog.controls[2]);
+    EXPECT_EQ(parsed.dialogs.at(130).name, "KeyTemplate");
+    EXPECT_EQ(parsed.dialogs.at(130).controls[0].number, 1000);
+}
+
 struct BadScript {
     const char* what;
     const char* text;
@@ -96,6 +126,25 @@ const BadScript kBadScripts[] = {
      "bad.dlg:1: DIALOG needs a number, a quoted caption and a positive width and height"},
     {"END outside a dialog", "END\n",
      "bad.dlg:1: unknown statement 'END' (expected DIALOG, STRING or ABOUTENTRY)"},
+    {"name for -1", "DIALOG 1 \"x\" 10 10\n  LTEXT Label=-1 \"a\" 1 1 1 1\nEND\n",
+     "bad.dlg:2: control -1 takes no name: no code addresses it"},
+    {"name in lower case", "DIALOG 1 \"x\" 10 10\n  EDIT input=3 \"\" 1 1 1 1\nEND\n",
+     "bad.dlg:2: 'input' is not a name (a capital letter, then letters and digits)"},
+    {"name with an underscore", "DIALOG 1 \"x\" 10 10\n  EDIT Input_Edit=3 \"\" 1 1 1 1\nEND\n",
+     "bad.dlg:2: 'Input_Edit' is not a name (a capital letter, then letters and digits)"},
+    {"empty name", "DIALOG 1 \"x\" 10 10\n  EDIT =3 \"\" 1 1 1 1\nEND\n",
+     "bad.dlg:2: '' is not a name (a capital letter, then letters and digits)"},
+    {"name without a number", "DIALOG 1 \"x\" 10 10\n  EDIT Input= \"\" 1 1 1 1\nEND\n",
+     "bad.dlg:2: EDIT needs a control number and a quoted caption"},
+    {"bad dialog name", "DIALOG 1key=1 \"x\" 10 10\nEND\n",
+     "bad.dlg:1: '1key' is not a name (a capital letter, then letters and digits)"},
+    {"name twice",
+     "DIALOG Main=1 \"x\" 10 10\n  EDIT Input=3 \"\" 1 1 1 1\n  EDIT Input=4 \"\" 1 1 1 "
+     "1\nEND\n",
+     "bad.dlg:3: the name Input is given twice"},
+    {"a control named as its dialog",
+     "DIALOG Main=1 \"x\" 10 10\n  EDIT Main=3 \"\" 1 1 1 1\nEND\n",
+     "bad.dlg:2: the name Main is given twice"},
 };
 
 class BadScriptTest : public ::testing::TestWithParam<BadScript> {};

@@ -62,6 +62,7 @@ enum ControlFlag : std::uint32_t {
 struct ControlTemplate {
     ControlKind kind = ControlKind::Text;
     int number = -1;      // control number; -1 for labels and pictures no code addresses
+    std::string name;     // the number's name for code (InputEdit=1000), or empty
     std::string caption;  // UTF-8; for pictures the picture's name
     int x = 0, y = 0, width = 0, height = 0;  // dialog units
     std::uint32_t flags = 0;
@@ -81,6 +82,7 @@ enum DialogStyle : std::uint32_t {
 
 struct DialogTemplate {
     int number = 0;
+    std::string name;           // the number's name for code (KeyTemplate=130), or empty
     std::string caption;        // UTF-8
     int width = 0, height = 0;  // client size in dialog units
     std::uint32_t styles = 0;
@@ -97,6 +99,9 @@ struct ResourceScript {
     std::map<int, std::string> strings;
     // Fixed text of the About entry (ABOUTENTRY); empty: the entry shows string 101.
     std::string aboutEntry;
+    // Every name given to a dialog's or a control's number, with the number: the tool's code
+    // reads them from a header generated at build time, so no number is written twice.
+    std::map<std::string, int> names;
 };
 
 struct ParseResult {
@@ -105,7 +110,8 @@ struct ParseResult {
 };
 
 // Parses one resource script into `into` (which may already hold other scripts' entries; a
-// number defined twice is an error). Unknown kinds, flags, styles and statements are errors.
+// number defined twice is an error, and so is a name given twice). Unknown kinds, flags, styles
+// and statements are errors.
 ParseResult ParseResourceScript(std::string_view text, std::string_view sourceName,
                                 ResourceScript& into);
 
