@@ -121,8 +121,10 @@ std::optional<int> ParseBounded(std::string_view digits, int maximum) {
     return value;
 }
 
-// Digits with at most one decimal point among or before them: "1", "0.5", ".5", "50".
-bool IsDecimal(std::string_view text) {
+// Whether `text` is a decimal number of at most `limit`: digits with at most one decimal point
+// among or before them ("1", "0.5", ".5", "50"). Read by hand, as the locale's decimal point
+// may not be a point.
+bool IsDecimalUpTo(std::string_view text, int limit) {
     const auto point = text.find('.');
     const std::string_view whole = text.substr(0, point);
     const std::string_view fraction =
@@ -130,15 +132,18 @@ bool IsDecimal(std::string_view text) {
     const auto digitsOnly = [](std::string_view part) {
         return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
-    return !(whole.empty() && fraction.empty()) && digitsOnly(whole) && digitsOnly(fraction);
+    if ((whole.empty() && fraction.empty()) || !digitsOnly(whole) || !digitsOnly(fraction)) {
+        return false;
+    }
+    const auto wholeValue = whole.empty() ? std::optional<int>(0) : ParseBounded(whole, limit);
+    const bool fractionIsZero = fraction.find_first_not_of('0') == std::string_view::npos;
+    return wholeValue && (*wholeValue < limit || fractionIsZero);
 }
 
 // An alpha of 0 to 1, or 0% to 100%.
 bool IsAlpha(std::string_view text) {
     const bool percent = !text.empty() && text.back() == '%';
-    const std::string_view number = percent ? text.substr(0, text.size() - 1) : text;
-    return IsDecimal(number) &&
-           std::strtod(std::string(number).c_str(), nullptr) <= (percent ? 100.0 : 1.0);
+    return percent ? IsDecimalUpTo(text.substr(0, text.size() - 1), 100) : IsDecimalUpTo(text, 1);
 }
 
 // The inside of "name(...)": numbers apart by commas ("1, 2, 3, 0.5") or by blanks with the
