@@ -205,7 +205,14 @@ void CTintraDlg::OnPaste() {
 }
 
 void CTintraDlg::OnPick() {
+    // The window keeps its events while the portal's picker is up; a second pick is not started
+    // inside the first.
+    if (picking_) {
+        return;
+    }
+    picking_ = true;
     const PickResult pick = picker_->Pick(this);
+    picking_ = false;
     switch (pick.status) {
         case PickResult::Status::Picked:
             SetSliders(pick.color);

@@ -106,6 +106,7 @@ class CTintraDlg : public velmora::ui::MainDialog {
     TextClipboard* clipboard_;
     DesktopScreenPicker desktopPicker_;
     ScreenPicker* picker_;
+    bool picking_ = false;
     QWidget* swatchStandIn_ = nullptr;  // where the swatch is, for screen readers
 };
 

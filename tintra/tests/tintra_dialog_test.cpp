@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QTest>
+#include <functional>
+#include <utility>
 
 #include "velmora/ui/dialog_units.h"
 #include "velmora/ui/resources.h"
@@ -123,10 +125,15 @@ class GivenPicker final : public ScreenPicker {
   public:
     PickResult Pick(const QWidget*) override {
         ++picks;
+        // What the user does while the pick is up, once.
+        if (const auto hook = std::exchange(during, nullptr)) {
+            hook();
+        }
         return answer;
     }
     PickResult answer;
     int picks = 0;
+    std::function<void()> during;
 };
 
 // Records where the dialog was asked to paint and how often it sounded the bell.
@@ -483,6 +490,17 @@ TEST_F(TintraDialog, APickSetsTheSlidersACancelledOneNothingAndNoWayToPickSaysSo
     EXPECT_EQ(answerer.Seen()[0].icon, QMessageBox::Information);
     ExpectColour({1, 128, 255});
     EXPECT_EQ(picker.picks, 3);
+}
+
+TEST_F(TintraDialog, CtrlPWhileAPickIsUpStartsNoSecondOne) {
+    Open();
+    picker.answer = {PickResult::Status::Picked, {9, 8, 7}};
+    picker.during = [this] { QTest::keyClick(&dialog, Qt::Key_P, Qt::ControlModifier); };
+    QTest::keyClick(&dialog, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(picker.picks, 1);
+    ExpectColour({9, 8, 7});
+    QTest::keyClick(&dialog, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(picker.picks, 2);
 }
 
 // The desktop's own way on the offscreen platform, with a session bus where no portal can be:
