@@ -4,7 +4,6 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
@@ -15,6 +14,7 @@
 #include <QThread>
 #include <QVariantMap>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 

@@ -3,6 +3,8 @@
 // answers every pick with the colour R G B (each 0 to 1) or, given "cancel", as a user who
 // closed the portal's dialog.
 //   tintra_fake_portal ADDRESS R G B | ADDRESS cancel
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -62,6 +64,8 @@ class Screenshot : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Never outlives a test that could not end it.
+    alarm(120);
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     std::optional<QList<double>> color;

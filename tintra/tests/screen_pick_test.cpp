@@ -374,7 +374,7 @@ struct ProgramRun {
 // Runs the built tintra with `arguments`, the environment changed by `unset` and `set`, while
 // this process's events flow (it may own the clipboard being read).
 ProgramRun RunTintra(const QStringList& arguments, const QStringList& unset = {},
-              const QStringList& set = {}) {
+                     const QStringList& set = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const auto& name : unset) {
@@ -465,12 +465,33 @@ TEST(CommandLinePaste, ReadsTheClipboardOfTheDisplay) {
 }  // namespace
 }  // namespace tintra
 
+namespace {
+
+// A pick that never ends (a click that went astray, a portal that never answers) fails the
+// test instead of holding up the suite; the servers go with it.
+constexpr unsigned kTestSeconds = 90;
+
+void EndHungTest(int) {
+    constexpr char kMessage[] = "screen pick test: still running after its time, ended\n";
+    [[maybe_unused]] const auto written = write(2, kMessage, sizeof kMessage - 1);
+    for (const pid_t pid : {tintra::g_bus.pid, tintra::g_xvfb.pid}) {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+        }
+    }
+    _exit(1);
+}
+
+}  // namespace
+
 // Starts the X server and the bus before Qt connects to them; test discovery starts neither.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) {
         return RUN_ALL_TESTS();
     }
+    signal(SIGALRM, EndHungTest);
+    alarm(kTestSeconds);
     using tintra::StartDaemon;
     velmora::testing::TemporaryFolder scratch;
     tintra::g_xvfb = StartDaemon({"Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-screen", "0",
