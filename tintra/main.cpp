@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "program_desktop.h"
 #include "tintra/command_line.h"
 #include "tintra_dialog.h"
 #include "velmora/ui/dialog_program.h"
@@ -10,7 +11,8 @@
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (!arguments.empty() && arguments[0] != "--grab") {
-        return static_cast<int>(tintra::RunCommandLine(arguments, std::cout, std::cerr));
+        tintra::ProgramDesktop desktop(argv[0]);
+        return static_cast<int>(tintra::RunCommandLine(arguments, std::cout, std::cerr, desktop));
     }
     velmora::ui::DialogProgram program("tintra");
     return program.Run<tintra::CTintraDlg>(argc, argv);

@@ -1,5 +1,6 @@
 #include "tintra_dialog.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -10,6 +11,7 @@
 
 #include "tintra/tintra_ids.h"
 #include "velmora/ui/dialog_units.h"
+#include "velmora/ui/messages.h"
 
 namespace tintra {
 
@@ -53,6 +55,11 @@ bool SystemClipboard::PutPlainText(const QString& text) {
     data->setText(text);
     clipboard->setMimeData(data);  // the clipboard owns the data from here on
     return true;
+}
+
+QString SystemClipboard::PlainText() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text() : QString();
 }
 
 PaintedAreas PlaceAreas(const AreaAnchors& anchors) {
@@ -104,9 +111,17 @@ QRect SliderThumbRect(const QSlider& slider) {
                                           &slider);
 }
 
-CTintraDlg::CTintraDlg(TextClipboard* clipboard)
-    : MainDialog("tintra"), clipboard_(clipboard ? clipboard : &systemClipboard_) {
+CTintraDlg::CTintraDlg(TextClipboard* clipboard, ScreenPicker* picker)
+    : MainDialog("tintra"),
+      clipboard_(clipboard ? clipboard : &systemClipboard_),
+      picker_(picker ? picker : &desktopPicker_) {
     OnClicked(kCopyButton, [this] { OnCopy(); });
+    AddWindowMenuEntry(
+        QStringLiteral("&Paste colour code"), QStringLiteral("paste"), [this] { OnPaste(); },
+        QKeySequence(Qt::CTRL | Qt::Key_V));
+    AddWindowMenuEntry(
+        QStringLiteral("P&ick colour from screen"), QStringLiteral("pick"), [this] { OnPick(); },
+        QKeySequence(Qt::CTRL | Qt::Key_P));
     // The message map of the sliders: every way a slider tells of a change, including those
     // that leave the position where it was (a key at the end of the range, end of tracking).
     for (const int number : {kRedSlider, kGreenSlider, kBlueSlider}) {
@@ -174,6 +189,56 @@ void CTintraDlg::OnVScroll(QSlider* slider) {
 void CTintraDlg::OnCopy() {
     // A clipboard that cannot be taken leaves everything as it was, without a word.
     clipboard_->PutPlainText(QString::fromStdString(m_strHex));
+}
+
+void CTintraDlg::OnPaste() {
+    const auto color = ParseColorText(clipboard_->PlainText().toStdString());
+    if (!color) {
+        Beep();
+        return;
+    }
+    SetSliders(*color);
+}
+
+void CTintraDlg::OnPick() {
+    // The window keeps its events while the portal's picker is up; a second pick is not started
+    // inside the first.
+    if (picking_) {
+        return;
+    }
+    picking_ = true;
+    const PickResult pick = picker_->Pick(this);
+    picking_ = false;
+    switch (pick.status) {
+        case PickResult::Status::Picked:
+            SetSliders(pick.color);
+            break;
+        case PickResult::Status::Cancelled:
+            break;
+        case PickResult::Status::Unavailable:
+        case PickResult::Status::NoDisplay:
+            velmora::ui::ShowMessage(
+                QStringLiteral("Picking a colour from the screen is not available here."),
+                QStringLiteral("Tintra"));
+            break;
+    }
+}
+
+void CTintraDlg::SetSliders(const Rgb& color) {
+    const std::pair<QSlider*, int> positions[] = {
+        {m_sliderRed, color.red}, {m_sliderGreen, color.green}, {m_sliderBlue, color.blue}};
+    for (const auto& [slider, position] : positions) {
+        {
+            // One notification for each slider, also for one that stays where it was.
+            const QSignalBlocker quiet(slider);
+            slider->setValue(position);
+        }
+        OnVScroll(slider);
+    }
+}
+
+void CTintraDlg::Beep() {
+    QApplication::beep();
 }
 
 QRect CTintraDlg::HexLabelRect() const {

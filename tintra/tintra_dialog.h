@@ -10,18 +10,22 @@
 #include <QWidget>
 #include <string>
 
+#include "screen_pick.h"
+#include "tintra/color_code.h"
 #include "tintra/color_model.h"
 #include "velmora/ui/main_dialog.h"
 
 namespace tintra {
 
-// Where "&Copy" puts its text.
+// Where "&Copy" puts its text and a paste takes it from.
 class TextClipboard {
   public:
     virtual ~TextClipboard() = default;
     // Puts `text` on the clipboard as plain text, replacing what it held. False, with nothing
     // changed, when the clipboard cannot be taken.
     virtual bool PutPlainText(const QString& text) = 0;
+    // The clipboard's plain text, empty when it holds none.
+    virtual QString PlainText() = 0;
 };
 
 // The application's clipboard. Qt reports no refusal once it has a clipboard; it has none before
@@ -29,6 +33,7 @@ class TextClipboard {
 class SystemClipboard final : public TextClipboard {
   public:
     bool PutPlainText(const QString& text) override;
+    QString PlainText() override;
 };
 
 // The areas the dialog fills, in its client pixels, right and bottom edges excluded.
@@ -57,9 +62,9 @@ class CTintraDlg : public velmora::ui::MainDialog {
     Q_OBJECT
 
   public:
-    // Copies go to `clipboard` (the application's clipboard when none is given); it must outlive
-    // the dialog.
-    explicit CTintraDlg(TextClipboard* clipboard = nullptr);
+    // Copies go to `clipboard` and pastes come from it (the application's clipboard when none is
+    // given), picks from `picker` (the desktop's); both must outlive the dialog.
+    explicit CTintraDlg(TextClipboard* clipboard = nullptr, ScreenPicker* picker = nullptr);
 
     // Every notification of a slider (drag, arrow and page keys, clicks beside the thumb, end of
     // tracking, a position set by code): reads that slider's position into its component, forms
@@ -67,6 +72,14 @@ class CTintraDlg : public velmora::ui::MainDialog {
     void OnVScroll(QSlider* slider);
     // "&Copy": the hex text on the clipboard as plain text; nothing is shown, even on failure.
     void OnCopy();
+    // "&Paste colour code", Ctrl+V: the clipboard's text, when it is a colour, sets the sliders;
+    // anything else changes nothing and sounds the bell.
+    void OnPaste();
+    // "P&ick colour from screen", Ctrl+P: the picked pixel sets the sliders; a cancelled pick
+    // changes nothing; where no way to pick works, a message says so.
+    void OnPick();
+    // Each slider to its component, each then notifying as if the user had moved it.
+    void SetSliders(const Rgb& color);
 
     // Where the bars and the swatch go now.
     PaintedAreas Areas() const;
@@ -82,6 +95,8 @@ class CTintraDlg : public velmora::ui::MainDialog {
     bool OnInitDialog() override;
     void DoDataExchange(velmora::ui::DataExchange& dx) override;
     void paintEvent(QPaintEvent* event) override;
+    // The desktop's bell, for a paste that holds no colour.
+    virtual void Beep();
 
   private:
     QRect HexLabelRect() const;
@@ -89,6 +104,9 @@ class CTintraDlg : public velmora::ui::MainDialog {
     ColorMix m_color;
     SystemClipboard systemClipboard_;
     TextClipboard* clipboard_;
+    DesktopScreenPicker desktopPicker_;
+    ScreenPicker* picker_;
+    bool picking_ = false;
     QWidget* swatchStandIn_ = nullptr;  // where the swatch is, for screen readers
 };
 

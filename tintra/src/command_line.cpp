@@ -76,6 +76,35 @@ std::optional<Rgb> ReadCode(const std::string& code, std::ostream& err, ExitStat
     return color;
 }
 
+// The colour of the clipboard's text, or of a pixel the user picks.
+std::optional<Rgb> TakeFromDesktop(bool paste, DesktopColors& desktop, std::ostream& err) {
+    if (paste) {
+        const auto text = desktop.ClipboardText();
+        if (!text) {
+            return std::nullopt;
+        }
+        const auto color = ParseColorText(*text);
+        if (!color) {
+            err << "tintra: the clipboard holds no colour code\n";
+        }
+        return color;
+    }
+    const PickResult pick = desktop.PickFromScreen();
+    switch (pick.status) {
+        case PickResult::Status::Picked:
+            return pick.color;
+        case PickResult::Status::Cancelled:
+            err << "tintra: no colour picked\n";
+            break;
+        case PickResult::Status::Unavailable:
+            err << "tintra: picking a colour from the screen is not available here\n";
+            break;
+        case PickResult::Status::NoDisplay:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 const velmora::cli::Declaration& CommandLineDeclaration() {
@@ -83,11 +112,18 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
     static const velmora::cli::Declaration declaration{
         "tintra",
         "mixes a colour from three sliders",
-        {"[--format=FORM] RED GREEN BLUE", "[--format=FORM] CODE"},
+        {"[--format=FORM] RED GREEN BLUE", "[--format=FORM] CODE", "[--format=FORM] --paste",
+         "[--format=FORM] --pick"},
         "Prints the hexadecimal colour code and the decimal RGB text of a colour.\n"
         "Each component is a decimal number from 0 to 255, e.g. tintra 255 128 0; a CODE\n"
         "is #RRGGBB, RRGGBB or #RGB in any letter case, e.g. tintra '#ff8000' or tintra '#F80'\n"
         "(#F80 is #FF8800; quote the # from the shell).\n"
+        "\n"
+        "--paste reads the clipboard's text as a colour: a code, rgb(R G B) or rgb(R, G, B),\n"
+        "rgba(...) (its first three numbers), hsl(H S% L%) or hsl(H, S%, L%), or the dialog's\n"
+        "RGB text \"255 128   0\", with blanks around and in any letter case. --pick lets you\n"
+        "click a pixel of the screen (through the desktop portal, else by grabbing the pointer\n"
+        "on X11; Escape or a right click cancels). Both need a display.\n"
         "\n"
         "Without --format it prints the dialog's two texts, hex and rgb, on two lines. The\n"
         "forms: hex #FF8000, rgb \"255 128   0\", css rgb(255 128 0), hsl hsl(30 100% 50%)\n"
@@ -103,21 +139,33 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
         {velmora::cli::ValueOption("format", '\0', "FORM",
                                    "print the colour as hex, rgb, css, hsl or all (default: hex "
                                    "and rgb)",
-                                   Completion::Choices, {"hex", "rgb", "css", "hsl", "all"})},
+                                   Completion::Choices, {"hex", "rgb", "css", "hsl", "all"}),
+         velmora::cli::FlagOption("paste", '\0', "take the colour from the clipboard's text"),
+         velmora::cli::FlagOption("pick", '\0', "take the colour of a pixel picked on the screen")},
         {{"RED", Completion::None}, {"GREEN", Completion::None}, {"BLUE", Completion::None}},
-        "0 printed, 1 standard output could not be written, 2 usage error.\n",
+        "0 printed, 1 standard output could not be written, or no colour on the clipboard,\n"
+        "none picked or no display for --paste and --pick, 2 usage error.\n",
     };
     return declaration;
 }
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                          std::ostream& err) {
+                          std::ostream& err, DesktopColors& desktop) {
     const auto parsed = velmora::cli::Parse(CommandLineDeclaration(), arguments, out, err);
     if (!parsed.commandLine) {
         return static_cast<ExitStatus>(parsed.exitStatus);
     }
     const auto& operands = parsed.commandLine->Operands();
-    if (operands.size() != 1 && operands.size() != 3) {
+    const bool paste = parsed.commandLine->Has("paste");
+    const bool pick = parsed.commandLine->Has("pick");
+    if (paste && pick) {
+        return UsageError(err, "--paste and --pick cannot go together");
+    }
+    if ((paste || pick) && !operands.empty()) {
+        return UsageError(
+            err, std::string(paste ? "--paste" : "--pick") + " takes no components or colour code");
+    }
+    if (!paste && !pick && operands.size() != 1 && operands.size() != 3) {
         return UsageError(err,
                           "expected three components, red, green and blue, or one colour code "
                           "(got " +
@@ -127,8 +175,14 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
     const auto form = ParseColorForm(parsed.commandLine->Value("format").value_or(""))
                           .value_or(ColorForm::Default);
     ExitStatus status = ExitStatus::UsageError;
-    const auto color = operands.size() == 1 ? ReadCode(operands[0], err, status)
-                                            : ReadComponents(operands, err, status);
+    std::optional<Rgb> color;
+    if (paste || pick) {
+        status = ExitStatus::NoColor;
+        color = TakeFromDesktop(paste, desktop, err);
+    } else {
+        color = operands.size() == 1 ? ReadCode(operands[0], err, status)
+                                     : ReadComponents(operands, err, status);
+    }
     if (!color) {
         return status;
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 namespace tintra {
 namespace {
 
@@ -46,6 +49,141 @@ TEST(ColorCode, RefusesWhatIsNotACode) {
     for (const char* code : codes) {
         EXPECT_FALSE(ParseColorCode(code).has_value()) << "'" << code << "'";
     }
+}
+
+TEST(ColorText, ReadsEveryPastedFormWithBlanksAroundAndInAnyCase) {
+    struct Case {
+        const char* text;
+        Rgb color;
+    };
+    const Case cases[] = {
+        // Codes, as ParseColorCode reads them, with blanks, tabs or a copied line end around.
+        {"#FF8000", {255, 128, 0}},
+        {"  ff8000\t", {255, 128, 0}},
+        {"#F80\n", {255, 136, 0}},
+        {"\t#aBc \r\n", {170, 187, 204}},
+        // rgb() with blanks or commas, the borders of the range, leading zeros.
+        {"rgb(255 128 0)", {255, 128, 0}},
+        {"rgb(255, 128, 0)", {255, 128, 0}},
+        {"RGB( 0 ,0,  255 )", {0, 0, 255}},
+        {" rgb(0\t0\t0) ", {0, 0, 0}},
+        {"rgb(255 255 255)", {255, 255, 255}},
+        {"rgb(007 010 099)", {7, 10, 99}},
+        // rgba(): the first three numbers; the alpha after a comma or a slash.
+        {"rgba(10, 20, 30, 0.5)", {10, 20, 30}},
+        {"rgba(10 20 30 / 50%)", {10, 20, 30}},
+        {"RGBA(1,2,3,1)", {1, 2, 3}},
+        {"rgba(1, 2, 3, .25)", {1, 2, 3}},
+        {"rgba(1, 2, 3, 1.000)", {1, 2, 3}},
+        {"rgba(1 2 3 / 100.0%)", {1, 2, 3}},
+        {"rgba(1 2 3 / 0%)", {1, 2, 3}},
+        {"rgba(4 5 6)", {4, 5, 6}},
+        // hsl(): converted exactly, halves rounded up (30 100% 50% has green 127.5).
+        {"hsl(30 100% 50%)", {255, 128, 0}},
+        {"hsl(30, 100%, 50%)", {255, 128, 0}},
+        {"HSL(0 100% 50%)", {255, 0, 0}},
+        {"hsl(120 100% 25%)", {0, 128, 0}},
+        {"hsl(240, 100%, 50%)", {0, 0, 255}},
+        {"hsl(360 100% 50%)", {255, 0, 0}},
+        {"hsl(210 50% 40%)", {51, 102, 153}},
+        {"hsl(300 75% 60%)", {230, 77, 230}},
+        {"hsl(0 0% 50%)", {128, 128, 128}},
+        {"hsl(200 100% 100%)", {255, 255, 255}},
+        {"hsl(59 100% 50%)", {255, 251, 0}},
+        // Tintra's own RGB text, as shown and as it starts.
+        {"255 128   0", {255, 128, 0}},
+        {"  5  10   0", {5, 10, 0}},
+        {"000 000 000", {0, 0, 0}},
+        {"1\t2 3", {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto color = ParseColorText(c.text);
+        ASSERT_TRUE(color.has_value());
+        EXPECT_EQ(*color, c.color);
+    }
+}
+
+TEST(ColorText, RefusesNumbersOutOfRangeNamesAndJunk) {
+    const char* const texts[] = {
+        "",
+        " \t ",
+        "red",
+        "rebeccapurple",
+        "F80",
+        "rgb(256 0 0)",
+        "rgb(0 0 -1)",
+        "rgb(0 0 99999999999999999999)",
+        "rgb(255 128)",
+        "rgb(1 2 3 4)",
+        "rgb(1, 2 3)",
+        "rgb(1,,2,3)",
+        "rgb(1, 2, 3,)",
+        "rgb(1 2 3 / 0.5)",
+        "rgb(1.5 2 3)",
+        "rgb(50% 0 0)",
+        "rgb 1 2 3",
+        "rgb(1 2 3",
+        "rgb 1 2 3)",
+        "rgb (1 2 3)",
+        "rgb(1 2 3))",
+        "rgba(1 2 3 / 2)",
+        "rgba(1 2 3 / 101%)",
+        "rgba(1, 2, 3, 1.5)",
+        "rgba(1, 2, 3, 1.01)",
+        "rgba(1 2 3 / 100.5%)",
+        "rgba(1, 2, 3, .)",
+        "rgba(1, 2, 3, 0.5.0)",
+        "rgba(1, 2, 3, x)",
+        "rgba(1 2 3 / 0.5 0.5)",
+        "rgba(1, 2, 3, 0.5, 1)",
+        "hsl(361 100% 50%)",
+        "hsl(30 101% 50%)",
+        "hsl(30 100% 101%)",
+        "hsl(30 100 50)",
+        "hsl(30deg 100% 50%)",
+        "hsl(-30 100% 50%)",
+        "hsl(30 100% 50% / 1)",
+        "hsla(30, 100%, 50%, 1)",
+        "cmyk(0 0 0 0)",
+        "256 0 0",
+        "255 128",
+        "1 2 3 4",
+        "1,2,3",
+        "+1 2 3",
+        "#FF8000 #000000",
+        "#FF8000;",
+    };
+    for (const char* text : texts) {
+        EXPECT_FALSE(ParseColorText(text).has_value()) << "'" << text << "'";
+    }
+}
+
+TEST(ColorText, HslOfEveryFormattedColourReadsBackWithinRounding) {
+    // FormatHslColor rounds to whole degrees and percent, so reading its text back lands within
+    // a few steps of the colour; a wrong sector or sign lands far away.
+    for (int red = 0; red <= 255; red += 51) {
+        for (int green = 0; green <= 255; green += 17) {
+            for (int blue = 0; blue <= 255; blue += 85) {
+                const Rgb color{red, green, blue};
+                const auto back = ParseColorText(FormatHslColor(color));
+                ASSERT_TRUE(back.has_value()) << FormatHslColor(color);
+                EXPECT_LE(std::abs(back->red - red), 3) << FormatHslColor(color);
+                EXPECT_LE(std::abs(back->green - green), 3) << FormatHslColor(color);
+                EXPECT_LE(std::abs(back->blue - blue), 3) << FormatHslColor(color);
+            }
+        }
+    }
+}
+
+TEST(PortalColor, ScalesUnitComponentsRoundingHalvesUp) {
+    EXPECT_EQ(RgbFromUnitComponents(0.0, 1.0, 0.5), (Rgb{0, 255, 128}));
+    EXPECT_EQ(RgbFromUnitComponents(0.2, 0.4, 0.6), (Rgb{51, 102, 153}));
+    EXPECT_EQ(RgbFromUnitComponents(0.001, 0.998, 0.0019), (Rgb{0, 254, 0}));
+    EXPECT_EQ(RgbFromUnitComponents(0.00197, 0.5019, 0.99803), (Rgb{1, 128, 254}));
+    EXPECT_FALSE(RgbFromUnitComponents(-0.01, 0, 0).has_value());
+    EXPECT_FALSE(RgbFromUnitComponents(0, 1.01, 0).has_value());
+    EXPECT_FALSE(RgbFromUnitComponents(0, 0, std::nan("")).has_value());
 }
 
 TEST(ColorForms, CssAndHslOfKnownColours) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "velmora/testing/console_capture.h"
@@ -9,9 +10,34 @@
 namespace tintra {
 namespace {
 
+// A desktop with a given clipboard and a given answer to a pick; it counts what it was asked.
+class GivenDesktop final : public DesktopColors {
+  public:
+    std::optional<std::string> ClipboardText() override {
+        ++asked;
+        return clipboard;
+    }
+    PickResult PickFromScreen() override {
+        ++asked;
+        return pick;
+    }
+    std::optional<std::string> clipboard;
+    PickResult pick;
+    int asked = 0;
+};
+
+auto RunWith(const std::vector<std::string>& arguments, DesktopColors& desktop) {
+    return velmora::testing::CaptureConsole([&](std::ostream& out, std::ostream& err) {
+        return RunCommandLine(arguments, out, err, desktop);
+    });
+}
+
+// The forms that take their colour from the arguments never ask the desktop.
 auto RunWith(const std::vector<std::string>& arguments) {
-    return velmora::testing::CaptureConsole(
-        [&](std::ostream& out, std::ostream& err) { return RunCommandLine(arguments, out, err); });
+    GivenDesktop desktop;
+    auto run = RunWith(arguments, desktop);
+    EXPECT_EQ(desktop.asked, 0);
+    return run;
 }
 
 TEST(TintraCommandLine, PrintsTheColourInTheFormAskedFor) {
@@ -101,6 +127,8 @@ TEST(TintraCommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(help.status, ExitStatus::Printed);
     EXPECT_EQ(help.out.rfind("usage: tintra [--format=FORM] RED GREEN BLUE\n"
                              "       tintra [--format=FORM] CODE\n"
+                             "       tintra [--format=FORM] --paste\n"
+                             "       tintra [--format=FORM] --pick\n"
                              "       tintra --help | --version\n",
                              0),
               0u);
@@ -113,11 +141,121 @@ TEST(TintraCommandLine, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(version.err, "");
 }
 
+TEST(TintraCommandLine, PasteReadsTheClipboardsTextAsAColour) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> clipboard;
+        ExitStatus status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--paste"}, "#ff8000", ExitStatus::Printed, "#FF8000\n255 128   0\n", ""},
+        {{"--paste", "--format=hsl"},
+         " rgb(255, 128, 0)\n",
+         ExitStatus::Printed,
+         "hsl(30 100% 50%)\n",
+         ""},
+        {{"--format=hex", "--paste"}, "hsl(120 100% 25%)", ExitStatus::Printed, "#008000\n", ""},
+        {{"--paste", "--format=css"}, "\t 10  11  12", ExitStatus::Printed, "rgb(10 11 12)\n", ""},
+        {{"--paste"},
+         "rgb(256 0 0)",
+         ExitStatus::NoColor,
+         "",
+         "tintra: the clipboard holds no colour code\n"},
+        {{"--paste"},
+         "red",
+         ExitStatus::NoColor,
+         "",
+         "tintra: the clipboard holds no colour code\n"},
+        {{"--paste"}, "", ExitStatus::NoColor, "", "tintra: the clipboard holds no colour code\n"},
+        // No display: the desktop has said so, nothing more is added.
+        {{"--paste"}, std::nullopt, ExitStatus::NoColor, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clipboard.value_or("(no display)"));
+        GivenDesktop desktop;
+        desktop.clipboard = c.clipboard;
+        const auto run = RunWith(c.arguments, desktop);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(desktop.asked, 1);
+    }
+}
+
+TEST(TintraCommandLine, PickPrintsThePickedColourOrSaysWhyThereIsNone) {
+    using Status = PickResult::Status;
+    struct Case {
+        std::vector<std::string> arguments;
+        PickResult pick;
+        ExitStatus status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--pick"},
+         {Status::Picked, {51, 102, 153}},
+         ExitStatus::Printed,
+         "#336699\n 51 102 153\n",
+         ""},
+        {{"--pick", "--format=all"},
+         {Status::Picked, {0, 0, 0}},
+         ExitStatus::Printed,
+         "#000000\n  0   0   0\nrgb(0 0 0)\nhsl(0 0% 0%)\n",
+         ""},
+        {{"--pick"},
+         {Status::Cancelled, {}},
+         ExitStatus::NoColor,
+         "",
+         "tintra: no colour picked\n"},
+        {{"--pick"},
+         {Status::Unavailable, {}},
+         ExitStatus::NoColor,
+         "",
+         "tintra: picking a colour from the screen is not available here\n"},
+        {{"--pick"}, {Status::NoDisplay, {}}, ExitStatus::NoColor, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        GivenDesktop desktop;
+        desktop.pick = c.pick;
+        const auto run = RunWith(c.arguments, desktop);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(desktop.asked, 1);
+    }
+}
+
+TEST(TintraCommandLine, PasteAndPickTakeNothingElseAndNotEachOther) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--paste", "--pick"}, "tintra: --paste and --pick cannot go together\n"},
+        {{"--paste", "#FF8000"}, "tintra: --paste takes no components or colour code\n"},
+        {{"1", "2", "3", "--pick"}, "tintra: --pick takes no components or colour code\n"},
+        {{"--paste=yes"}, "tintra: option '--paste' takes no value\n"},
+    };
+    for (const auto& c : cases) {
+        GivenDesktop desktop;
+        desktop.clipboard = "#FF8000";
+        const auto run = RunWith(c.arguments, desktop);
+        EXPECT_EQ(run.status, ExitStatus::UsageError) << c.message;
+        EXPECT_EQ(run.err, std::string(c.message) + "Try 'tintra --help'.\n");
+        EXPECT_EQ(desktop.asked, 0) << c.message;
+    }
+}
+
 // A result that never reached standard output (a full disk, a closed pipe) is no success.
 TEST(TintraCommandLine, AColourThatCannotBeWrittenIsAFailure) {
     std::ostream unwritable(nullptr);
     std::ostringstream err;
-    EXPECT_EQ(RunCommandLine({"255", "128", "0"}, unwritable, err), ExitStatus::OutputFailed);
+    GivenDesktop desktop;
+    EXPECT_EQ(RunCommandLine({"255", "128", "0"}, unwritable, err, desktop),
+              ExitStatus::OutputFailed);
     EXPECT_EQ(err.str(), "tintra: standard output: Input/output error\n");
 }
 

@@ -4,13 +4,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QRegion>
 #include <QTest>
+#include <functional>
+#include <utility>
 
 #include "velmora/ui/dialog_units.h"
 #include "velmora/ui/resources.h"
@@ -111,20 +116,39 @@ class HeldClipboard final : public TextClipboard {
         ++attempts;
         return false;
     }
+    QString PlainText() override { return QString(); }
     int attempts = 0;
 };
 
-// Records where the dialog was asked to paint.
+// Answers every pick with `answer` and counts the picks.
+class GivenPicker final : public ScreenPicker {
+  public:
+    PickResult Pick(const QWidget*) override {
+        ++picks;
+        // What the user does while the pick is up, once.
+        if (const auto hook = std::exchange(during, nullptr)) {
+            hook();
+        }
+        return answer;
+    }
+    PickResult answer;
+    int picks = 0;
+    std::function<void()> during;
+};
+
+// Records where the dialog was asked to paint and how often it sounded the bell.
 class RecordingTintraDlg : public CTintraDlg {
   public:
     using CTintraDlg::CTintraDlg;
     QRegion painted;
+    int beeps = 0;
 
   protected:
     void paintEvent(QPaintEvent* event) override {
         painted += event->region();
         CTintraDlg::paintEvent(event);
     }
+    void Beep() override { ++beeps; }
 };
 
 class TintraDialog : public ::testing::Test {
@@ -143,7 +167,20 @@ class TintraDialog : public ::testing::Test {
     QColor PixelAt(const QRect& area) { return dialog.grab().toImage().pixelColor(area.center()); }
     QColor SwatchColour() { return PixelAt(dialog.Areas().swatch); }
 
-    RecordingTintraDlg dialog;
+    // The sliders' positions, and the texts and the swatch that must follow them.
+    void ExpectColour(const Rgb& color) {
+        EXPECT_EQ(Slider(1000).value(), color.red);
+        EXPECT_EQ(Slider(1001).value(), color.green);
+        EXPECT_EQ(Slider(1002).value(), color.blue);
+        EXPECT_EQ(HexText(),
+                  QString::fromStdString(FormatHexColor(color.red, color.green, color.blue)));
+        EXPECT_EQ(RgbText(),
+                  QString::fromStdString(FormatRgbText(color.red, color.green, color.blue)));
+        EXPECT_EQ(SwatchColour(), QColor(color.red, color.green, color.blue));
+    }
+
+    GivenPicker picker;
+    RecordingTintraDlg dialog{nullptr, &picker};
 };
 
 TEST_F(TintraDialog, OpensBlackWithTheStartTextsAndAllThumbsAtTheTop) {
@@ -342,6 +379,141 @@ TEST(TintraCopy, AClipboardThatCannotBeTakenCopiesNothingAndShowsNothing) {
     EXPECT_EQ(held.attempts, 1);
     EXPECT_TRUE(answerer.Seen().empty());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "held elsewhere");
+    EXPECT_EQ(dialog.Item<QLineEdit>(1005)->text(), "#000000");
+}
+
+TEST_F(TintraDialog, APastedColourSetsTheSlidersAndAnythingElseOnlySoundsTheBell) {
+    struct Step {
+        const char* clipboard;
+        Rgb sliders;  // after the paste
+        bool beeps;
+    };
+    const Step steps[] = {
+        // Black at the start is still a notification of each slider: the RGB text reformats.
+        {"#000000", {0, 0, 0}, false},
+        {"#FF8000", {255, 128, 0}, false},
+        {"  0a0b0c\t", {10, 11, 12}, false},
+        {"rgb(256 0 0)", {10, 11, 12}, true},  // out of range: nothing changes
+        {"#FFF", {255, 255, 255}, false},
+        {"red", {255, 255, 255}, true},
+        {"rgb(0, 128, 255)", {0, 128, 255}, false},
+        {"", {0, 128, 255}, true},
+        {"RGBA(1 2 3 / 0.5)", {1, 2, 3}, false},
+        {"hsl(30 100% 50%)", {255, 128, 0}, false},
+        {"hsl(210, 50%, 40%)", {51, 102, 153}, false},
+        {"hsl(361 0% 0%)", {51, 102, 153}, true},
+        {" 1  15  16", {1, 15, 16}, false},
+        {"255 255 255 255", {1, 15, 16}, true},
+        {"#GG0000", {1, 15, 16}, true},
+        {"rgb(0 0 0)", {0, 0, 0}, false},
+    };
+    int beeps = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.clipboard);
+        QGuiApplication::clipboard()->setText(step.clipboard);
+        dialog.OnPaste();
+        beeps += step.beeps ? 1 : 0;
+        EXPECT_EQ(dialog.beeps, beeps);
+        ExpectColour(step.sliders);
+    }
+    EXPECT_EQ(RgbText(), "  0   0   0");  // not the start text
+}
+
+TEST_F(TintraDialog, PasteAndPickAreBelowTheAboutEntryInEveryMenu) {
+    Open();
+    QStringList names;
+    for (const QAction* action : dialog.WindowMenu()->actions()) {
+        names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    }
+    EXPECT_EQ(names, QStringList({"-", "about", "paste", "pick"}));
+    const QList<QAction*> actions = dialog.WindowMenu()->actions();
+    EXPECT_EQ(actions[1]->text(), "&About Tintra...");
+    EXPECT_EQ(actions[2]->text(), "&Paste colour code");
+    EXPECT_EQ(actions[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
+    EXPECT_EQ(actions[3]->text(), "P&ick colour from screen");
+    EXPECT_EQ(actions[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+
+    // The read-only edits' own menus end with them too.
+    QWidget* hex = dialog.GetDlgItem(1005);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), hex->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(hex, &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_GE(menu->actions().size(), 3);
+    EXPECT_EQ(menu->actions().back()->objectName(), "pick");
+    EXPECT_EQ(menu->actions()[menu->actions().size() - 2]->objectName(), "paste");
+    QGuiApplication::clipboard()->setText("#102030");
+    menu->actions()[menu->actions().size() - 2]->trigger();
+    menu->close();
+    ExpectColour({16, 32, 48});
+}
+
+TEST_F(TintraDialog, CtrlVPastesAndCtrlPPicksWhereverTheFocusIs) {
+    Open();
+    picker.answer = {PickResult::Status::Picked, {200, 100, 50}};
+    int pasted = 0;
+    for (const int number : {1, 1000, 1002, 1003, 1005, 1006}) {
+        SCOPED_TRACE(number);
+        dialog.GetDlgItem(number)->setFocus();
+        QGuiApplication::clipboard()->setText(
+            QString::fromStdString(FormatHexColor(number % 256, 7, 9)));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        ++pasted;
+        ExpectColour({number % 256, 7, 9});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+        ExpectColour({200, 100, 50});
+    }
+    EXPECT_EQ(picker.picks, pasted);
+    EXPECT_EQ(dialog.beeps, 0);
+}
+
+TEST_F(TintraDialog, APickSetsTheSlidersACancelledOneNothingAndNoWayToPickSaysSo) {
+    Slider(1001).setValue(77);
+    ModalAnswerer answerer;
+
+    picker.answer = {PickResult::Status::Cancelled, {}};
+    dialog.OnPick();
+    ExpectColour({0, 77, 0});
+    EXPECT_TRUE(answerer.Seen().empty());
+
+    picker.answer = {PickResult::Status::Picked, {1, 128, 255}};
+    dialog.OnPick();
+    ExpectColour({1, 128, 255});
+    EXPECT_TRUE(answerer.Seen().empty());
+
+    picker.answer = {PickResult::Status::Unavailable, {}};
+    answerer.Expect(velmora::ui::testing::PressOk());
+    dialog.OnPick();
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].title, "Tintra");
+    EXPECT_EQ(answerer.Seen()[0].text, "Picking a colour from the screen is not available here.");
+    EXPECT_EQ(answerer.Seen()[0].icon, QMessageBox::Information);
+    ExpectColour({1, 128, 255});
+    EXPECT_EQ(picker.picks, 3);
+}
+
+TEST_F(TintraDialog, CtrlPWhileAPickIsUpStartsNoSecondOne) {
+    Open();
+    picker.answer = {PickResult::Status::Picked, {9, 8, 7}};
+    picker.during = [this] { QTest::keyClick(&dialog, Qt::Key_P, Qt::ControlModifier); };
+    QTest::keyClick(&dialog, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(picker.picks, 1);
+    ExpectColour({9, 8, 7});
+    QTest::keyClick(&dialog, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(picker.picks, 2);
+}
+
+// The desktop's own way on the offscreen platform, with a session bus where no portal can be:
+// neither way works.
+TEST(TintraPick, WithoutPortalOrX11TheMessageSaysItIsNotAvailable) {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tintra-test-bus");
+    CTintraDlg dialog;
+    dialog.EnsureInitialized();
+    ModalAnswerer answerer;
+    answerer.Expect(velmora::ui::testing::PressOk());
+    dialog.OnPick();
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0].text, "Picking a colour from the screen is not available here.");
     EXPECT_EQ(dialog.Item<QLineEdit>(1005)->text(), "#000000");
 }
 

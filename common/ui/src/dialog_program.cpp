@@ -38,18 +38,9 @@ std::string g_toolWithoutDisplay;
 QtMessageHandler g_previousHandler = nullptr;
 std::vector<std::pair<QtMsgType, QString>> g_heldMessages;
 
-void ReportNoDisplay() {
-    const char* tool = g_toolWithoutDisplay.c_str();
-    std::fprintf(stderr,
-                 "%s: no display to open the dialog on; the command line works without one: %s "
-                 "--help\n",
-                 tool, tool);
-    std::fflush(stderr);
-}
-
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg) {
-        ReportNoDisplay();
+        ReportNoDisplay(g_toolWithoutDisplay);
         std::_Exit(1);
     }
     const bool named = context.category != nullptr && std::strcmp(context.category, "default") != 0;
@@ -64,13 +55,40 @@ void PassOnHeldMessages() {
     g_heldMessages.clear();
 }
 
-// Qt's own choice on Linux without QT_QPA_PLATFORM needs an X or Wayland display.
-bool NoDisplayNamed() {
-    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-           qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}  // namespace
+
+void ReportNoDisplay(const std::string& tool) {
+    std::fprintf(stderr,
+                 "%s: no display to open the dialog on; the command line works without one: %s "
+                 "--help\n",
+                 tool.c_str(), tool.c_str());
+    std::fflush(stderr);
 }
 
-}  // namespace
+// Qt's own choice on Linux without QT_QPA_PLATFORM needs an X or Wayland display.
+bool DisplayNamed() {
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+std::unique_ptr<QApplication> OpenDisplay(const std::string& tool, int& argc, char** argv) {
+    g_toolWithoutDisplay = tool;
+    if (!DisplayNamed()) {
+        ReportNoDisplay(tool);
+        return nullptr;
+    }
+    g_previousHandler = qInstallMessageHandler(HoldMessage);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(g_previousHandler);
+    PassOnHeldMessages();
+    QApplication::setApplicationName(QString::fromStdString(tool));
+    // Docks and Wayland compositors match the window to its .desktop file and icon by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_APPLICATION_ID_PREFIX) +
+                                        QString::fromStdString(tool));
+    QApplication::setWindowIcon(ToolIcon(tool));
+    return application;
+}
 
 void DialogProgram::AddGrab(std::string name, DialogFactory factory) {
     grabs_.emplace_back(std::move(name), std::move(factory));
@@ -88,20 +106,10 @@ int DialogProgram::Run(int argc, char** argv, const MainFactory& createMain) {
         // Pictures need no display.
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    g_toolWithoutDisplay = tool_;
-    if (grabFolder.empty() && NoDisplayNamed()) {
-        ReportNoDisplay();
+    const std::unique_ptr<QApplication> application = OpenDisplay(tool_, argc, argv);
+    if (!application) {
         return 1;
     }
-    g_previousHandler = qInstallMessageHandler(HoldMessage);
-    QApplication application(argc, argv);
-    qInstallMessageHandler(g_previousHandler);
-    PassOnHeldMessages();
-    QApplication::setApplicationName(QString::fromStdString(tool_));
-    // Docks and Wayland compositors match the window to its .desktop file and icon by this id.
-    QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_APPLICATION_ID_PREFIX) +
-                                        QString::fromStdString(tool_));
-    QApplication::setWindowIcon(ToolIcon(tool_));
     if (!grabFolder.empty()) {
         return Grab(createMain, grabFolder) ? 0 : 1;
     }

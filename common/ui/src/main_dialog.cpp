@@ -49,20 +49,37 @@ bool MainDialog::OnInitDialog() {
     Dialog::OnInitDialog();
     windowMenu_ = new QMenu(this);
     windowMenu_->setObjectName(QStringLiteral("windowMenu"));
-    AddAboutEntry(*windowMenu_);
+    AddFrameEntries(*windowMenu_);
     setWindowIcon(m_hAppIcon);
     return true;
 }
 
-void MainDialog::AddAboutEntry(QMenu& menu) {
+QAction* MainDialog::AddWindowMenuEntry(const QString& text, const QString& objectName,
+                                        std::function<void()> handler,
+                                        const QKeySequence& shortcut) {
+    auto* entry = new QAction(text, this);
+    entry->setObjectName(objectName);
+    if (!shortcut.isEmpty()) {
+        entry->setShortcut(shortcut);
+        addAction(entry);  // the shortcut works while the menu is closed
+    }
+    connect(entry, &QAction::triggered, this, std::move(handler));
+    toolEntries_.append(entry);
+    return entry;
+}
+
+void MainDialog::AddFrameEntries(QMenu& menu) {
     const QString entry = AboutEntryText(Tool());
-    if (entry.isEmpty()) {
+    if (entry.isEmpty() && toolEntries_.isEmpty()) {
         return;
     }
     menu.addSeparator();
-    QAction* about = menu.addAction(entry);
-    about->setObjectName(QStringLiteral("about"));
-    connect(about, &QAction::triggered, this, [this] { OnSysCommand(kAboutCommand, 0); });
+    if (!entry.isEmpty()) {
+        QAction* about = menu.addAction(entry);
+        about->setObjectName(QStringLiteral("about"));
+        connect(about, &QAction::triggered, this, [this] { OnSysCommand(kAboutCommand, 0); });
+    }
+    menu.addActions(toolEntries_);
 }
 
 void MainDialog::OpenMenuFromKeyboard() {
@@ -93,7 +110,7 @@ bool MainDialog::PopupEditMenu(QObject* watched, const QContextMenuEvent& event)
     }
     menu->setObjectName(QStringLiteral("editMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    AddAboutEntry(*menu);
+    AddFrameEntries(*menu);
     menu->popup(event.globalPos());
     return true;
 }

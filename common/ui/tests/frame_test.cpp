@@ -379,6 +379,58 @@ TEST(Frame, AnEmptyString101AddsNoEntry) {
     EXPECT_FALSE(dialog.WindowMenu()->isVisible());
 }
 
+// A tool's entries go below the About entry, in the window menu and the edits' menus alike,
+// and their shortcuts work with the menu closed; without an About entry they follow the
+// separator alone.
+class DialogWithEntries : public MainDialog {
+  public:
+    explicit DialogWithEntries(const char* tool) : MainDialog(tool) {
+        AddWindowMenuEntry(
+            "&First", "first", [this] { ++first; }, QKeySequence(Qt::CTRL | Qt::Key_J));
+        AddWindowMenuEntry("&Second", "second", [this] { ++second; });
+    }
+    int first = 0;
+    int second = 0;
+};
+
+QStringList NamesOf(const QMenu& menu) {
+    QStringList names;
+    for (const QAction* action : menu.actions()) {
+        names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    }
+    return names;
+}
+
+TEST(Frame, AToolsEntriesFollowTheAboutEntryAndTheirShortcutsWork) {
+    DialogWithEntries dialog("demo");
+    ShowActive(dialog);
+    ASSERT_NE(dialog.WindowMenu(), nullptr);
+    EXPECT_EQ(NamesOf(*dialog.WindowMenu()), QStringList({"-", "about", "first", "second"}));
+    EXPECT_EQ(dialog.WindowMenu()->actions()[2]->text(), "&First");
+
+    QWidget* edit = dialog.GetDlgItem(1000);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2),
+                            edit->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(edit, &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(NamesOf(*menu).mid(NamesOf(*menu).size() - 4),
+              QStringList({"-", "about", "first", "second"}));
+    menu->actions().back()->trigger();
+    EXPECT_EQ(dialog.second, 1);
+    menu->close();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    QTest::keyClick(dialog.GetDlgItem(1004), Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(dialog.first, 1);
+    EXPECT_EQ(dialog.second, 1);
+
+    DialogWithEntries withoutAbout("noabout");
+    withoutAbout.EnsureInitialized();
+    EXPECT_EQ(NamesOf(*withoutAbout.WindowMenu()), QStringList({"-", "first", "second"}));
+}
+
 // Each route that closes the main dialog ends its modal run, so the program ends.
 TEST(Frame, EveryRouteEndsTheModalRun) {
     struct Route {

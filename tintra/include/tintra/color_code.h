@@ -21,6 +21,22 @@ struct Rgb {
 // decimal component looks the same).
 std::optional<Rgb> ParseColorCode(std::string_view code);
 
+// A colour as it is copied from a style sheet, a colour dialog or Tintra itself, with blanks or
+// tabs (and a line end) around it and in any letter case: a code as ParseColorCode reads it,
+// "rgb(R G B)" and "rgb(R, G, B)" (0 to 255), "rgba(...)" of which the first three numbers count
+// (the alpha is read and dropped), "hsl(H S% L%)" and "hsl(H, S%, L%)" (H 0 to 360, S and L 0 to
+// 100, converted and rounded half up), and Tintra's own RGB text "255 128   0" (three decimal
+// numbers apart by blanks). Nothing for a number out of range, a colour name or anything else.
+std::optional<Rgb> ParseColorText(std::string_view text);
+
+// The colour of hue, saturation and lightness (degrees 0 to 360, percent 0 to 100), each
+// component the exact value rounded to the nearest with halves going up.
+Rgb RgbFromHsl(int hue, int saturation, int lightness);
+
+// Components of 0 to 1 (a desktop portal's answer) scaled to 0 to 255, rounded half up. Nothing
+// when one is outside 0 to 1 or not a number.
+std::optional<Rgb> RgbFromUnitComponents(double red, double green, double blue);
+
 // "rgb(255 128 0)".
 std::string FormatCssColor(const Rgb& color);
 

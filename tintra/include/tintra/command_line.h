@@ -2,6 +2,8 @@
 //
 //   tintra RED GREEN BLUE     prints the hex text and the RGB text on two lines
 //   tintra -- RED GREEN BLUE  the same, for a component that starts with a dash (-5: outside)
+//   tintra CODE               the same from a colour code
+//   tintra --paste | --pick   the same from the clipboard's text or a pixel of the screen
 //   tintra --help | --version
 #pragma once
 
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tintra/desktop_colors.h"
 #include "velmora/command_line.h"
 
 namespace tintra {
@@ -16,6 +19,7 @@ namespace tintra {
 enum class ExitStatus : int {
     Printed = 0,
     OutputFailed = 1,  // standard output could not be written (a full disk, a closed pipe)
+    NoColor = 1,       // --paste or --pick found no colour, or no display to take it from
     UsageError = 2,
 };
 
@@ -23,8 +27,9 @@ enum class ExitStatus : int {
 const velmora::cli::Declaration& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. Each component must be a
-// decimal number from 0 to 255.
+// decimal number from 0 to 255. `desktop` answers --paste and --pick; the other forms leave it
+// alone, so they need no display.
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                          std::ostream& err);
+                          std::ostream& err, DesktopColors& desktop);
 
 }  // namespace tintra

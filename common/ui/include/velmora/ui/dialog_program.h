@@ -12,6 +12,7 @@
 //     }
 #pragma once
 
+#include <QApplication>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,15 @@ class DialogProgram {
     std::string tool_;
     std::vector<std::pair<std::string, DialogFactory>> grabs_;
 };
+
+// The application on the display, for a command-line form of a tool that needs the desktop (a
+// form that reads the clipboard); nullptr, with the no-display line on standard error, when no
+// display can be opened. `argc` must outlive the application.
+std::unique_ptr<QApplication> OpenDisplay(const std::string& tool, int& argc, char** argv);
+// Whether the environment names a display, or a platform that needs none, for Qt to open.
+bool DisplayNamed();
+// "TOOL: no display to open the dialog on; ..." on standard error.
+void ReportNoDisplay(const std::string& tool);
 
 // Renders `dialog` (initialised first) into a PNG file; false when it cannot be written.
 bool GrabToFile(Dialog& dialog, const std::string& path);

@@ -7,11 +7,15 @@
 // both keys alike. Choosing the About entry is system command 0x0010, which OnSysCommand handles.
 #pragma once
 
+#include <QAction>
 #include <QIcon>
+#include <QKeySequence>
+#include <QList>
 #include <QMenu>
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <string_view>
 
 #include "velmora/ui/dialog.h"
@@ -64,9 +68,14 @@ class MainDialog : public Dialog {
 
     // The tool's icon (window icon, About box, drag icon).
     const QIcon& AppIcon() const { return m_hAppIcon; }
-    // The context menu holding the frame's entries (a separator and the About entry); built by
-    // OnInitDialog. Its About action has object name "about".
+    // The context menu holding the frame's entries (a separator, the About entry and the tool's
+    // entries); built by OnInitDialog. Its About action has object name "about".
     QMenu* WindowMenu() const { return windowMenu_; }
+    // A tool's own entry of the window menu, below the About entry in the order added (in the
+    // edits' menus too); call it from the constructor. `shortcut`, when given, works anywhere in
+    // the dialog and is shown beside the entry. The action gets `objectName`.
+    QAction* AddWindowMenuEntry(const QString& text, const QString& objectName,
+                                std::function<void()> handler, const QKeySequence& shortcut = {});
     // Shows the context menu at `globalPosition`.
     void PopupWindowMenu(const QPoint& globalPosition);
 
@@ -78,14 +87,16 @@ class MainDialog : public Dialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // A separator and the About entry at the end of `menu`, when the tool has an About entry.
-    void AddAboutEntry(QMenu& menu);
+    // A separator, the About entry (when the tool has one) and the tool's entries at the end of
+    // `menu`; nothing when there is neither.
+    void AddFrameEntries(QMenu& menu);
     // Shift+F10 and the Menu key: a keyboard context-menu event to the focused control.
     void OpenMenuFromKeyboard();
     bool PopupEditMenu(QObject* watched, const QContextMenuEvent& event);
 
     QIcon m_hAppIcon;
     QMenu* windowMenu_ = nullptr;
+    QList<QAction*> toolEntries_;
 };
 
 }  // namespace velmora::ui
