@@ -9,6 +9,7 @@
 #include "murkel/key_cipher.h"
 #include "murkel/messages.h"
 #include "velmora/command_line.h"
+#include "velmora/result_file.h"
 #include "velmora/terminal_text.h"
 
 namespace murkel {
@@ -228,6 +229,7 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
     if (!parsed.commandLine) {
         return static_cast<ExitStatus>(parsed.exitStatus);
     }
+    velmora::AnnounceLockWaits("murkel");
     Options options;
     ExitStatus status = ExitStatus::UsageError;
     if (!ReadOptions(*parsed.commandLine, options, streams.err, status)) {
@@ -258,7 +260,10 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
     }
     streams.err << message->text << '\n';
     const auto& file = FileOfFailure(result, options);
-    if (failure.systemError != 0) {
+    if (failure.systemError != 0 && &file == &options.files[1]) {
+        // The destination's failure may lie with TMPDIR or the sync of its folder.
+        streams.err << velmora::ResultFailureLine("murkel", file, failure.systemError) << '\n';
+    } else if (failure.systemError != 0) {
         streams.err << velmora::cli::SystemErrorLine("murkel", file, failure.systemError) << '\n';
     } else {
         streams.err << "murkel: " << velmora::EscapeForTerminal(file) << '\n';
