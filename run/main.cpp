@@ -3,12 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "run/command_line.h"
 #include "run/desktop_opener.h"
 #include "run/launcher.h"
+#include "velmora/command_line.h"
 
 int main(int argc, char** argv) {
+    velmora::cli::NoteArgumentZero(argv[0]);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     run::IgnoreBrokenPipe();
+    if (const auto answered = run::AnswerStandardOptions(arguments, std::cout, std::cerr)) {
+        return *answered;
+    }
     run::DesktopOpener opener;
     run::RunCommandLine(arguments, std::cin, std::cout, opener, run::CurrentDirectory());
     return 0;  // the sentence tells the outcome; the status is always 0

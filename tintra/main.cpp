@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "tintra/command_line.h"
+#include "velmora/command_line.h"
 #include "tintra_dialog.h"
 #include "velmora/ui/dialog_program.h"
 
 int main(int argc, char** argv) {
+    velmora::cli::NoteArgumentZero(argv[0]);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (!arguments.empty() && arguments[0] != "--grab") {
         return static_cast<int>(tintra::RunCommandLine(arguments, std::cout, std::cerr));

@@ -19,9 +19,8 @@ const std::vector<Tool>& Tools() {
         {&tintra::CommandLineDeclaration()},
         {&ordix::CommandLineDeclaration()},
         {&ermino::CommandLineDeclaration()},
-        // run reads its arguments its own way: "run ?" is its help.
-        {&run::CommandLineDeclaration(), false},
-        {&info::CommandLineDeclaration(), false},
+        {&run::CommandLineDeclaration()},
+        {&info::CommandLineDeclaration()},
     };
     return tools;
 }

@@ -2,21 +2,43 @@
 
 namespace run {
 
+namespace cli = velmora::cli;
+
 const velmora::cli::Declaration& CommandLineDeclaration() {
     static const velmora::cli::Declaration declaration{
         .program = "run",
         .summary = "opens a file by its desktop association, in its own folder",
-        .synopses = {"FILENAME", "?", ""},
+        .synopses = {"[--] FILENAME", "?", ""},
         .description =
             "Opens FILENAME in its own folder and says in one sentence how it went. "
             "A program is started directly, any other file opens in the application "
             "that the desktop associates with its type. '?' shows the help; without "
-            "a FILENAME, or with more than one argument, run asks for the name.",
+            "a FILENAME, or with more than one argument, run asks for the name. "
+            "-- before a FILENAME makes it the name whatever it starts with "
+            "(run -- -h, run -- ?).",
         .options = {},
         .operands = {{"FILENAME", velmora::cli::Completion::File}},
-        .exitStatus = "always 0; the sentence tells how it went",
+        .exitStatus = "0, the sentence tells how it went; 1 only when --help or --version "
+                      "could not be written",
     };
     return declaration;
+}
+
+std::optional<int> AnswerStandardOptions(const std::vector<std::string>& arguments,
+                                         std::ostream& out, std::ostream& err) {
+    if (arguments.size() != 1) {
+        return std::nullopt;
+    }
+    const cli::Declaration& declaration = CommandLineDeclaration();
+    const std::string& argument = arguments.front();
+    if (argument == "-h" || argument == "--help") {
+        cli::WriteHelp(declaration, out);
+    } else if (argument == "-V" || argument == "--version") {
+        out << cli::VersionText(declaration) << '\n';
+    } else {
+        return std::nullopt;
+    }
+    return cli::FinishAnswer(declaration.program, out, err);
 }
 
 }  // namespace run

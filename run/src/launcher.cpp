@@ -109,6 +109,8 @@ void RunCommandLine(const std::vector<std::string>& arguments, std::istream& in,
     std::string name;
     if (arguments.size() == 1) {
         name = arguments.front();
+    } else if (arguments.size() == 2 && arguments.front() == "--") {
+        name = arguments.back();  // "--" before a name that starts with a dash, or with '?'
     } else {
         out << kPrompt << std::flush;
         if (!ReadName(in, name)) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "velmora/command_line.h"
 #include "velmora/ui/resources.h"
 
 namespace velmora::ui {
@@ -39,11 +40,11 @@ QtMessageHandler g_previousHandler = nullptr;
 std::vector<std::pair<QtMsgType, QString>> g_heldMessages;
 
 void ReportNoDisplay() {
-    const char* tool = g_toolWithoutDisplay.c_str();
+    const std::string typed = velmora::cli::TypedCommand(g_toolWithoutDisplay);
     std::fprintf(stderr,
                  "%s: no display to open the dialog on; the command line works without one: %s "
                  "--help\n",
-                 tool, tool);
+                 g_toolWithoutDisplay.c_str(), typed.c_str());
     std::fflush(stderr);
 }
 
@@ -94,7 +95,15 @@ int DialogProgram::Run(int argc, char** argv, const MainFactory& createMain) {
         return 1;
     }
     g_previousHandler = qInstallMessageHandler(HoldMessage);
-    QApplication application(argc, argv);
+    // Started as "velmora TOOL", the program still names itself to Qt, which derives the X11
+    // window class (the menu entry's StartupWMClass) from argument zero.
+    std::string programName = tool_;
+    std::vector<char*> qtArguments(argv, argv + argc);
+    if (argc > 0) {
+        qtArguments[0] = programName.data();
+    }
+    qtArguments.push_back(nullptr);
+    QApplication application(argc, qtArguments.data());
     qInstallMessageHandler(g_previousHandler);
     PassOnHeldMessages();
     QApplication::setApplicationName(QString::fromStdString(tool_));
