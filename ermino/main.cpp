@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ermino/command_line.h"
-#include "velmora/command_line.h"
 #include "ermino_dialog.h"
+#include "velmora/command_line.h"
 #include "velmora/ui/dialog_program.h"
 
 int main(int argc, char** argv) {

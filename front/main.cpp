@@ -48,8 +48,8 @@ std::optional<std::string> OwnPath() {
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     ExecStarter starter;
-    const std::string programFolder = front::ProgramFolderFor(
-        OwnPath(), VELMORA_PROGRAMS_FROM_FRONT, VELMORA_INSTALLED_PROGRAMS);
+    const std::string programFolder =
+        front::ProgramFolderFor(OwnPath(), VELMORA_PROGRAMS_FROM_FRONT, VELMORA_INSTALLED_PROGRAMS);
     return front::RunFrontCommand(arguments, front::Tools(), programFolder, std::cout, std::cerr,
                                   starter);
 }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ordix/command_line.h"
-#include "velmora/command_line.h"
 #include "ordix_dialog.h"
+#include "velmora/command_line.h"
 #include "velmora/ui/dialog_program.h"
 
 int main(int argc, char** argv) {

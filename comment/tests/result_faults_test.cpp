@@ -182,7 +182,7 @@ TEST_P(CommentSignals, EndTheRunWithTheSignalAndLeaveTheOldOrTheWholeResult) {
     const auto& [signal, stage] = GetParam();
     auto tool = Comment(stage.append);
     tool.temporary = stage.temporary;
-    const FaultCase fault{stage.name, stage.fault, true,         false,
+    const FaultCase fault{stage.name,   stage.fault,         true,         false,
                           stage.folder, 128 + signal.signal, stage.outcome};
     velmora::testing::ExpectOldOrWholeResult(fault, tool, signal.signal);
 }

@@ -285,8 +285,8 @@ void WriteUsage(const Declaration& declaration, std::ostream& out) {
     const std::string command = TypedCommand(declaration.program);
     bool first = true;
     for (const auto& synopsis : declaration.synopses) {
-        out << (first ? "usage: " : indent) << command << (synopsis.empty() ? "" : " ")
-            << synopsis << '\n';
+        out << (first ? "usage: " : indent) << command << (synopsis.empty() ? "" : " ") << synopsis
+            << '\n';
         first = false;
     }
     out << (first ? "usage: " : indent) << command << " --help | --version\n";

@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -42,10 +42,9 @@ constexpr int kMaximumLinkDepth = 40;
 constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
 // Every signal whose default action ends the process and that a handler may catch; the
 // real-time signals are added to these.
-constexpr int kCaughtSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGPIPE, SIGALRM,
-                                  SIGUSR1, SIGUSR2,   SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
-                                  SIGPWR,  SIGSTKFLT, SIGSYS,  SIGTRAP, SIGSEGV, SIGBUS,
-                                  SIGILL,  SIGFPE,    SIGABRT};
+constexpr int kCaughtSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
+                                  SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
+                                  SIGSYS,  SIGTRAP, SIGSEGV,   SIGBUS,  SIGILL,  SIGFPE,  SIGABRT};
 // The faults a program's own instruction raises: one of these that the kernel sent cannot wait
 // until a copy is done, since the instruction would only fault again.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS};
@@ -62,8 +61,8 @@ struct ResultFile::State {
     State& operator=(const State&) = delete;
 
     Kind kind = Kind::Replacement;
-    int fd = -1;           // where the bytes go
-    int destination = -1;  // Staged: the destination itself
+    int fd = -1;            // where the bytes go
+    int destination = -1;   // Staged: the destination itself
     std::string shownName;  // the destination as the user named it
     std::string target;     // the file the result ends up in, links resolved
     // The target's folder, and its name there: every step works relative to the folder, so
@@ -627,8 +626,7 @@ bool OpenReplacement(ResultFile::State& state, const struct stat& existing, int&
 bool NameReplacement(ResultFile::State& state) {
     const std::string source = ProcPathOf(state.fd);
     const bool named = UnderHiddenName(state, [&](const std::string& name) {
-        return linkat(AT_FDCWD, source.c_str(), state.folder, name.c_str(), AT_SYMLINK_FOLLOW) ==
-               0;
+        return linkat(AT_FDCWD, source.c_str(), state.folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
     });
     state.unnamed = !named;
     return named;
@@ -643,8 +641,7 @@ void ForgetTemporaryName(ResultFile::State& state) {
 // An append whose destination another run created meanwhile: the result goes after what that
 // run wrote, under the lock, and is cut back again on a failure.
 bool AppendToCreatedMeanwhile(ResultFile::State& state) {
-    state.destination =
-        openat(state.folder, state.name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    state.destination = openat(state.folder, state.name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat status {};
     if (state.destination < 0 || LockExclusively(state.destination, state.shownName) != 0 ||
         fstat(state.destination, &status) != 0) {
@@ -739,6 +736,24 @@ bool CommitAppended(ResultFile::State& state) {
     return true;
 }
 
+// Undoes an unfinished result: the destination holds what it held before.
+void Discard(ResultFile::State& state) {
+    const int savedErrno = errno;
+    if (state.kind == Kind::Appended && state.fd >= 0) {
+        [[maybe_unused]] const int ignored = ftruncate(state.fd, state.formerLength);
+    }
+    if (!state.temporaryName.empty()) {
+        unlinkat(state.folder, state.temporaryName.c_str(), 0);
+        ForgetTemporaryName(state);
+    }
+    {
+        PendingChange change;
+        state.truncateOnSignal = -1;
+    }
+    state.finished = true;
+    errno = savedErrno;
+}
+
 }  // namespace
 
 void IgnoreFileSizeSignal() {
@@ -812,8 +827,7 @@ std::optional<ResultFile> ResultFile::Open(const std::string& path, ResultMode m
         }
         return ResultFile(std::move(state));
     }
-    if (!FollowLinks(path, state->target, systemError) ||
-        !OpenTargetFolder(*state, systemError)) {
+    if (!FollowLinks(path, state->target, systemError) || !OpenTargetFolder(*state, systemError)) {
         return std::nullopt;
     }
     // A link of /proc/self/fd to a file that has no name any more leads nowhere.
@@ -855,16 +869,7 @@ int ResultFile::fd() const {
 }
 
 bool ResultFile::Write(const void* bytes, std::size_t size) {
-    if (WriteAll(fd(), static_cast<const unsigned char*>(bytes), size, -1)) {
-        return true;
-    }
-    // A full TMPDIR is no fault of the destination.
-    if (state_ && state_->kind == Kind::Staged && (errno == ENOSPC || errno == EDQUOT)) {
-        const int error = errno;
-        Blame(ResultFailure::About::TemporaryFolder, state_->stagingFolder);
-        errno = error;
-    }
-    return false;
+    return WriteAll(fd(), static_cast<const unsigned char*>(bytes), size, -1);
 }
 
 bool ResultFile::Commit(int& systemError) {
@@ -891,7 +896,8 @@ bool ResultFile::Commit(int& systemError) {
     }
     if (!committed) {
         systemError = errno;
-        Abandon();
+        Discard(*state_);
+        state_.reset();
         return false;
     }
     state_->finished = true;
@@ -900,25 +906,17 @@ bool ResultFile::Commit(int& systemError) {
 }
 
 void ResultFile::Abandon() {
-    if (!state_ || state_->finished) {
-        state_.reset();
-        return;
+    if (state_ && !state_->finished) {
+        // The bytes of a result that waits in TMPDIR go nowhere else before Commit: a write
+        // that found no room there is no fault of the destination.
+        if (state_->kind == Kind::Staged && (errno == ENOSPC || errno == EDQUOT)) {
+            const int error = errno;
+            Blame(ResultFailure::About::TemporaryFolder, state_->stagingFolder);
+            errno = error;
+        }
+        Discard(*state_);
     }
-    const int savedErrno = errno;
-    if (state_->kind == Kind::Appended && state_->fd >= 0) {
-        [[maybe_unused]] const int ignored = ftruncate(state_->fd, state_->formerLength);
-    }
-    if (!state_->temporaryName.empty()) {
-        unlinkat(state_->folder, state_->temporaryName.c_str(), 0);
-        ForgetTemporaryName(*state_);
-    }
-    {
-        PendingChange change;
-        state_->truncateOnSignal = -1;
-    }
-    state_->finished = true;
     state_.reset();
-    errno = savedErrno;
 }
 
 }  // namespace velmora

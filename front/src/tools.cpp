@@ -13,14 +13,10 @@ namespace front {
 
 const std::vector<Tool>& Tools() {
     static const std::vector<Tool> tools{
-        {&tidrak::CommandLineDeclaration()},
-        {&murkel::CommandLineDeclaration()},
-        {&comment::CommandLineDeclaration()},
-        {&tintra::CommandLineDeclaration()},
-        {&ordix::CommandLineDeclaration()},
-        {&ermino::CommandLineDeclaration()},
-        {&run::CommandLineDeclaration()},
-        {&info::CommandLineDeclaration()},
+        {&tidrak::CommandLineDeclaration()},  {&murkel::CommandLineDeclaration()},
+        {&comment::CommandLineDeclaration()}, {&tintra::CommandLineDeclaration()},
+        {&ordix::CommandLineDeclaration()},   {&ermino::CommandLineDeclaration()},
+        {&run::CommandLineDeclaration()},     {&info::CommandLineDeclaration()},
     };
     return tools;
 }

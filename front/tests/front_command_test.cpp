@@ -182,8 +182,9 @@ TEST(FrontCommandTest, ProgramFolderIsBesideTheFrontCommandsOwnFolderOrTheInstal
         {"velmora", "/usr/libexec/velmora"},
     };
     for (const FolderCase& c : cases) {
-        EXPECT_EQ(front::ProgramFolderFor(c.executable, "../libexec/velmora", "/usr/libexec/velmora"),
-                  c.folder)
+        EXPECT_EQ(
+            front::ProgramFolderFor(c.executable, "../libexec/velmora", "/usr/libexec/velmora"),
+            c.folder)
             << c.executable.value_or("(none)");
     }
 }

@@ -94,8 +94,8 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
 namespace {
 
 // `answered`: the layer answered or refused, and checked its own output.
-ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out,
-                    std::ostream& err, bool& answered) {
+ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                    bool& answered) {
     const auto parsed = velmora::cli::Parse(CommandLineDeclaration(), arguments, out, err);
     if (!parsed.commandLine) {
         answered = true;

@@ -18,8 +18,9 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
             "(run -- -h, run -- ?).",
         .options = {},
         .operands = {{"FILENAME", velmora::cli::Completion::File}},
-        .exitStatus = "0, the sentence tells how it went; 1 only when --help or --version "
-                      "could not be written",
+        .exitStatus =
+            "0, the sentence tells how it went; 1 only when --help or --version "
+            "could not be written",
     };
     return declaration;
 }

@@ -92,9 +92,9 @@ class ParsedCommandLine {
 };
 
 // Exit statuses the layer itself returns.
-inline constexpr int kExitAnswered = 0;     // --help or --version was answered
-inline constexpr int kExitWriteError = 1;   // the help or version could not all be written
-inline constexpr int kExitUsageError = 2;   // the message is already on standard error
+inline constexpr int kExitAnswered = 0;    // --help or --version was answered
+inline constexpr int kExitWriteError = 1;  // the help or version could not all be written
+inline constexpr int kExitUsageError = 2;  // the message is already on standard error
 
 // The front command starts a tool with "velmora TOOL" as its argument zero. Noted at the start
 // of main, it makes every text that tells the user what to type (the usage lines, "Try ...",

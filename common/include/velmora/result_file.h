@@ -27,8 +27,9 @@
 //
 // Appending writes at the end of the file, under an exclusive lock, so that two runs append one
 // after the other; after any failure or caught signal the file is cut back to its former
-// length. A wait for the lock of more than a second is announced (AnnounceLockWaits). A missing file is created as when replacing; one that another run created meanwhile
-// gets the result added after that run's.
+// length. A wait for the lock of more than a second is announced (AnnounceLockWaits). A missing
+// file is created as when replacing; one that another run created meanwhile gets the result added
+// after that run's.
 //
 // Devices and FIFOs are written through, as the user asked. A folder, and a file whose mode has
 // no write bit (root included) or that the user may not write, are refused.
@@ -86,10 +87,10 @@ void IgnoreFileSizeSignal();
 // on standard error, NAME as given to Open. For command lines; a dialog stays silent.
 void AnnounceLockWaits(std::string program);
 
-// What a failed Open, Write or Commit of this thread was about, beyond its errno: usually the
-// destination, but it may be the folder of temporary files (TMPDIR, missing, not a folder, not
-// writable or full) or the sync of the destination's folder after the result was put in place.
-// Set by every Open and Commit, like errno.
+// What a failed Open or Commit, or a result abandoned after a failed write, of this thread was
+// about, beyond its errno: usually the destination, but it may be the folder of temporary files
+// (TMPDIR: missing, not a folder, not writable or full) or the sync of the destination's folder
+// after the result was put in place. Kept per thread, like errno, until the next Open or Commit.
 struct ResultFailure {
     enum class About { Destination, TemporaryFolder, FolderSync };
     About about = About::Destination;

@@ -59,7 +59,6 @@ int RunFrontCommand(const std::vector<std::string>& arguments, const std::vector
 // absolute one, the folder the programs were installed into (absolute), never one relative to
 // the current folder.
 std::string ProgramFolderFor(const std::optional<std::string>& executable,
-                             const std::string& relativeFolder,
-                             const std::string& installedFolder);
+                             const std::string& relativeFolder, const std::string& installedFolder);
 
 }  // namespace front
