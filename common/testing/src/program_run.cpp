@@ -115,7 +115,8 @@ ChildProgram::ChildProgram(const std::string& program, const ProgramOptions& giv
     ProgramOptions options = givenOptions;
     const auto shimVariables = ShimVariables(options);
     options.shim.insert(options.shim.end(), shimVariables.begin(), shimVariables.end());
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    const std::string& zero = options.argumentZero.empty() ? program : options.argumentZero;
+    std::vector<char*> argv{const_cast<char*>(zero.c_str())};
     for (const auto& argument : options.arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }

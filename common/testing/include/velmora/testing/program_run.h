@@ -11,6 +11,7 @@ namespace velmora::testing {
 
 struct ProgramOptions {
     std::vector<std::string> arguments;  // without the program
+    std::string argumentZero;            // empty: the program's path, as a shell passes it
     std::string input = "/dev/null";     // standard input
     std::string output = "/dev/null";    // standard output and error, each a path
     std::string error = "/dev/null";
