@@ -19,8 +19,8 @@ using velmora::testing::ProgramOptions;
 using velmora::testing::ReadFile;
 using velmora::testing::TemporaryFolder;
 
-const char* const kTools[] = {"tidrak", "murkel", "comment", "tintra",
-                              "ordix",  "ermino", "run",     "info"};
+// The tools whose programs this build makes.
+const char* const kTools[] = {VELMORA_BUILT_PROGRAMS};
 
 std::string FrontProgram() {
     return BuiltProgram("front").substr(0, BuiltProgram("front").rfind('/')) + "/velmora";
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "  --all   print the fixed part, the translations and every string table\n"
                  "  --json  print the same as one JSON object on one line\n"},
         HintCase{"RunsHelp", {"run", "-h"}, 0, "usage: velmora run [--] FILENAME\n", ""},
-        HintCase{"Version", {"ordix", "-V"}, 0, "ordix 1.", ""}),
+        HintCase{"Version", {"murkel", "-V"}, 0, "murkel 1.", ""}),
     [](const auto& entry) { return std::string(entry.param.name); });
 
 TEST(FrontHints, StartedDirectlyTheProgramNamesItself) {
