@@ -182,8 +182,10 @@ TEST_P(CommentSignals, EndTheRunWithTheSignalAndLeaveTheOldOrTheWholeResult) {
     const auto& [signal, stage] = GetParam();
     auto tool = Comment(stage.append);
     tool.temporary = stage.temporary;
-    const FaultCase fault{stage.name,   stage.fault,         true,         false,
-                          stage.folder, 128 + signal.signal, stage.outcome};
+    const FaultCase fault{stage.name,   stage.fault,
+                          true,         false,
+                          stage.folder, velmora::testing::StatusAfterSignal(signal.signal),
+                          stage.outcome};
     velmora::testing::ExpectOldOrWholeResult(fault, tool, signal.signal);
 }
 

@@ -67,7 +67,7 @@ TEST_P(MurkelSignalDuringCopyIn, WaitsUntilTheCopyIsWhole) {
                           true,
                           false,
                           velmora::testing::Folder::ReadOnly,
-                          128 + GetParam().signal,
+                          velmora::testing::StatusAfterSignal(GetParam().signal),
                           velmora::testing::Outcome::New};
     velmora::testing::ExpectOldOrWholeResult(fault, tool, GetParam().signal);
 }

@@ -50,6 +50,15 @@ std::optional<std::string> ReadIfPresent(const std::string& path) {
 
 }  // namespace
 
+int StatusAfterSignal(int signal) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE) {
+        return 1;
+    }
+#endif
+    return 128 + signal;
+}
+
 std::string CaseName(const FaultCase& fault, Temporary temporary) {
     return std::string(fault.name) + (temporary == Temporary::Named ? "_NamedTemporary" : "");
 }

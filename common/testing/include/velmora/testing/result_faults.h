@@ -128,4 +128,9 @@ inline void PrintTo(const SignalCase& signal, std::ostream* out) {
     *out << signal.name;
 }
 
+// The status of a tool the signal ended: 128 + the signal, as the handler raises it again with
+// the disposition that was there before. In a sanitizer build that disposition is the
+// sanitizer's own handler for the faults, which reports and exits with 1.
+int StatusAfterSignal(int signal);
+
 }  // namespace velmora::testing
