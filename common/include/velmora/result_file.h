@@ -12,10 +12,9 @@
 // data, renames the file over the destination and syncs the folder (a failed sync of the
 // folder fails the Commit, though the result is in place). Every step works relative to a
 // descriptor of the destination's folder, so that a folder whose path is longer than PATH_MAX
-// is written like any other. A
-// destination with other hard links is replaced too; its other names keep the old content. A
-// symbolic link stays a link and its target is replaced. The replacement takes over the old
-// file's owner (where permitted) and permission bits.
+// is written like any other. A destination with other hard links is replaced too; its other
+// names keep the old content. A symbolic link stays a link and its target is replaced. The
+// replacement takes over the old file's owner (where permitted) and permission bits.
 //
 // Where the folder takes no new file, or refuses the rename (a sticky folder owned by someone
 // else, a bind-mounted file), but the destination itself may be written, the result is first
@@ -27,9 +26,9 @@
 //
 // Appending writes at the end of the file, under an exclusive lock, so that two runs append one
 // after the other; after any failure or caught signal the file is cut back to its former
-// length. A wait for the lock of more than a second is announced (AnnounceLockWaits). A missing
-// file is created as when replacing; one that another run created meanwhile gets the result added
-// after that run's.
+// length. A wait for the lock of more than a second is announced (AnnounceLockWaits). A
+// missing file is created as when replacing; one that another run created meanwhile gets the
+// result added after that run's.
 //
 // Devices and FIFOs are written through, as the user asked. A folder, and a file whose mode has
 // no write bit (root included) or that the user may not write, are refused.
