@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "comment/command_line.h"
+#include "velmora/command_line.h"
 
 #if COMMENT_WITH_DIALOG
 #include "comment_dialog.h"
@@ -11,6 +12,7 @@
 #endif
 
 int main(int argc, char** argv) {
+    velmora::cli::NoteArgumentZero(argv[0]);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
 #if COMMENT_WITH_DIALOG
     if (arguments.empty() || arguments.front() == "--grab") {

@@ -1,10 +1,13 @@
 // velmora: starts a tool of the collection from the folder of programs that is installed beside
-// this one (VELMORA_PROGRAMS_FROM_FRONT, relative to this program's own folder).
+// this one (VELMORA_PROGRAMS_FROM_FRONT, relative to this program's own folder), or, where its
+// own folder cannot be told, from the folder they were installed into
+// (VELMORA_INSTALLED_PROGRAMS).
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -29,11 +32,15 @@ class ExecStarter final : public front::ProgramStarter {
 };
 
 // This program's own path with every link resolved, so that a link to it on the PATH still
-// finds the folder beside the real one; argv[0] when the system cannot tell.
-std::string OwnPath(const char* argv0) {
+// finds the folder beside the real one; nothing when the system cannot tell (argv[0] may be
+// anything, a bare name relative to wherever the user stands included).
+std::optional<std::string> OwnPath() {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(argv0 != nullptr ? argv0 : "") : path.string();
+    if (error) {
+        return std::nullopt;
+    }
+    return path.string();
 }
 
 }  // namespace
@@ -42,7 +49,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     ExecStarter starter;
     const std::string programFolder =
-        front::ProgramFolderFor(OwnPath(argv[0]), VELMORA_PROGRAMS_FROM_FRONT);
+        front::ProgramFolderFor(OwnPath(), VELMORA_PROGRAMS_FROM_FRONT, VELMORA_INSTALLED_PROGRAMS);
     return front::RunFrontCommand(arguments, front::Tools(), programFolder, std::cout, std::cerr,
                                   starter);
 }

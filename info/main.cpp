@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "info/command_line.h"
+#include "velmora/command_line.h"
 
 int main(int argc, char** argv) {
+    velmora::cli::NoteArgumentZero(argv[0]);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     return info::RunCommandLine(arguments, std::cout, std::cerr);
 }

@@ -6,6 +6,7 @@
 
 #include "murkel/command_line.h"
 #include "murkel/terminal_prompt.h"
+#include "velmora/command_line.h"
 
 #if MURKEL_WITH_DIALOG
 #include "key_dialog.h"
@@ -28,6 +29,7 @@ int RunDialog(int argc, char** argv) {
 #endif
 
 int main(int argc, char** argv) {
+    velmora::cli::NoteArgumentZero(argv[0]);
 #if MURKEL_WITH_DIALOG
     if (argc == 1 || std::string_view(argv[1]) == "--grab") {
         return RunDialog(argc, argv);

@@ -8,6 +8,7 @@
 
 #include "tidrak/command_line.h"
 #include "tidrak/local_file_system.h"
+#include "velmora/command_line.h"
 
 #ifdef TIDRAK_WITH_DIALOG
 #include "tidrak_dialog.h"
@@ -28,6 +29,7 @@ int RunDialog(int argc, char** argv) {
 #endif
 
 int main(int argc, char** argv) {
+    velmora::cli::NoteArgumentZero(argv[0]);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
 #ifdef TIDRAK_WITH_DIALOG
     if (arguments.empty() || arguments.front() == "--grab") {

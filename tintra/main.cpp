@@ -6,9 +6,11 @@
 #include "program_desktop.h"
 #include "tintra/command_line.h"
 #include "tintra_dialog.h"
+#include "velmora/command_line.h"
 #include "velmora/ui/dialog_program.h"
 
 int main(int argc, char** argv) {
+    velmora::cli::NoteArgumentZero(argv[0]);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (!arguments.empty() && arguments[0] != "--grab") {
         tintra::ProgramDesktop desktop(argv[0]);

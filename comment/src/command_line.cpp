@@ -9,6 +9,7 @@
 #include "comment/extraction.h"
 #include "comment/scanners.h"
 #include "velmora/command_line.h"
+#include "velmora/result_file.h"
 #include "velmora/terminal_text.h"
 
 namespace comment {
@@ -44,7 +45,11 @@ void WriteFailedFile(std::ostream& err, ScanResult result, const std::string& so
     const bool aboutSource = result == kSourceNotOpened || result == kReadFailed;
     const std::string& path = aboutSource ? source : destination;
     const int reason = errorNumber != 0 ? errorNumber : ReasonForRefusal(path);
-    err << velmora::cli::SystemErrorLine("comment", path, reason) << '\n';
+    // The destination's failure may lie with TMPDIR or the sync of its folder.
+    const bool fromResultFile = !aboutSource && errorNumber != 0;
+    err << (fromResultFile ? velmora::ResultFailureLine("comment", path, reason)
+                           : velmora::cli::SystemErrorLine("comment", path, reason))
+        << '\n';
 }
 
 // The messages of a scan as single lines on standard error; no progress is drawn.
@@ -149,6 +154,7 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
     extraction.append = parsed.commandLine->Has("append");
     extraction.lineLabels = parsed.commandLine->Has("lines");
 
+    velmora::AnnounceLockWaits("comment");
     ConsoleStripHost host(err, toStandardOutput ? kStandardOutputName : paths.back());
     const auto outcome = ExtractComments(extraction, host);
     return outcome.failedSources == 0 ? ExitStatus::Scanned : ExitStatus::Failed;

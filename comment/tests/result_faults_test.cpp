@@ -150,6 +150,53 @@ TEST_P(CommentSeveralSources, FaultInALaterSourceLeavesTheOldContent) {
     EXPECT_EQ(folder.Names("work"), std::vector<std::string>{"dst"});
 }
 
+// Every signal that would end the run, where it reaches it: while the extract replaces a file
+// through a hidden named temporary one, while it is appended, and while a result that waited in
+// TMPDIR is copied into a file whose folder takes no new one (which the signal must not cut).
+struct SignalStage {
+    const char* name;
+    bool append;
+    Temporary temporary;
+    Fault fault;
+    Folder folder;
+    Outcome outcome;
+};
+
+// clang-format off
+const SignalStage kSignalStages[] = {
+    {"Replacing", false, Temporary::Named, Fault::Terminate, Folder::Plain, Outcome::Old},
+    {"ReplacingUnnamed", false, Temporary::Unnamed, Fault::Terminate, Folder::Plain, Outcome::Old},
+    {"Appending", true, Temporary::Unnamed, Fault::Terminate, Folder::Plain, Outcome::Old},
+    {"CopyingIn", false, Temporary::Unnamed, Fault::SignalDuringCopyIn, Folder::ReadOnly, Outcome::New},
+};
+// clang-format on
+
+inline void PrintTo(const SignalStage& stage, std::ostream* out) {
+    *out << stage.name;
+}
+
+class CommentSignals
+    : public ::testing::TestWithParam<std::tuple<velmora::testing::SignalCase, SignalStage>> {};
+
+TEST_P(CommentSignals, EndTheRunWithTheSignalAndLeaveTheOldOrTheWholeResult) {
+    const auto& [signal, stage] = GetParam();
+    auto tool = Comment(stage.append);
+    tool.temporary = stage.temporary;
+    const FaultCase fault{stage.name,   stage.fault,
+                          true,         false,
+                          stage.folder, velmora::testing::StatusAfterSignal(signal.signal),
+                          stage.outcome};
+    velmora::testing::ExpectOldOrWholeResult(fault, tool, signal.signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Comment, CommentSignals,
+                         ::testing::Combine(::testing::ValuesIn(velmora::testing::kFatalSignals),
+                                            ::testing::ValuesIn(kSignalStages)),
+                         [](const auto& entry) {
+                             return std::string(std::get<1>(entry.param).name) + "_" +
+                                    std::get<0>(entry.param).name;
+                         });
+
 const auto kCaseName = [](const auto& entry) { return std::string(entry.param.name); };
 INSTANTIATE_TEST_SUITE_P(
     Comment, CommentReplacing,

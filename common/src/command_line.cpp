@@ -23,6 +23,21 @@ namespace {
 
 constexpr std::string_view kHelpName = "help";
 constexpr std::string_view kVersionName = "version";
+constexpr std::string_view kFrontCommand = "velmora ";
+
+std::string g_argumentZero;
+
+// The reason a flush of `out` failed, from errno where the flush's own write left it.
+int FlushFailure(std::ostream& out) {
+    const bool lostBefore = !out;
+    errno = 0;
+    out.flush();
+    if (out) {
+        return 0;
+    }
+    // A failure seen while writing left no reason behind; the flush's own failure did.
+    return !lostBefore && errno != 0 ? errno : EIO;
+}
 
 std::string Quoted(std::string_view text) {
     return "'" + EscapeForTerminal(text) + "'";
@@ -164,7 +179,7 @@ class Reader {
     }
 
     bool Answered() {
-        status_ = kExitAnswered;
+        status_ = FinishAnswer(declaration_.program, out_, err_);
         return false;
     }
 
@@ -261,18 +276,20 @@ ParseResult Parse(const Declaration& declaration, const std::vector<std::string>
 
 int UsageError(const Declaration& declaration, std::ostream& err, std::string_view message) {
     err << declaration.program << ": " << EscapeForTerminal(message) << '\n'
-        << "Try '" << declaration.program << " --help'.\n";
+        << "Try '" << TypedCommand(declaration.program) << " --help'.\n";
     return kExitUsageError;
 }
 
 void WriteUsage(const Declaration& declaration, std::ostream& out) {
     const std::string indent(std::strlen("usage: "), ' ');
+    const std::string command = TypedCommand(declaration.program);
     bool first = true;
     for (const auto& synopsis : declaration.synopses) {
-        out << (first ? "usage: " : indent) << declaration.program << ' ' << synopsis << '\n';
+        out << (first ? "usage: " : indent) << command << (synopsis.empty() ? "" : " ") << synopsis
+            << '\n';
         first = false;
     }
-    out << (first ? "usage: " : indent) << declaration.program << " --help | --version\n";
+    out << (first ? "usage: " : indent) << command << " --help | --version\n";
 }
 
 void WriteHelp(const Declaration& declaration, std::ostream& out) {
@@ -317,16 +334,32 @@ std::string SystemErrorLine(std::string_view program, std::string_view subject, 
 }
 
 bool FlushResult(std::string_view program, std::ostream& out, std::ostream& err) {
-    const bool lostBefore = !out;
-    errno = 0;
-    out.flush();
-    if (out) {
+    const int reason = FlushFailure(out);
+    if (reason == 0) {
         return true;
     }
-    // A failure seen while writing left no reason behind; the flush's own failure did.
-    const int reason = !lostBefore && errno != 0 ? errno : EIO;
     err << SystemErrorLine(program, "standard output", reason) << '\n';
     return false;
+}
+
+int FinishAnswer(std::string_view program, std::ostream& out, std::ostream& err) {
+    const int reason = FlushFailure(out);
+    if (reason == 0) {
+        return kExitAnswered;
+    }
+    err << program << ": write error: " << std::strerror(reason) << '\n';
+    return kExitWriteError;
+}
+
+void NoteArgumentZero(const char* argumentZero) {
+    g_argumentZero = argumentZero != nullptr ? argumentZero : "";
+}
+
+std::string TypedCommand(std::string_view program) {
+    const bool throughFront = g_argumentZero.size() == kFrontCommand.size() + program.size() &&
+                              g_argumentZero.starts_with(kFrontCommand) &&
+                              g_argumentZero.ends_with(program);
+    return throughFront ? g_argumentZero : std::string(program);
 }
 
 }  // namespace velmora::cli

@@ -11,14 +11,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <random>
+#include <string_view>
+#include <thread>
 #include <utility>
 
+#include "velmora/command_line.h"
 #include "velmora/file_extension.h"
 #include "velmora/page_aligned_buffer.h"
+#include "velmora/terminal_text.h"
 
 namespace velmora {
 
@@ -34,8 +40,17 @@ enum class Kind {
 // Symbolic links followed before a destination is given up as a loop, as the kernel does.
 constexpr int kMaximumLinkDepth = 40;
 constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
-constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::size_t kCaughtCount = std::size(kCaughtSignals);
+// Every signal whose default action ends the process and that a handler may catch; the
+// real-time signals are added to these.
+constexpr int kCaughtSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
+                                  SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
+                                  SIGSYS,  SIGTRAP, SIGSEGV,   SIGBUS,  SIGILL,  SIGFPE,  SIGABRT};
+// The faults a program's own instruction raises: one of these that the kernel sent cannot wait
+// until a copy is done, since the instruction would only fault again.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS};
+// How long an append waits quietly for a lock before it says so.
+constexpr auto kQuietLockWait = std::chrono::seconds(1);
+constexpr auto kLockPoll = std::chrono::milliseconds(10);
 
 }  // namespace
 
@@ -46,17 +61,24 @@ struct ResultFile::State {
     State& operator=(const State&) = delete;
 
     Kind kind = Kind::Replacement;
-    int fd = -1;           // where the bytes go
-    int destination = -1;  // Staged: the destination itself
-    std::string target;    // the file the result ends up in, links resolved
+    int fd = -1;            // where the bytes go
+    int destination = -1;   // Staged: the destination itself
+    std::string shownName;  // the destination as the user named it
+    std::string target;     // the file the result ends up in, links resolved
+    // The target's folder, and its name there: every step works relative to the folder, so
+    // that a folder whose path is longer than PATH_MAX is written like any other.
+    int folder = -1;
+    bool folderReadable = false;  // opened for reading, so that it can be synced
+    std::string name;
     bool targetExisted = false;
     bool appending = false;     // a missing destination of an append, created as a replacement
     bool unnamed = false;       // Replacement through O_TMPFILE, not linked yet
-    std::string temporaryName;  // Replacement: the hidden name, once it has one
+    std::string temporaryName;  // Replacement: the hidden name in the folder, once it has one
+    std::string stagingFolder;  // Staged: where the result waits (TMPDIR)
     bool finished = false;
 
     // What the signal handler undoes. Changed only while the caught signals are blocked.
-    const char* removeOnSignal = nullptr;
+    const char* removeOnSignal = nullptr;  // in `folder`
     int truncateOnSignal = -1;
     off_t formerLength = 0;
     State* next = nullptr;
@@ -66,20 +88,35 @@ namespace {
 
 // The result files not finished yet, for the signal handler.
 ResultFile::State* g_pending = nullptr;
-struct sigaction g_previousActions[kCaughtCount];
-bool g_handlerInstalled[kCaughtCount] = {};
+// Indexed by the signal's number.
+struct sigaction g_previousActions[NSIG];
+bool g_handlerInstalled[NSIG] = {};
 
-// The caught signals blocked in this thread.
+bool IsFaultSignal(int signal) {
+    return std::find(std::begin(kFaultSignals), std::end(kFaultSignals), signal) !=
+           std::end(kFaultSignals);
+}
+
+const sigset_t& CaughtSignals() {
+    static const sigset_t set = [] {
+        sigset_t caught;
+        sigemptyset(&caught);
+        for (const int signal : kCaughtSignals) {
+            sigaddset(&caught, signal);
+        }
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+            sigaddset(&caught, signal);
+        }
+        return caught;
+    }();
+    return set;
+}
+
+// The caught signals blocked in this thread. A fault the kernel raises meanwhile ends the
+// process at once, without the handler.
 class CaughtSignalsBlocked {
   public:
-    CaughtSignalsBlocked() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (const int signal : kCaughtSignals) {
-            sigaddset(&set, signal);
-        }
-        pthread_sigmask(SIG_BLOCK, &set, &previous_);
-    }
+    CaughtSignalsBlocked() { pthread_sigmask(SIG_BLOCK, &CaughtSignals(), &previous_); }
     ~CaughtSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
     CaughtSignalsBlocked(const CaughtSignalsBlocked&) = delete;
     CaughtSignalsBlocked& operator=(const CaughtSignalsBlocked&) = delete;
@@ -89,17 +126,23 @@ class CaughtSignalsBlocked {
 };
 
 // Held while the list of pending results or what it points to changes. The handler cannot run
-// in this thread meanwhile (the signals are blocked here); in another thread (a dialog's worker
-// writes the result while the signal reaches the user-interface thread) it waits for the flag.
+// in this thread meanwhile (the signals are blocked here) unless abort() unblocks SIGABRT; in
+// another thread (a dialog's worker writes the result while the signal reaches the
+// user-interface thread) it waits for the flag.
 std::atomic<bool> g_changing{false};
+std::atomic<pid_t> g_changingThread{0};
 
 class PendingChange {
   public:
     PendingChange() {
         while (g_changing.exchange(true, std::memory_order_acquire)) {
         }
+        g_changingThread.store(gettid());
     }
-    ~PendingChange() { g_changing.store(false, std::memory_order_release); }
+    ~PendingChange() {
+        g_changingThread.store(0);
+        g_changing.store(false, std::memory_order_release);
+    }
     PendingChange(const PendingChange&) = delete;
     PendingChange& operator=(const PendingChange&) = delete;
 
@@ -112,52 +155,67 @@ std::atomic<int> g_copiesInProgress{0};
 std::atomic<int> g_deferredSignal{0};
 
 void RestorePreviousHandlers() {
-    for (std::size_t i = 0; i < kCaughtCount; ++i) {
-        if (g_handlerInstalled[i]) {
-            sigaction(kCaughtSignals[i], &g_previousActions[i], nullptr);
-            g_handlerInstalled[i] = false;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (g_handlerInstalled[signal]) {
+            sigaction(signal, &g_previousActions[signal], nullptr);
+            g_handlerInstalled[signal] = false;
         }
     }
 }
 
-// Undoes every unfinished result, then lets the signal do what it would have done.
-extern "C" void UndoAndRaise(int signal) {
-    if (g_copiesInProgress.load() > 0) {
+// Undoes every unfinished result, then lets the signal do what it would have done: the
+// handler that was there before, for the tools the default action, so that the exit status
+// tells the signal. Async-signal-safe calls only.
+void UndoAndRaise(int signal) {
+    const int savedErrno = errno;
+    // The same thread in the middle of a change (abort() there): the list cannot be trusted.
+    const bool changingHere = g_changingThread.load() == gettid();
+    if (!changingHere) {
+        while (g_changing.exchange(true, std::memory_order_acquire)) {
+        }
+        for (auto* state = g_pending; state != nullptr; state = state->next) {
+            if (state->removeOnSignal != nullptr) {
+                unlinkat(state->folder, state->removeOnSignal, 0);
+            }
+            if (state->truncateOnSignal >= 0) {
+                [[maybe_unused]] const int ignored =
+                    ftruncate(state->truncateOnSignal, state->formerLength);
+            }
+        }
+        g_pending = nullptr;
+    }
+    RestorePreviousHandlers();
+    if (!changingHere) {
+        g_changing.store(false, std::memory_order_release);
+    }
+    errno = savedErrno;
+    raise(signal);  // delivered when the handler returns, with the previous disposition
+}
+
+extern "C" void OnCaughtSignal(int signal, siginfo_t* info, void*) {
+    const bool raisedByAFault = info != nullptr && info->si_code > 0 && IsFaultSignal(signal);
+    if (!raisedByAFault && g_copiesInProgress.load() > 0) {
         g_deferredSignal.store(signal);
         return;
     }
-    while (g_changing.exchange(true, std::memory_order_acquire)) {
-    }
-    const int savedErrno = errno;
-    for (auto* state = g_pending; state != nullptr; state = state->next) {
-        if (state->removeOnSignal != nullptr) {
-            unlink(state->removeOnSignal);
-        }
-        if (state->truncateOnSignal >= 0) {
-            [[maybe_unused]] const int ignored =
-                ftruncate(state->truncateOnSignal, state->formerLength);
-        }
-    }
-    g_pending = nullptr;
-    RestorePreviousHandlers();
-    g_changing.store(false, std::memory_order_release);
-    errno = savedErrno;
-    raise(signal);  // delivered when the handler returns, with the previous disposition
+    UndoAndRaise(signal);
 }
 
 // A signal the process ignores (nohup) stays ignored.
 void InstallHandlers() {
     struct sigaction action {};
-    action.sa_handler = UndoAndRaise;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : kCaughtSignals) {
-        sigaddset(&action.sa_mask, signal);
-    }
-    for (std::size_t i = 0; i < kCaughtCount; ++i) {
-        sigaction(kCaughtSignals[i], nullptr, &g_previousActions[i]);
-        if (g_previousActions[i].sa_handler != SIG_IGN) {
-            sigaction(kCaughtSignals[i], &action, nullptr);
-            g_handlerInstalled[i] = true;
+    action.sa_sigaction = OnCaughtSignal;
+    action.sa_flags = SA_SIGINFO;
+    action.sa_mask = CaughtSignals();
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (sigismember(&CaughtSignals(), signal) != 1 ||
+            sigaction(signal, nullptr, &g_previousActions[signal]) != 0) {
+            continue;
+        }
+        const bool ignored = (g_previousActions[signal].sa_flags & SA_SIGINFO) == 0 &&
+                             g_previousActions[signal].sa_handler == SIG_IGN;
+        if (!ignored && sigaction(signal, &action, nullptr) == 0) {
+            g_handlerInstalled[signal] = true;
         }
     }
 }
@@ -190,28 +248,40 @@ bool FollowLinks(const std::string& path, std::string& target, int& systemError)
     return false;
 }
 
-bool ResolvePath(const std::string& path, std::string& resolved, int& systemError) {
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr) {
+std::string NameIn(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The target's folder, opened for reading so that it can be synced, or else only as a place
+// to work in (a folder the user may enter and write but not list).
+bool OpenTargetFolder(ResultFile::State& state, int& systemError) {
+    const std::string folder = FolderOf(state.target);
+    state.name = NameIn(state.target);
+    state.folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    state.folderReadable = state.folder >= 0;
+    if (state.folder < 0) {
+        state.folder = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (state.folder < 0) {
         systemError = errno;
         return false;
     }
-    resolved = real;
-    std::free(real);
     return true;
 }
 
 // Root passes every access check; a mode without any write bit still says read-only.
-bool IsReadOnly(const std::string& path, const struct stat& status) {
+bool IsReadOnly(const ResultFile::State& state, const struct stat& status) {
     constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
     return (status.st_mode & kAnyWriteBit) == 0 ||
-           faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+           faccessat(state.folder, state.name.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-std::string HiddenName(const std::string& folder) {
+// A name in the destination's folder, or in TMPDIR.
+std::string HiddenName() {
     static constexpr char kDigits[] = "0123456789abcdef";
     static std::mt19937_64 random{std::random_device{}()};
-    std::string name = folder + "/.result-";
+    std::string name = ".result-";
     auto bits = random();
     for (int digit = 0; digit < 12; ++digit, bits >>= 4) {
         name += kDigits[bits & 0xF];
@@ -228,11 +298,12 @@ std::string ProcPathOf(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// Tries hidden names until one is free; `make` creates the file under a name, or fails.
+// Tries hidden names in the destination's folder until one is free; `make` creates the file
+// under a name, or fails.
 template <typename Make>
-bool UnderHiddenName(const std::string& folder, ResultFile::State& state, Make make) {
+bool UnderHiddenName(ResultFile::State& state, Make make) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = HiddenName(folder);
+        std::string name = HiddenName();
         PendingChange change;
         if (make(name)) {
             state.temporaryName = std::move(name);
@@ -248,9 +319,9 @@ bool UnderHiddenName(const std::string& folder, ResultFile::State& state, Make m
 
 // A new, empty file in the folder: unnamed where the file system can, else hidden and named.
 // -1 with errno when the folder takes no new file.
-int CreateInFolder(const std::string& folder, mode_t mode, ResultFile::State& state) {
+int CreateInFolder(mode_t mode, ResultFile::State& state) {
     if (ProcFdAvailable()) {
-        const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        const int fd = openat(state.folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
         if (fd >= 0) {
             state.unnamed = true;
             return fd;
@@ -261,23 +332,42 @@ int CreateInFolder(const std::string& folder, mode_t mode, ResultFile::State& st
         }
     }
     int fd = -1;
-    UnderHiddenName(folder, state, [&](const std::string& name) {
-        fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    UnderHiddenName(state, [&](const std::string& name) {
+        fd = openat(state.folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                    mode);
         return fd >= 0;
     });
     return fd;
 }
 
-// An unnamed file in TMPDIR (or /tmp) that holds a result until it is copied in.
-int CreateStagingFile() {
+// What the last failed Open or Commit of this thread was about.
+thread_local ResultFailure t_lastFailure;
+
+void BlameDestination() {
+    t_lastFailure = ResultFailure{};
+}
+
+void Blame(ResultFailure::About about, const std::string& folder) {
+    t_lastFailure = ResultFailure{about, folder};
+}
+
+// Where results wait to be copied in: TMPDIR, else /tmp.
+std::string StagingFolder() {
     const char* folder = std::getenv("TMPDIR");
-    const std::string base = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+// An unnamed file in `base` that holds a result until it is copied in.
+int CreateStagingFile(const std::string& base) {
     const int fd = open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
         return fd;
     }
+    if (errno != EOPNOTSUPP && errno != EISDIR) {
+        return -1;  // no such folder, not a folder, not writable: no named file either
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = HiddenName(base);
+        const std::string name = base + "/" + HiddenName();
         PendingChange change;
         const int named = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (named >= 0) {
@@ -289,15 +379,6 @@ int CreateStagingFile() {
         }
     }
     return -1;
-}
-
-int LockExclusively(int fd) {
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            return -1;
-        }
-    }
-    return 0;
 }
 
 // Writes every byte: at `offset` and on, or at the file's position when it is negative.
@@ -320,6 +401,40 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t size, off_t offset
         }
     }
     return true;
+}
+
+// The program named in the notice of a wait for a lock; empty: no notice.
+std::string g_lockWaitProgram;
+
+// Waits for the destination's exclusive lock; a wait of more than a second is announced once
+// on standard error, so that the user knows why nothing happens.
+int LockExclusively(int fd, const std::string& shownName) {
+    const auto quietUntil = std::chrono::steady_clock::now() + kQuietLockWait;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() >= quietUntil) {
+            if (!g_lockWaitProgram.empty()) {
+                const std::string notice = g_lockWaitProgram +
+                                           ": waiting for another program to release " +
+                                           EscapeForTerminal(shownName) + "\n";
+                WriteAll(STDERR_FILENO, reinterpret_cast<const unsigned char*>(notice.data()),
+                         notice.size(), -1);
+            }
+            while (flock(fd, LOCK_EX) != 0) {
+                if (errno != EINTR) {
+                    return -1;
+                }
+            }
+            return 0;
+        }
+        std::this_thread::sleep_for(kLockPoll);
+    }
+    return 0;
 }
 
 // Whether `size` bytes fit in the file from `at` on: the file-size limit and the space on its
@@ -399,17 +514,20 @@ bool CopyIn(int from, int to, off_t at) {
     return ftruncate(to, at + result.st_size) == 0 && fsync(to) == 0;
 }
 
-bool CopyInWhole(int from, int to) {
-    return LockExclusively(to) == 0 && CopyIn(from, to, 0);
+bool CopyInWhole(const ResultFile::State& state) {
+    return LockExclusively(state.destination, state.shownName) == 0 &&
+           CopyIn(state.fd, state.destination, 0);
 }
 
-// So that after a crash the folder holds the new name, not only the new file.
-void SyncFolder(const std::string& path) {
-    const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        [[maybe_unused]] const int ignored = fsync(folder);
-        close(folder);
+// So that after a crash the folder holds the new name, not only the new file. A folder the
+// user may not read cannot be synced, as before this writer existed; a sync that fails is
+// reported, though the result is in place.
+bool SyncFolder(const ResultFile::State& state) {
+    if (!state.folderReadable || fsync(state.folder) == 0) {
+        return true;
     }
+    Blame(ResultFailure::About::FolderSync, FolderOf(state.target));
+    return false;
 }
 
 bool RenameRefused(int error) {
@@ -448,15 +566,17 @@ ResultFile::State::~State() {
     }
     CloseKeepingErrno(fd);
     CloseKeepingErrno(destination);
+    CloseKeepingErrno(folder);
 }
 
 namespace {
 
 bool OpenAppended(ResultFile::State& state, int& systemError) {
     state.kind = Kind::Appended;
-    state.fd = open(state.target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    state.fd = openat(state.folder, state.name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     struct stat status {};
-    if (state.fd < 0 || LockExclusively(state.fd) != 0 || fstat(state.fd, &status) != 0) {
+    if (state.fd < 0 || LockExclusively(state.fd, state.shownName) != 0 ||
+        fstat(state.fd, &status) != 0) {
         systemError = errno;
         return false;
     }
@@ -468,7 +588,7 @@ bool OpenAppended(ResultFile::State& state, int& systemError) {
 
 bool OpenReplacement(ResultFile::State& state, const struct stat& existing, int& systemError) {
     const mode_t mode = state.targetExisted ? 0600 : 0666;
-    state.fd = CreateInFolder(FolderOf(state.target), mode, state);
+    state.fd = CreateInFolder(mode, state);
     if (state.fd >= 0) {
         state.kind = Kind::Replacement;
         if (state.targetExisted) {
@@ -486,9 +606,16 @@ bool OpenReplacement(ResultFile::State& state, const struct stat& existing, int&
     }
     // The folder takes no new file, but the destination may be written: copied in at the end.
     state.kind = Kind::Staged;
-    state.destination = open(state.target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (state.destination < 0 || (state.fd = CreateStagingFile()) < 0) {
+    state.destination = openat(state.folder, state.name.c_str(), O_WRONLY | O_CLOEXEC);
+    if (state.destination < 0) {
         systemError = errno;
+        return false;
+    }
+    state.stagingFolder = StagingFolder();
+    state.fd = CreateStagingFile(state.stagingFolder);
+    if (state.fd < 0) {
+        systemError = errno;
+        Blame(ResultFailure::About::TemporaryFolder, state.stagingFolder);
         return false;
     }
     return true;
@@ -498,8 +625,8 @@ bool OpenReplacement(ResultFile::State& state, const struct stat& existing, int&
 // destination (linkat never replaces a file).
 bool NameReplacement(ResultFile::State& state) {
     const std::string source = ProcPathOf(state.fd);
-    const bool named = UnderHiddenName(FolderOf(state.target), state, [&](const std::string& name) {
-        return linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    const bool named = UnderHiddenName(state, [&](const std::string& name) {
+        return linkat(AT_FDCWD, source.c_str(), state.folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
     });
     state.unnamed = !named;
     return named;
@@ -514,9 +641,9 @@ void ForgetTemporaryName(ResultFile::State& state) {
 // An append whose destination another run created meanwhile: the result goes after what that
 // run wrote, under the lock, and is cut back again on a failure.
 bool AppendToCreatedMeanwhile(ResultFile::State& state) {
-    state.destination = open(state.target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    state.destination = openat(state.folder, state.name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat status {};
-    if (state.destination < 0 || LockExclusively(state.destination) != 0 ||
+    if (state.destination < 0 || LockExclusively(state.destination, state.shownName) != 0 ||
         fstat(state.destination, &status) != 0) {
         return false;
     }
@@ -539,7 +666,7 @@ bool AppendToCreatedMeanwhile(ResultFile::State& state) {
         state.truncateOnSignal = -1;
     }
     if (!state.temporaryName.empty()) {
-        unlink(state.temporaryName.c_str());
+        unlinkat(state.folder, state.temporaryName.c_str(), 0);
         ForgetTemporaryName(state);
     }
     errno = error;
@@ -554,16 +681,16 @@ bool CommitReplacement(ResultFile::State& state) {
         // A new destination takes the file's name directly. Another run may have made it
         // meanwhile: an append then adds to it, a replacement replaces it as an existing file.
         const bool linked = state.unnamed
-                                ? linkat(AT_FDCWD, ProcPathOf(state.fd).c_str(), AT_FDCWD,
-                                         state.target.c_str(), AT_SYMLINK_FOLLOW) == 0
-                                : link(state.temporaryName.c_str(), state.target.c_str()) == 0;
+                                ? linkat(AT_FDCWD, ProcPathOf(state.fd).c_str(), state.folder,
+                                         state.name.c_str(), AT_SYMLINK_FOLLOW) == 0
+                                : linkat(state.folder, state.temporaryName.c_str(), state.folder,
+                                         state.name.c_str(), 0) == 0;
         if (linked) {
             if (!state.unnamed) {
-                unlink(state.temporaryName.c_str());
+                unlinkat(state.folder, state.temporaryName.c_str(), 0);
                 ForgetTemporaryName(state);
             }
-            SyncFolder(state.target);
-            return true;
+            return SyncFolder(state);
         }
         if (errno == EEXIST && state.appending) {
             return AppendToCreatedMeanwhile(state);
@@ -576,10 +703,10 @@ bool CommitReplacement(ResultFile::State& state) {
     if (state.unnamed && !NameReplacement(state)) {
         return false;
     }
-    if (rename(state.temporaryName.c_str(), state.target.c_str()) == 0) {
+    if (renameat(state.folder, state.temporaryName.c_str(), state.folder, state.name.c_str()) ==
+        0) {
         ForgetTemporaryName(state);
-        SyncFolder(state.target);
-        return true;
+        return SyncFolder(state);
     }
     const int error = errno;
     if (!RenameRefused(error) || !state.targetExisted) {
@@ -587,15 +714,15 @@ bool CommitReplacement(ResultFile::State& state) {
         return false;
     }
     // A sticky folder, a bind-mounted file: the complete result is copied in instead.
-    state.destination = open(state.target.c_str(), O_WRONLY | O_CLOEXEC);
+    state.destination = openat(state.folder, state.name.c_str(), O_WRONLY | O_CLOEXEC);
     if (state.destination < 0) {
         errno = error;
         return false;
     }
-    if (!CopyInWhole(state.fd, state.destination)) {
+    if (!CopyInWhole(state)) {
         return false;
     }
-    unlink(state.temporaryName.c_str());
+    unlinkat(state.folder, state.temporaryName.c_str(), 0);
     ForgetTemporaryName(state);
     return true;
 }
@@ -609,20 +736,66 @@ bool CommitAppended(ResultFile::State& state) {
     return true;
 }
 
+// Undoes an unfinished result: the destination holds what it held before.
+void Discard(ResultFile::State& state) {
+    const int savedErrno = errno;
+    if (state.kind == Kind::Appended && state.fd >= 0) {
+        [[maybe_unused]] const int ignored = ftruncate(state.fd, state.formerLength);
+    }
+    if (!state.temporaryName.empty()) {
+        unlinkat(state.folder, state.temporaryName.c_str(), 0);
+        ForgetTemporaryName(state);
+    }
+    {
+        PendingChange change;
+        state.truncateOnSignal = -1;
+    }
+    state.finished = true;
+    errno = savedErrno;
+}
+
 }  // namespace
 
 void IgnoreFileSizeSignal() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+void AnnounceLockWaits(std::string program) {
+    g_lockWaitProgram = std::move(program);
+}
+
+const ResultFailure& LastResultFailure() {
+    return t_lastFailure;
+}
+
+std::string ResultFailureLine(std::string_view program, std::string_view destination,
+                              int systemError) {
+    const ResultFailure& failure = LastResultFailure();
+    const std::string folder = "'" + EscapeForTerminal(failure.folder) + "'";
+    switch (failure.about) {
+        case ResultFailure::About::TemporaryFolder:
+            return std::string(program) + ": cannot create a temporary file in " + folder + ": " +
+                   std::strerror(systemError);
+        case ResultFailure::About::FolderSync:
+            return std::string(program) + ": cannot sync the folder " + folder + ": " +
+                   std::strerror(systemError) +
+                   "; the result is in place but may not survive a crash";
+        case ResultFailure::About::Destination:
+            break;
+    }
+    return cli::SystemErrorLine(program, destination, systemError);
+}
+
 std::optional<ResultFile> ResultFile::Open(const std::string& path, ResultMode mode,
                                            int& systemError) {
     IgnoreFileSizeSignal();
+    BlameDestination();
     if (path.empty()) {
         systemError = ENOENT;
         return std::nullopt;
     }
     auto state = std::make_unique<State>();
+    state->shownName = path;
     // The kernel follows the links here, also the ones of /proc/self/fd that name no path.
     struct stat existing {};
     state->targetExisted = stat(path.c_str(), &existing) == 0;
@@ -633,6 +806,7 @@ std::optional<ResultFile> ResultFile::Open(const std::string& path, ResultMode m
         }
         state->appending = mode == ResultMode::Append;
         if (!FollowLinks(path, state->target, systemError) ||
+            !OpenTargetFolder(*state, systemError) ||
             !OpenReplacement(*state, existing, systemError)) {
             return std::nullopt;
         }
@@ -653,10 +827,17 @@ std::optional<ResultFile> ResultFile::Open(const std::string& path, ResultMode m
         }
         return ResultFile(std::move(state));
     }
-    if (!ResolvePath(path, state->target, systemError)) {
+    if (!FollowLinks(path, state->target, systemError) || !OpenTargetFolder(*state, systemError)) {
         return std::nullopt;
     }
-    if (IsReadOnly(state->target, existing)) {
+    // A link of /proc/self/fd to a file that has no name any more leads nowhere.
+    struct stat target {};
+    if (fstatat(state->folder, state->name.c_str(), &target, 0) != 0 ||
+        target.st_dev != existing.st_dev || target.st_ino != existing.st_ino) {
+        systemError = ENOENT;
+        return std::nullopt;
+    }
+    if (IsReadOnly(*state, existing)) {
         systemError = EACCES;
         return std::nullopt;
     }
@@ -692,6 +873,7 @@ bool ResultFile::Write(const void* bytes, std::size_t size) {
 }
 
 bool ResultFile::Commit(int& systemError) {
+    BlameDestination();
     if (!state_ || state_->finished) {
         systemError = EBADF;
         return false;
@@ -702,7 +884,7 @@ bool ResultFile::Commit(int& systemError) {
             committed = CommitReplacement(*state_);
             break;
         case Kind::Staged:
-            committed = CopyInWhole(state_->fd, state_->destination);
+            committed = CopyInWhole(*state_);
             break;
         case Kind::Appended:
             committed = CommitAppended(*state_);
@@ -714,7 +896,8 @@ bool ResultFile::Commit(int& systemError) {
     }
     if (!committed) {
         systemError = errno;
-        Abandon();
+        Discard(*state_);
+        state_.reset();
         return false;
     }
     state_->finished = true;
@@ -723,25 +906,17 @@ bool ResultFile::Commit(int& systemError) {
 }
 
 void ResultFile::Abandon() {
-    if (!state_ || state_->finished) {
-        state_.reset();
-        return;
+    if (state_ && !state_->finished) {
+        // The bytes of a result that waits in TMPDIR go nowhere else before Commit: a write
+        // that found no room there is no fault of the destination.
+        if (state_->kind == Kind::Staged && (errno == ENOSPC || errno == EDQUOT)) {
+            const int error = errno;
+            Blame(ResultFailure::About::TemporaryFolder, state_->stagingFolder);
+            errno = error;
+        }
+        Discard(*state_);
     }
-    const int savedErrno = errno;
-    if (state_->kind == Kind::Appended && state_->fd >= 0) {
-        [[maybe_unused]] const int ignored = ftruncate(state_->fd, state_->formerLength);
-    }
-    if (!state_->temporaryName.empty()) {
-        unlink(state_->temporaryName.c_str());
-        ForgetTemporaryName(*state_);
-    }
-    {
-        PendingChange change;
-        state_->truncateOnSignal = -1;
-    }
-    state_->finished = true;
     state_.reset();
-    errno = savedErrno;
 }
 
 }  // namespace velmora

@@ -85,11 +85,15 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
 
 namespace {
 
-ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out,
-                    std::ostream& err) {
+// `answered`: the layer answered or refused, and checked its own output.
+ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                    bool& answered) {
     const auto parsed = velmora::cli::Parse(CommandLineDeclaration(), arguments, out, err);
     if (!parsed.commandLine) {
-        return static_cast<ExitStatus>(parsed.exitStatus);
+        answered = true;
+        return parsed.exitStatus == velmora::cli::kExitWriteError
+                   ? ExitStatus::OutputFailed
+                   : static_cast<ExitStatus>(parsed.exitStatus);
     }
     const auto& commandLine = *parsed.commandLine;
     const auto& operands = commandLine.Operands();
@@ -122,8 +126,9 @@ ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                           std::ostream& err) {
     // Every form's result goes to standard output: one not all written is no success.
-    const ExitStatus status = RunForms(arguments, out, err);
-    const bool written = status == ExitStatus::UsageError ||
+    bool answered = false;
+    const ExitStatus status = RunForms(arguments, out, err, answered);
+    const bool written = status == ExitStatus::UsageError || answered ||
                          velmora::cli::FlushResult(CommandLineDeclaration().program, out, err);
     return written ? status : ExitStatus::OutputFailed;
 }

@@ -61,7 +61,8 @@ bool IsTool(const std::vector<Tool>& tools, const std::string& name) {
 int StartTool(const std::string& name, const std::vector<std::string>& arguments,
               const std::string& programFolder, std::ostream& err, ProgramStarter& starter) {
     const std::string path = programFolder + "/" + name;
-    std::vector<std::string> toolArguments{name};
+    // Argument zero tells the tool how the user started it, so that its hints name it so.
+    std::vector<std::string> toolArguments{"velmora " + name};
     toolArguments.insert(toolArguments.end(), arguments.begin() + 1, arguments.end());
     const int error = starter.Start(path, toolArguments);
     err << cli::SystemErrorLine("velmora", path, error) << '\n';
@@ -76,12 +77,12 @@ int RunFrontCommand(const std::vector<std::string>& arguments, const std::vector
     const cli::Declaration& declaration = CommandLineDeclaration();
     if (arguments.empty() || arguments.front() == "--help" || arguments.front() == "-h") {
         WriteHelp(tools, out);
-        return kListed;
+        return cli::FinishAnswer(declaration.program, out, err);
     }
     const std::string& first = arguments.front();
     if (first == "--version" || first == "-V") {
         out << cli::VersionText(declaration) << '\n';
-        return kListed;
+        return cli::FinishAnswer(declaration.program, out, err);
     }
     if (first.starts_with('-')) {
         return cli::UsageError(declaration, err,
@@ -96,10 +97,13 @@ int RunFrontCommand(const std::vector<std::string>& arguments, const std::vector
     return StartTool(first, arguments, programFolder, err, starter);
 }
 
-std::string ProgramFolderFor(const std::string& executable, const std::string& relativeFolder) {
-    const std::size_t slash = executable.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : executable.substr(0, slash);
-    return folder + "/" + relativeFolder;
+std::string ProgramFolderFor(const std::optional<std::string>& executable,
+                             const std::string& relativeFolder,
+                             const std::string& installedFolder) {
+    if (!executable || !executable->starts_with('/')) {
+        return installedFolder;
+    }
+    return executable->substr(0, executable->rfind('/')) + "/" + relativeFolder;
 }
 
 }  // namespace front

@@ -13,15 +13,10 @@ namespace front {
 
 const std::vector<Tool>& Tools() {
     static const std::vector<Tool> tools{
-        {&tidrak::CommandLineDeclaration()},
-        {&murkel::CommandLineDeclaration()},
-        {&comment::CommandLineDeclaration()},
-        {&tintra::CommandLineDeclaration()},
-        {&ordix::CommandLineDeclaration()},
-        {&ermino::CommandLineDeclaration()},
-        // run reads its arguments its own way: "run ?" is its help.
-        {&run::CommandLineDeclaration(), false},
-        {&info::CommandLineDeclaration(), false},
+        {&tidrak::CommandLineDeclaration()},  {&murkel::CommandLineDeclaration()},
+        {&comment::CommandLineDeclaration()}, {&tintra::CommandLineDeclaration()},
+        {&ordix::CommandLineDeclaration()},   {&ermino::CommandLineDeclaration()},
+        {&run::CommandLineDeclaration()},     {&info::CommandLineDeclaration()},
     };
     return tools;
 }

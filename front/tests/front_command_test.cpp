@@ -131,7 +131,7 @@ TEST(FrontCommandTest, StartsTheToolFromTheProgramFolderWithItsArgumentsUnchange
     EXPECT_EQ(starter.starts, 1);
     EXPECT_EQ(starter.startedPath, "/opt/tools/be");
     EXPECT_EQ(starter.startedArguments,
-              (std::vector<std::string>{"be", "--help", "two words", "", "-V"}));
+              (std::vector<std::string>{"velmora be", "--help", "two words", "", "-V"}));
 }
 
 struct StartFailureCase {
@@ -168,18 +168,24 @@ TEST(FrontCommandTest, StandardOptionsComeOnlyWithTheSharedLayer) {
 }
 
 struct FolderCase {
-    const char* executable;
+    std::optional<std::string> executable;
     const char* folder;
 };
 
-TEST(FrontCommandTest, ProgramFolderIsBesideTheFrontCommandsOwnFolder) {
+TEST(FrontCommandTest, ProgramFolderIsBesideTheFrontCommandsOwnFolderOrTheInstalledOne) {
     const FolderCase cases[] = {
         {"/usr/bin/velmora", "/usr/bin/../libexec/velmora"},
         {"/tmp/stage/usr/local/bin/velmora", "/tmp/stage/usr/local/bin/../libexec/velmora"},
-        {"velmora", "./../libexec/velmora"},
+        {"/velmora", "/../libexec/velmora"},
+        // The system cannot tell, or tells no absolute path: never the current folder.
+        {std::nullopt, "/usr/libexec/velmora"},
+        {"velmora", "/usr/libexec/velmora"},
     };
     for (const FolderCase& c : cases) {
-        EXPECT_EQ(front::ProgramFolderFor(c.executable, "../libexec/velmora"), c.folder);
+        EXPECT_EQ(
+            front::ProgramFolderFor(c.executable, "../libexec/velmora", "/usr/libexec/velmora"),
+            c.folder)
+            << c.executable.value_or("(none)");
     }
 }
 

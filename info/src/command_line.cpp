@@ -1,6 +1,8 @@
 #include "info/command_line.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 
 #include "info/version_block.h"
 #include "info/version_report.h"
@@ -74,9 +76,10 @@ int PrintEverything(Report report, const std::string& path, std::ostream& out, s
 // The usage lines and the options, from the declaration.
 int UsageError(std::ostream& err) {
     const auto& declaration = CommandLineDeclaration();
+    const std::string command = velmora::cli::TypedCommand(declaration.program);
     const char* lead = "usage: ";
     for (const auto& synopsis : declaration.synopses) {
-        err << lead << declaration.program << ' ' << synopsis << '\n';
+        err << lead << command << ' ' << synopsis << '\n';
         lead = "       ";
     }
     std::size_t width = 0;
@@ -89,6 +92,31 @@ int UsageError(std::ostream& err) {
             << option.help << '\n';
     }
     return kExitUsage;
+}
+
+// -h, --help, -V or --version alone, answered as every tool of the collection answers them.
+std::optional<int> AnswerStandardOption(const std::string& argument, std::ostream& out,
+                                        std::ostream& err) {
+    const auto& declaration = CommandLineDeclaration();
+    if (argument == "-h" || argument == "--help") {
+        velmora::cli::WriteHelp(declaration, out);
+    } else if (argument == "-V" || argument == "--version") {
+        out << velmora::cli::VersionText(declaration) << '\n';
+    } else {
+        return std::nullopt;
+    }
+    return velmora::cli::FinishAnswer(declaration.program, out, err);
+}
+
+// The FILE of "FILE" or "-- FILE" (the forms without an option), or nothing.
+const std::string* FileOperand(std::span<const std::string> arguments) {
+    if (arguments.size() == 1) {
+        return &arguments[0];
+    }
+    if (arguments.size() == 2 && arguments[0] == "--") {
+        return &arguments[1];
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -111,10 +139,12 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
     static const velmora::cli::Declaration declaration{
         "info",
         "prints the version information of a Windows executable or DLL",
-        {"FILE", "--all FILE", "--json FILE"},
+        {"[--] FILE", "--all [--] FILE", "--json [--] FILE"},
         "With FILE alone, prints eight strings of the version information stored under "
         "translation 040904E4 (English, Windows Latin 1) and a closing line; a single argument "
-        "is always a file name, even --all or --json. With --all, prints everything the "
+        "other than -h, --help, -V and --version is always a file name, even --all or --json, "
+        "and -- before FILE makes it the name whatever it starts with. With --all, prints "
+        "everything the "
         "version resource holds: the fixed file information, the translations and every "
         "string table with every key. With --json, the same as one JSON object on one line.",
         {
@@ -124,7 +154,8 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
         },
         {{"FILE", Completion::File}},
         "FILE alone: always 0. --all, --json: 0 version information found, 1 none, the file "
-        "cannot be read or the report could not be written, 2 usage error",
+        "cannot be read or the report could not be written, 2 usage error. --help, --version: "
+        "0, 1 when the text could not be written",
     };
     return declaration;
 }
@@ -132,14 +163,20 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                    const VersionInfoFiles& files) {
     if (arguments.size() == 1) {
-        return PrintEightValues(arguments.front(), out, files);
+        if (const auto answered = AnswerStandardOption(arguments.front(), out, err)) {
+            return *answered;
+        }
+    }
+    if (const std::string* file = FileOperand(arguments)) {
+        return PrintEightValues(*file, out, files);
     }
     if (!arguments.empty() && (arguments[0] == "--all" || arguments[0] == "--json")) {
-        if (arguments.size() != 2) {
+        const std::string* file = FileOperand(std::span(arguments).subspan(1));
+        if (file == nullptr) {
             return UsageError(err);
         }
         const Report report = arguments[0] == "--json" ? Report::Json : Report::Text;
-        return PrintEverything(report, arguments[1], out, err, files);
+        return PrintEverything(report, *file, out, err, files);
     }
     out << kSyntax;
     return kExitFound;

@@ -221,9 +221,9 @@ TEST(InfoCommandLine, ImagesFromARealResourceCompiler) {
 }
 
 const std::string kUsage =
-    "usage: info FILE\n"
-    "       info --all FILE\n"
-    "       info --json FILE\n"
+    "usage: info [--] FILE\n"
+    "       info --all [--] FILE\n"
+    "       info --json [--] FILE\n"
     "\n"
     "options:\n"
     "  --all   print the fixed part, the translations and every string table\n"
@@ -259,6 +259,35 @@ TEST(InfoCommandLine, AnOptionAloneIsAFileName) {
     EXPECT_EQ(missing.out, kNoInformation);
     EXPECT_EQ(found.status + missing.status, 0);
     EXPECT_EQ(found.err + missing.err, "");
+}
+
+// -h, --help, -V and --version alone answer as every tool does; "--" makes the next argument
+// the file, whatever it starts with, in each form.
+TEST(InfoCommandLine, TakesTheStandardOptionsAndDoubleDash) {
+    const TemporaryFolder directory;
+    directory.Write("-h", ImageWith({{u"040904E4", fixtures::AllEightValues()}}));
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory.root());
+    const struct {
+        std::vector<std::string> arguments;
+        std::string outStart;
+    } cases[] = {
+        {{"-h"}, "usage: info [--] FILE\n"},
+        {{"--help"}, "usage: info [--] FILE\n"},
+        {{"-V"}, velmora::cli::VersionText(CommandLineDeclaration()) + "\n"},
+        {{"--version"}, velmora::cli::VersionText(CommandLineDeclaration()) + "\n"},
+        {{"--", "-h"}, kAllEight},
+        {{"--all", "--", "-h"}, "Fixed file information"},
+        {{"--json", "--", "-h"}, "{"},
+        {{"--", "--missing"}, kNoInformation},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunInfo(c.arguments);
+        EXPECT_EQ(run.status, 0) << c.arguments.back();
+        EXPECT_EQ(run.out.substr(0, c.outStart.size()), c.outStart) << c.arguments.back();
+        EXPECT_EQ(run.err, "") << c.arguments.back();
+    }
+    std::filesystem::current_path(previous);
 }
 
 TEST(InfoCommandLine, AllAndJsonSayWhyAFileHasNoInformation) {

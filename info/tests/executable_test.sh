@@ -77,9 +77,9 @@ grep -q '^  FileVersion      : 1.2.3.4$' "$work/out" || { echo "FAIL --all: no F
 check_status "--json" 0 "" -- --json "$image"
 grep -q '"file_version":"1.2.3.4"' "$work/out" || { echo "FAIL --json: no file version"; failures=$((failures + 1)); }
 check_status "--json missing file" 1 "info: $work/missing.exe: No such file or directory" -- --json "$work/missing.exe"
-check_status "--all two files" 2 "usage: info FILE
-       info --all FILE
-       info --json FILE
+check_status "--all two files" 2 "usage: info [--] FILE
+       info --all [--] FILE
+       info --json [--] FILE
 
 options:
   --all   print the fixed part, the translations and every string table

@@ -9,6 +9,7 @@
 #include "murkel/key_cipher.h"
 #include "murkel/messages.h"
 #include "velmora/command_line.h"
+#include "velmora/result_file.h"
 #include "velmora/terminal_text.h"
 #include "velmora/utf8.h"
 
@@ -220,6 +221,7 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
     if (!parsed.commandLine) {
         return static_cast<ExitStatus>(parsed.exitStatus);
     }
+    velmora::AnnounceLockWaits("murkel");
     Options options;
     ExitStatus status = ExitStatus::UsageError;
     if (!ReadOptions(*parsed.commandLine, options, streams.err, status)) {
@@ -250,7 +252,10 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
     }
     streams.err << message->text << '\n';
     const auto& file = FileOfFailure(result, options);
-    if (failure.systemError != 0) {
+    if (failure.systemError != 0 && &file == &options.files[1]) {
+        // The destination's failure may lie with TMPDIR or the sync of its folder.
+        streams.err << velmora::ResultFailureLine("murkel", file, failure.systemError) << '\n';
+    } else if (failure.systemError != 0) {
         streams.err << velmora::cli::SystemErrorLine("murkel", file, failure.systemError) << '\n';
     } else {
         streams.err << "murkel: " << velmora::EscapeForTerminal(file) << '\n';

@@ -27,13 +27,7 @@ std::string Transformed(const std::string& bytes) {
     return result;
 }
 
-// Every replacing case with each kind of temporary file.
-class MurkelFaults : public ::testing::TestWithParam<std::tuple<FaultCase, Temporary>> {};
-
-TEST_P(MurkelFaults, DestinationHoldsTheOldOrTheWholeNewContent) {
-    velmora::testing::TemporaryFolder keys;
-    chmod(keys.root().c_str(), 0755);
-    const auto keyFile = keys.Write("key", std::string(kKey) + "\n");
+velmora::testing::ToolUnderTest Murkel(const std::string& keyFile) {
     velmora::testing::ToolUnderTest tool;
     tool.program = velmora::testing::BuiltProgram("murkel");
     tool.sourceName = "source.bin";
@@ -46,9 +40,36 @@ TEST_P(MurkelFaults, DestinationHoldsTheOldOrTheWholeNewContent) {
         return bytes;
     };
     tool.result = [](const std::string&, const std::string& source) { return Transformed(source); };
-    tool.temporary = std::get<Temporary>(GetParam());
+    return tool;
+}
 
+// Every replacing case with each kind of temporary file.
+class MurkelFaults : public ::testing::TestWithParam<std::tuple<FaultCase, Temporary>> {};
+
+TEST_P(MurkelFaults, DestinationHoldsTheOldOrTheWholeNewContent) {
+    velmora::testing::TemporaryFolder keys;
+    chmod(keys.root().c_str(), 0755);
+    auto tool = Murkel(keys.Write("key", std::string(kKey) + "\n"));
+    tool.temporary = std::get<Temporary>(GetParam());
     velmora::testing::ExpectOldOrWholeResult(std::get<FaultCase>(GetParam()), tool);
+}
+
+// Every fatal signal as the copy made in TMPDIR goes into a file whose folder takes no new one:
+// the copy ends whole, then the signal ends the run.
+class MurkelSignalDuringCopyIn : public ::testing::TestWithParam<velmora::testing::SignalCase> {};
+
+TEST_P(MurkelSignalDuringCopyIn, WaitsUntilTheCopyIsWhole) {
+    velmora::testing::TemporaryFolder keys;
+    chmod(keys.root().c_str(), 0755);
+    const auto tool = Murkel(keys.Write("key", std::string(kKey) + "\n"));
+    const FaultCase fault{"CopyingIn",
+                          velmora::testing::Fault::SignalDuringCopyIn,
+                          true,
+                          false,
+                          velmora::testing::Folder::ReadOnly,
+                          velmora::testing::StatusAfterSignal(GetParam().signal),
+                          velmora::testing::Outcome::New};
+    velmora::testing::ExpectOldOrWholeResult(fault, tool, GetParam().signal);
 }
 
 // With the destination on standard output, the copy is all that goes there; the success line
@@ -107,6 +128,9 @@ TEST(MurkelSameFile, IsTransformedInAFolderWithoutNewFiles) {
     EXPECT_EQ(folder.Names("locked"), std::vector<std::string>{"file"});
 }
 
+INSTANTIATE_TEST_SUITE_P(Murkel, MurkelSignalDuringCopyIn,
+                         ::testing::ValuesIn(velmora::testing::kFatalSignals),
+                         [](const auto& entry) { return std::string(entry.param.name); });
 INSTANTIATE_TEST_SUITE_P(
     Murkel, MurkelFaults,
     ::testing::Combine(::testing::ValuesIn(velmora::testing::kReplacingFaults),

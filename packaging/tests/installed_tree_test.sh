@@ -104,13 +104,13 @@ expect help 0 '^  info  +[a-z]' "$velmora" --help
 expect version 0 '^velmora 1\.0' "$velmora" --version
 expect unknown-tool 2 "'nosuch' is not a tool" "$velmora" nosuch
 for tool in "${dialog_programs[@]}"; do
-  expect "$tool --help" 0 "^usage: $tool " "$velmora" "$tool" --help
+  expect "$tool --help" 0 "^usage: velmora $tool " "$velmora" "$tool" --help
 done
 expect "tintra 1 2 3" 0 '^#010203$' "$velmora" tintra 1 2 3
 expect "info alone" 0 '^syntax : info filename\.exe$' "$velmora" info
 expect "run ?" 0 '^run opens one file' "$velmora" run '?'
 expect "ordix --" 0 '^45 120 $' "$velmora" ordix -- -x
-expect "no display" 1 '^tidrak: no display to open the dialog on; the command line works without one: tidrak --help$' \
+expect "no display" 1 '^tidrak: no display to open the dialog on; the command line works without one: velmora tidrak --help$' \
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$velmora" tidrak
 mkdir -p "$scratch/project/Debug"
 : >"$scratch/project/Debug/main.obj"

@@ -2,11 +2,13 @@
 
 namespace run {
 
+namespace cli = velmora::cli;
+
 const velmora::cli::Declaration& CommandLineDeclaration() {
     static const velmora::cli::Declaration declaration{
         .program = "run",
         .summary = "opens a file by its desktop association, in its own folder",
-        .synopses = {"FILENAME", "--explain FILENAME", "?", ""},
+        .synopses = {"[--] FILENAME", "--explain FILENAME", "?", ""},
         .description =
             "Opens FILENAME in its own folder and says in one sentence how it went. "
             "A program is started directly, any other file opens in the application "
@@ -14,16 +16,34 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
             "a FILENAME, or with more than one argument, run asks for the name. "
             "--explain (-n) followed by one FILENAME starts nothing: it prints the file's "
             "type, the program that would open it, its command line and the folder it would "
-            "work in.",
+            "work in. -- before a FILENAME makes it the name whatever it starts with "
+            "(run -- -h, run -- ?).",
         .options = {velmora::cli::FlagOption(
             "explain", 'n', "tell what would open FILENAME, and how, without starting it")},
         .operands = {{"FILENAME", velmora::cli::Completion::File}},
         .exitStatus =
             "always 0 when run opens or asks, the sentence tells how it went; "
             "--explain: 0 a program would open the file, 1 none would or the file "
-            "cannot be opened",
+            "cannot be opened; 1 when --help or --version could not be written",
     };
     return declaration;
+}
+
+std::optional<int> AnswerStandardOptions(const std::vector<std::string>& arguments,
+                                         std::ostream& out, std::ostream& err) {
+    if (arguments.size() != 1) {
+        return std::nullopt;
+    }
+    const cli::Declaration& declaration = CommandLineDeclaration();
+    const std::string& argument = arguments.front();
+    if (argument == "-h" || argument == "--help") {
+        cli::WriteHelp(declaration, out);
+    } else if (argument == "-V" || argument == "--version") {
+        out << cli::VersionText(declaration) << '\n';
+    } else {
+        return std::nullopt;
+    }
+    return cli::FinishAnswer(declaration.program, out, err);
 }
 
 }  // namespace run

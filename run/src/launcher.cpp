@@ -109,9 +109,12 @@ void RunCommandLine(const std::vector<std::string>& arguments, std::istream& in,
         out << kHelp << std::flush;
         return;
     }
+    // "--" before a name that starts with a dash, or with '?'; "--" alone names no file.
+    const bool endsOptions = !arguments.empty() && arguments.front() == "--";
+    const std::size_t names = arguments.size() - (endsOptions ? 1 : 0);
     std::string name;
-    if (arguments.size() == 1) {
-        name = arguments.front();
+    if (names == 1) {
+        name = arguments.back();
     } else {
         out << kPrompt << std::flush;
         if (!ReadName(in, name)) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "desktop_environment.h"
+#include "run/command_line.h"
 #include "run/launcher.h"
 
 extern char** environ;
@@ -97,6 +98,27 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
     return outcome;
 }
 
+// -h, --help, -V and --version alone answer as every tool of the collection does.
+TEST(RunProgram, TakesTheStandardOptions) {
+    auto& desktop = DesktopEnvironment::Get();
+    const std::string version = velmora::cli::VersionText(CommandLineDeclaration()) + "\n";
+    const struct {
+        const char* argument;
+        std::string outStart;
+    } cases[] = {
+        {"-h", "usage: run [--] FILENAME\n"},
+        {"--help", "usage: run [--] FILENAME\n"},
+        {"-V", version},
+        {"--version", version},
+    };
+    for (const auto& c : cases) {
+        const auto outcome = RunProgram({c.argument}, "", desktop.Path(""));
+        EXPECT_EQ(outcome.out.substr(0, c.outStart.size()), c.outStart) << c.argument;
+        EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
+            << c.argument << ": status " << outcome.status;
+    }
+}
+
 TEST(RunProgram, PrintsItsSentenceAndAlwaysEndsWithStatusZero) {
     auto& desktop = DesktopEnvironment::Get();
     desktop.WriteFile("program/letter.txt", "text\n");
@@ -119,13 +141,17 @@ TEST(RunProgram, PrintsItsSentenceAndAlwaysEndsWithStatusZero) {
         {{}, "", prompt + "\n"},
         {{}, "\n", prompt + "The specified file was not found.\n"},
         {{"one", "two"}, "absent.txt\n", prompt + "The specified file was not found.\n"},
-        {{"-h"}, "", "The specified file was not found.\n"},
         // Only the option followed by exactly one file explains; the rest is read as before.
         {{"--explain"}, "", "The specified file was not found.\n"},
         {{"-n"}, "", "The specified file was not found.\n"},
         {{"--explain=letter.txt"}, "", "The specified file was not found.\n"},
         {{"-n", "letter.txt", "picture.png"}, "absent.txt\n",
          prompt + "The specified file was not found.\n"},
+        // "--" before a name that starts with a dash, or with '?', makes it the name.
+        {{"--", "-h"}, "", "The specified file was not found.\n"},
+        {{"--", "?"}, "", "The specified file was not found.\n"},
+        {{"--"}, "absent.txt\n", prompt + "The specified file was not found.\n"},
+        {{"-x"}, "", "The specified file was not found.\n"},
     };
     for (const auto& c : cases) {
         const auto outcome = RunProgram(c.arguments, c.input, desktop.Path("program"));

@@ -93,7 +93,16 @@ class ParsedCommandLine {
 
 // Exit statuses the layer itself returns.
 inline constexpr int kExitAnswered = 0;    // --help or --version was answered
+inline constexpr int kExitWriteError = 1;  // the help or version could not all be written
 inline constexpr int kExitUsageError = 2;  // the message is already on standard error
+
+// The front command starts a tool with "velmora TOOL" as its argument zero. Noted at the start
+// of main, it makes every text that tells the user what to type (the usage lines, "Try ...",
+// the dialog programs' no-display line) name "velmora TOOL", what the user types; a program
+// started any other way names itself. Messages keep the program's own name as their prefix.
+void NoteArgumentZero(const char* argumentZero);
+// "velmora tidrak" or "tidrak".
+std::string TypedCommand(std::string_view program);
 
 // Either a command line to run, or the status to exit with because the layer has answered
 // (help or version on `out`) or refused (a usage error on `err`).
@@ -104,7 +113,8 @@ struct ParseResult {
 
 // Reads `arguments` (without the program name) by `declaration`. An unknown option, a missing value
 // or a value given to an option that takes none is a usage error: "PROGRAM: unknown option '--x'"
-// (or the like) and "Try 'PROGRAM --help'." on `err`.
+// (or the like) and "Try 'PROGRAM --help'." on `err`. A help or version that cannot all be
+// written is a failure like any other output: "PROGRAM: write error: reason", kExitWriteError.
 ParseResult Parse(const Declaration& declaration, const std::vector<std::string>& arguments,
                   std::ostream& out, std::ostream& err);
 
@@ -136,5 +146,9 @@ std::string SystemErrorLine(std::string_view program, std::string_view subject, 
 // output: reason" on `err` and returns false, so that a script is not handed a cut result with
 // a status of success.
 bool FlushResult(std::string_view program, std::ostream& out, std::ostream& err);
+
+// Flushes the help or version a program wrote on `out`: kExitAnswered when all of it got there,
+// else "PROGRAM: write error: reason" on `err` and kExitWriteError.
+int FinishAnswer(std::string_view program, std::ostream& out, std::ostream& err);
 
 }  // namespace velmora::cli

@@ -34,6 +34,12 @@ bool HideProc() {
         }
     }
     signal(SIGXFSZ, SIG_DFL);
+    // The signal tables end tools by SIGSEGV and SIGABRT too: no core files.
+    const struct rlimit noCore {};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (options.workingFolder >= 0 && fchdir(options.workingFolder) != 0) {
+        _exit(126);
+    }
     if (options.fileSizeLimit >= 0) {
         const auto limit = static_cast<rlim_t>(options.fileSizeLimit);
         const struct rlimit bounds { limit, limit };
@@ -49,6 +55,9 @@ bool HideProc() {
         _exit(126);
     }
     for (const auto& variable : options.environment) {
+        putenv(const_cast<char*>(variable.c_str()));
+    }
+    for (const auto& variable : options.shim) {
         putenv(const_cast<char*>(variable.c_str()));
     }
     execv(program.c_str(), argv.data());
@@ -82,8 +91,32 @@ std::string BuiltProgram(const std::string& tool) {
     return std::string(binaryDir) + "/" + tool + "/" + tool;
 }
 
-ChildProgram::ChildProgram(const std::string& program, const ProgramOptions& options) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+std::string ResultShimPath() {
+    return VELMORA_RESULT_SHIM;
+}
+
+namespace {
+
+// The shim first, and a sanitizer build told that its runtime need not come first.
+std::vector<std::string> ShimVariables(const ProgramOptions& options) {
+    if (options.shim.empty()) {
+        return {};
+    }
+    std::vector<std::string> variables{"LD_PRELOAD=" + ResultShimPath()};
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    variables.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                        ":verify_asan_link_order=0");
+    return variables;
+}
+
+}  // namespace
+
+ChildProgram::ChildProgram(const std::string& program, const ProgramOptions& givenOptions) {
+    ProgramOptions options = givenOptions;
+    const auto shimVariables = ShimVariables(options);
+    options.shim.insert(options.shim.end(), shimVariables.begin(), shimVariables.end());
+    const std::string& zero = options.argumentZero.empty() ? program : options.argumentZero;
+    std::vector<char*> argv{const_cast<char*>(zero.c_str())};
     for (const auto& argument : options.arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }

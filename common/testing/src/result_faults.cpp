@@ -50,11 +50,20 @@ std::optional<std::string> ReadIfPresent(const std::string& path) {
 
 }  // namespace
 
+int StatusAfterSignal(int signal) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE) {
+        return 1;
+    }
+#endif
+    return 128 + signal;
+}
+
 std::string CaseName(const FaultCase& fault, Temporary temporary) {
     return std::string(fault.name) + (temporary == Temporary::Named ? "_NamedTemporary" : "");
 }
 
-FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool) {
+FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool, int signal) {
     FaultRun run;
     const bool asNobody = fault.folder != Folder::Plain;
     if (asNobody && !RunningAsRoot()) {
@@ -114,6 +123,9 @@ FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool) {
     options.withoutProc = tool.temporary == Temporary::Named;
     options.fileSizeLimit = fault.fault == Fault::FileSizeLimit ? kFileSizeLimit : -1;
     options.error = folder.Path("stderr");
+    if (fault.fault == Fault::SignalDuringCopyIn) {
+        options.shim = {"VELMORA_SHIM_SIGNAL_IN_COPY=" + std::to_string(signal)};
+    }
     std::vector<std::unique_ptr<ChildProgram>> children;
     for (const auto& source : sources) {
         options.arguments = tool.options;
@@ -132,7 +144,7 @@ FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool) {
             // Past the pipe's buffer, so the tool has written part of its result.
             WriteToFifo(writers[0], sourceA, 0, kSourceSize / 2);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            children[0]->Signal(fault.fault == Fault::Kill ? SIGKILL : SIGTERM);
+            children[0]->Signal(fault.fault == Fault::Kill ? SIGKILL : signal);
         } else {
             // Each from its own thread: an appending run waits for the other one's lock
             // before it reads its source.
@@ -189,8 +201,8 @@ FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool) {
     return run;
 }
 
-void ExpectOldOrWholeResult(const FaultCase& fault, const ToolUnderTest& tool) {
-    const auto run = RunFaultCase(fault, tool);
+void ExpectOldOrWholeResult(const FaultCase& fault, const ToolUnderTest& tool, int signal) {
+    const auto run = RunFaultCase(fault, tool, signal);
     if (!run.skipped.empty()) {
         GTEST_SKIP() << run.skipped;
     }

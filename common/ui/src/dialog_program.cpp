@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "velmora/command_line.h"
 #include "velmora/ui/resources.h"
 
 namespace velmora::ui {
@@ -58,10 +59,11 @@ void PassOnHeldMessages() {
 }  // namespace
 
 void ReportNoDisplay(const std::string& tool) {
+    const std::string typed = velmora::cli::TypedCommand(tool);
     std::fprintf(stderr,
                  "%s: no display to open the dialog on; the command line works without one: %s "
                  "--help\n",
-                 tool.c_str(), tool.c_str());
+                 tool.c_str(), typed.c_str());
     std::fflush(stderr);
 }
 
@@ -79,7 +81,18 @@ std::unique_ptr<QApplication> OpenDisplay(const std::string& tool, int& argc, ch
         return nullptr;
     }
     g_previousHandler = qInstallMessageHandler(HoldMessage);
-    auto application = std::make_unique<QApplication>(argc, argv);
+    // Started as "velmora TOOL", the program still names itself to Qt, which derives the X11
+    // window class (the menu entry's StartupWMClass) from argument zero. Qt keeps the
+    // arguments for the application's lifetime, hence the static storage.
+    static std::string programName;
+    static std::vector<char*> qtArguments;
+    programName = tool;
+    qtArguments.assign(argv, argv + argc);
+    if (argc > 0) {
+        qtArguments[0] = programName.data();
+    }
+    qtArguments.push_back(nullptr);
+    auto application = std::make_unique<QApplication>(argc, qtArguments.data());
     qInstallMessageHandler(g_previousHandler);
     PassOnHeldMessages();
     QApplication::setApplicationName(QString::fromStdString(tool));

@@ -4,6 +4,7 @@
 // stay off the PATH.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -46,13 +47,18 @@ void WriteToolList(const std::vector<Tool>& tools, std::ostream& out);
 
 // Runs `velmora` with `arguments` (without its own name). `tools` are the declarations of the
 // tools it knows, `programFolder` the folder that holds their programs. A tool is started as
-// programFolder/NAME with NAME as its argument zero and the remaining arguments unchanged.
+// programFolder/NAME with "velmora NAME" as its argument zero (see cli::NoteArgumentZero) and
+// the remaining arguments unchanged. A help or version that cannot be written fails with 1.
 int RunFrontCommand(const std::vector<std::string>& arguments, const std::vector<Tool>& tools,
                     const std::string& programFolder, std::ostream& out, std::ostream& err,
                     ProgramStarter& starter);
 
-// The programs' folder for a front command at `executable`: its folder joined with
-// `relativeFolder` ("../libexec/velmora"), without simplifying "..".
-std::string ProgramFolderFor(const std::string& executable, const std::string& relativeFolder);
+// The programs' folder for a front command at `executable` (its own path, every link resolved):
+// its folder joined with `relativeFolder` ("../libexec/velmora"), without simplifying "..".
+// Where the system cannot tell the path (no /proc in a chroot or container), or tells no
+// absolute one, the folder the programs were installed into (absolute), never one relative to
+// the current folder.
+std::string ProgramFolderFor(const std::optional<std::string>& executable,
+                             const std::string& relativeFolder, const std::string& installedFolder);
 
 }  // namespace front

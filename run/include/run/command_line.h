@@ -1,11 +1,22 @@
 // run's command line as its documentation and the shell completion describe it. run reads its
-// arguments itself (RunCommandLine in launcher.h): "?" is its help, and it takes no options.
+// arguments itself (RunCommandLine in launcher.h): "?" is its help; -h/--help and -V/--version
+// alone are answered as every tool of the collection answers them.
 #pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "velmora/command_line.h"
 
 namespace run {
 
 const velmora::cli::Declaration& CommandLineDeclaration();
+
+// The help or the version for a command line of -h, --help, -V or --version alone, with the
+// exit status (1 when it could not all be written); nothing for any other command line.
+std::optional<int> AnswerStandardOptions(const std::vector<std::string>& arguments,
+                                         std::ostream& out, std::ostream& err);
 
 }  // namespace run

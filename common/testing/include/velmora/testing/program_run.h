@@ -11,6 +11,7 @@ namespace velmora::testing {
 
 struct ProgramOptions {
     std::vector<std::string> arguments;  // without the program
+    std::string argumentZero;            // empty: the program's path, as a shell passes it
     std::string input = "/dev/null";     // standard input
     std::string output = "/dev/null";    // standard output and error, each a path
     std::string error = "/dev/null";
@@ -21,7 +22,18 @@ struct ProgramOptions {
     // see CanHideProc): a writer then cannot link an unnamed file into place and falls back
     // to a hidden named one, which no file system here would otherwise make it take.
     bool withoutProc = false;
+    // A descriptor of the folder the child works in (one whose path may be longer than
+    // PATH_MAX); -1 leaves the test's own.
+    int workingFolder = -1;
+    // The result shim (ResultShimPath) preloaded, with its settings as NAME=value.
+    std::vector<std::string> shim;
 };
+
+// The library a test preloads into a tool to inject what no file system here does on its own:
+// VELMORA_SHIM_FOLDER_SYNC_ERROR=N makes the sync of a folder fail with errno N;
+// VELMORA_SHIM_SIGNAL_IN_COPY=N sends the process signal N as its first positioned write
+// begins, which only the copy of a waiting result into its destination makes.
+std::string ResultShimPath();
 
 // Whether a child can be started with `withoutProc` here: root in a system that allows mount
 // namespaces, and not a sanitizer build, whose programs need /proc.

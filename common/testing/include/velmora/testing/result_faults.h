@@ -15,11 +15,14 @@ namespace velmora::testing {
 
 enum class Fault {
     None,
-    Terminate,      // SIGTERM part way through a slow (FIFO) source
+    Terminate,      // SIGTERM (or the signal given) part way through a slow (FIFO) source
     Kill,           // SIGKILL part way through a slow source
     FileSizeLimit,  // a limit below the result's size, SIGXFSZ at its default
     FullDisk,       // the destination's file system full (a small tmpfs)
     SecondWriter,   // two runs at once into the one destination
+    // The signal given as the result is copied into a destination whose folder takes no new
+    // file (through the result shim): the copy ends first, then the signal ends the tool.
+    SignalDuringCopyIn,
 };
 
 enum class Folder { Plain, Sticky, ReadOnly };  // the last two root's, the tool run as nobody
@@ -97,12 +100,37 @@ inline void PrintTo(const FaultCase& fault, std::ostream* out) {
 // "KilledIntoANewFile", "KilledIntoANewFile_NamedTemporary": a test name for the pair.
 std::string CaseName(const FaultCase& fault, Temporary temporary);
 
-FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool);
+// `signal` is what Terminate and SignalDuringCopyIn send.
+FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool, int signal = SIGTERM);
 
 // Runs the case and checks the run: its exit status, the destination holding one of the
 // contents its outcome allows (or absent), a hard link's other name keeping the old content when
 // the destination was replaced, and nothing else in the folder. Skips where the case cannot
 // run here.
-void ExpectOldOrWholeResult(const FaultCase& fault, const ToolUnderTest& tool);
+void ExpectOldOrWholeResult(const FaultCase& fault, const ToolUnderTest& tool,
+                            int signal = SIGTERM);
+
+// Every signal whose default action ends a process and that a handler may catch, as the
+// signal tables send them.
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+// clang-format off
+inline const SignalCase kFatalSignals[] = {
+    {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT},
+    {"SIGPIPE", SIGPIPE}, {"SIGALRM", SIGALRM}, {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2},
+    {"SIGXCPU", SIGXCPU}, {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF}, {"SIGSEGV", SIGSEGV},
+    {"SIGBUS", SIGBUS}, {"SIGILL", SIGILL}, {"SIGFPE", SIGFPE}, {"SIGABRT", SIGABRT},
+};
+// clang-format on
+inline void PrintTo(const SignalCase& signal, std::ostream* out) {
+    *out << signal.name;
+}
+
+// The status of a tool the signal ended: 128 + the signal, as the handler raises it again with
+// the disposition that was there before. In a sanitizer build that disposition is the
+// sanitizer's own handler for the faults, which reports and exits with 1.
+int StatusAfterSignal(int signal);
 
 }  // namespace velmora::testing
