@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "../src/text_files.h"
@@ -16,6 +17,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::RecordingHost;
+using testing::ScanOne;
 using velmora::testing::ReadFile;
 using velmora::testing::TemporaryFolder;
 
@@ -119,7 +121,7 @@ TEST_P(ExtractTest, WritesExactBytes) {
     const auto destination = folder.Write("extract.txt", c.before);
     RecordingHost host;
 
-    const ScanResult result = FindScanner(source)(source, destination, c.append, host);
+    const ScanResult result = ScanOne(source, destination, c.append, host);
 
     EXPECT_EQ(ReadFile(destination), c.expected);
     EXPECT_GE(result, 0);
@@ -169,7 +171,7 @@ TEST(Scanners, BlockBoundariesChangeNothing) {
         const auto source = folder.Write("big.c", c.source);
         const auto destination = folder.Path("out.txt");
         RecordingHost host;
-        StripC(source, destination, false, host);
+        ScanOne(source, destination, false, host);
         const std::string written = ReadFile(destination);
         EXPECT_EQ(written.size(), c.expected.size()) << c.note;
         EXPECT_TRUE(written == c.expected) << c.note;
@@ -178,40 +180,40 @@ TEST(Scanners, BlockBoundariesChangeNothing) {
 
 struct DispatchCase {
     const char* path;
-    Scanner expected;
+    std::optional<Language> expected;
 };
 
-TEST(FindScanner, ComparesTheWholeExtensionIgnoringCase) {
+TEST(FindLanguage, ComparesTheWholeExtensionIgnoringCase) {
     const DispatchCase cases[] = {
-        {"test.c", StripC},       {"test.C", StripC},
-        {"test.cpp", StripCpp},   {"test.CPP", StripCpp},
-        {"form.frm", StripBasic}, {"Class1.CLS", StripBasic},
-        {"page.htm", StripHtml},  {"dir.x/page.Htm", StripHtml},
-        {"a.h", nullptr},         {"a.mod", nullptr},
-        {"a.html", nullptr},      {"a.cp", nullptr},
-        {"a.cppx", nullptr},      {"a.txt", nullptr},
-        {"a.", nullptr},          {"", nullptr},
-        {"Makefile", nullptr},    {"dir.x/file", nullptr},  // the extension is "x/file"
-        {"dir.c/file", nullptr},                            // and here "c/file"
-        {"cpp", StripCpp},  // a name without a dot is its own extension
+        {"test.c", Language::C},         {"test.C", Language::C},
+        {"test.cpp", Language::Cpp},     {"test.CPP", Language::Cpp},
+        {"form.frm", Language::Basic},   {"Class1.CLS", Language::Basic},
+        {"page.htm", Language::Html},    {"dir.x/page.Htm", Language::Html},
+        {"a.h", std::nullopt},           {"a.mod", std::nullopt},
+        {"a.html", std::nullopt},        {"a.cp", std::nullopt},
+        {"a.cppx", std::nullopt},        {"a.txt", std::nullopt},
+        {"a.", std::nullopt},            {"", std::nullopt},
+        {"Makefile", std::nullopt},      {"dir.x/file", std::nullopt},  // the extension is "x/file"
+        {"dir.c/file", std::nullopt},                                   // and here "c/file"
+        {"cpp", Language::Cpp},  // a name without a dot is its own extension
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FindScanner(c.path), c.expected) << "path: '" << c.path << "'";
+        EXPECT_EQ(FindLanguage(c.path), c.expected) << "path: '" << c.path << "'";
     }
 }
 
-TEST(StripComments, RunsTheScannerOfTheExtension) {
+TEST(OneSource, RunsTheScannerOfTheExtension) {
     TemporaryFolder folder;
     const auto source = folder.Write("test.CPP", "// x\n");
     const auto destination = folder.Path("out.txt");
     RecordingHost host;
 
-    StripComments(source, destination, false, host);
+    ScanOne(source, destination, false, host);
 
     EXPECT_EQ(ReadFile(destination), "// x\r\n");
 }
 
-TEST(StripComments, WithoutScannerDoesNothingAtAll) {
+TEST(OneSource, WithoutScannerDoesNothingAtAll) {
     const char* names[] = {"a.h", "a.mod", "a.html", "noext", "dir.x/file"};
     for (const char* name : names) {
         TemporaryFolder folder;
@@ -220,11 +222,23 @@ TEST(StripComments, WithoutScannerDoesNothingAtAll) {
         const auto destination = folder.Path("out.txt");
         RecordingHost host;
 
-        StripComments(source, destination, true, host);
+        ScanOne(source, destination, true, host);
 
         EXPECT_TRUE(host.calls.empty()) << name;
         EXPECT_FALSE(velmora::testing::Exists(destination)) << name;
     }
+}
+
+// An empty source path, as an empty edit gives it, has no extension and so no scanner.
+TEST(OneSource, AnEmptySourcePathDoesNothingAtAll) {
+    TemporaryFolder folder;
+    const auto destination = folder.Write("out.txt", "kept");
+    RecordingHost host;
+
+    ScanOne("", destination, false, host);
+
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(ReadFile(destination), "kept");
 }
 
 }  // namespace
