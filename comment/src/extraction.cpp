@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <vector>
 
 #include "scan.h"
 #include "terminal_lines.h"
@@ -207,7 +208,7 @@ class ExtractionRun {
         }
 
         const long long size = S_ISREG(status.st_mode) ? status.st_size : 0;
-        TextSource reader(source, size);
+        TextSource reader(source, size, readBuffer_);
         const std::uint64_t mark = sink->position();
         const ScanOptions options{extraction_.append || anyScanned_, extraction_.lineLabels,
                                   sourcePath};
@@ -250,6 +251,7 @@ class ExtractionRun {
     bool refused_ = false;  // a source is the destination file
     bool ended_ = false;
     std::size_t left_ = 0;  // sources after the current one
+    std::vector<char> readBuffer_;
 };
 
 }  // namespace

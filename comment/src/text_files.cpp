@@ -39,8 +39,10 @@ char* JoinCrLf(char* begin, char* end) {
 
 }  // namespace
 
-TextSource::TextSource(int fd, long long size)
-    : fd_(fd), left_(size), sizeKnown_(size > 0), buffer_(kBlockSize + 1) {}
+TextSource::TextSource(int fd, long long size, std::vector<char>& buffer)
+    : fd_(fd), left_(size), sizeKnown_(size > 0), buffer_(buffer) {
+    buffer_.resize(kBlockSize + 1);  // allocated by the first source of a run only
+}
 
 // One read of at most a block; got is 0 at the end, and at once when the known size was read.
 bool TextSource::ReadBlock(char* into, std::size_t& got) {

@@ -20,8 +20,9 @@ inline constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 class TextSource {
   public:
     // `size`: what fstat gave for a regular file (the read stops there, without a further
-    // read to see the end); 0 when unknown, as for a pipe or a file in /proc.
-    TextSource(int fd, long long size);
+    // read to see the end); 0 when unknown, as for a pipe or a file in /proc. `buffer` is the
+    // run's, one for all its sources.
+    TextSource(int fd, long long size, std::vector<char>& buffer);
 
     // The next characters of the source, empty at its end. False on a read error, whose
     // errno is then errorNumber().
@@ -34,7 +35,7 @@ class TextSource {
     int fd_;
     long long left_;            // bytes still expected, when the size is known
     bool sizeKnown_;
-    std::vector<char> buffer_;  // one byte of headroom in front for a CR held over
+    std::vector<char>& buffer_;  // one byte of headroom in front for a CR held over
     bool heldCr_ = false;       // a CR ended the last block: its LF may start the next one
     bool ended_ = false;
     int errorNumber_ = 0;
