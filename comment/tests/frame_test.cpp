@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -364,6 +365,45 @@ TEST(Frame, ReadErrorIsReportedAndTheDestinationKept) {
         EXPECT_EQ(host.calls.back(), kReadMessage);
         EXPECT_EQ(ReadFile(destination), "old content");
         EXPECT_EQ(folder.Names(), (std::vector<std::string>{"memory.c", "out.txt"}));
+    }
+}
+
+// Each failure hands back the errno of the call that failed and the file it was about.
+TEST(Frame, FailuresCarryTheirErrnoAndFile) {
+    TemporaryFolder folder;
+    const auto source = folder.Write("a.c", "/* x */");
+    std::filesystem::create_directory(folder.Path("folder.c"));
+    const auto readOnly = folder.Write("read-only.txt", "kept");
+    chmod(readOnly.c_str(), 0444);
+    struct Case {
+        std::string source;
+        std::string destination;
+        ScanResult result;
+        int errorNumber;
+        std::string subject;
+    };
+    std::vector<Case> cases = {
+        {folder.Path("missing.c"), folder.Path("out.txt"), kSourceNotOpened, ENOENT,
+         folder.Path("missing.c")},
+        {folder.Path("folder.c"), folder.Path("out.txt"), kSourceNotOpened, EISDIR,
+         folder.Path("folder.c")},
+        {source, folder.Path("missing/out.txt"), kDestinationNotOpened, ENOENT,
+         folder.Path("missing/out.txt")},
+        {source, readOnly, kDestinationNotOpened, EACCES, readOnly},
+        {source, folder.Path("folder.c"), kDestinationNotOpened, EISDIR, folder.Path("folder.c")},
+        {source, source, kSameFile, 0, ""},
+    };
+    if (Exists("/dev/full")) {
+        cases.push_back({source, "/dev/full", kWriteFailed, ENOSPC, "/dev/full"});
+    }
+    for (const auto& c : cases) {
+        RecordingHost host;
+
+        EXPECT_EQ(ScanOne(c.source, c.destination, false, host), c.result) << c.destination;
+
+        ASSERT_EQ(host.errors.size(), 1u) << c.destination;
+        EXPECT_EQ(host.errors[0].errorNumber, c.errorNumber) << c.destination;
+        EXPECT_EQ(host.errors[0].subject, c.subject) << c.destination;
     }
 }
 
