@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "byte_search.h"
 #include "comment/scanners.h"
 #include "line_labels.h"
 #include "text_files.h"
@@ -12,8 +13,10 @@ namespace comment {
 
 namespace {
 
-// Block comments of C, and with lineComments the // comments of C++ too. Code is skipped and
-// comment text copied a run at a time; the result is that of the character-by-character rules.
+// Block comments of C, and with lineComments the // comments of C++ too. Code is skipped to
+// the next slash with memchr (code runs long); comment text is copied from one star or newline
+// to the next, found in line (comment lines are short). The result is that of the
+// character-by-character rules.
 class BlockCommentMachine {
   public:
     BlockCommentMachine(bool lineComments, bool append, LineLabels* labels)
@@ -25,8 +28,8 @@ class BlockCommentMachine {
         while (at != end) {
             switch (state_) {
                 case State::InCode: {
-                    const auto* slash = static_cast<const char*>(std::memchr(at, '/', end - at));
-                    if (!slash) {
+                    const char* slash = FindByte(at, end, '/');
+                    if (slash == end) {
                         return;
                     }
                     at = slash + 1;
@@ -34,30 +37,33 @@ class BlockCommentMachine {
                     break;
                 }
                 case State::AfterSlash: {
-                    const char character = *at++;
+                    const char character = *at;
                     if (character == '*') {
-                        Label(at - 1, sink);
+                        Label(at, sink);
                         state_ = State::InBlock;  // the opening /* is not copied
                     } else if (character == '/') {
                         if (lineComments_) {
-                            Label(at - 1, sink);
-                            sink.PutText("//");
+                            Label(at, sink);
+                            sink.PutSpan(kSlashes, kSlashes + 2);
                             state_ = State::InLineComment;
                         }
                     } else {
                         state_ = State::InCode;
                     }
+                    ++at;
                     break;
                 }
                 case State::InBlock: {
-                    const auto* star = static_cast<const char*>(std::memchr(at, '*', end - at));
-                    sink.PutText(at, star ? star : end);
-                    if (!star) {
+                    const char* stop = FindEither(at, end, '*', '\n');
+                    sink.PutSpan(at, stop);
+                    if (stop == end) {
                         return;
                     }
-                    sink.Put('*');
-                    at = star + 1;
-                    state_ = State::AfterStar;
+                    sink.Put(*stop);
+                    if (*stop == '*') {
+                        state_ = State::AfterStar;
+                    }
+                    at = stop + 1;
                     break;
                 }
                 case State::AfterStar: {
@@ -74,12 +80,12 @@ class BlockCommentMachine {
                     break;
                 }
                 case State::InLineComment: {
-                    const char* stop = FindLineEnd(at, end);
+                    const char* stop = FindEither(at, end, '\n', '\0');
+                    sink.PutSpan(at, stop);
                     if (stop == end) {
-                        sink.PutText(at, end);
                         return;
                     }
-                    sink.PutText(at, stop + 1);
+                    sink.Put(*stop);
                     at = stop + 1;
                     state_ = State::InCode;
                     break;
@@ -87,6 +93,9 @@ class BlockCommentMachine {
             }
         }
     }
+
+  private:
+    static constexpr char kSlashes[] = "//";
 
   private:
     enum class State { InCode, AfterSlash, InBlock, AfterStar, InLineComment };
@@ -107,14 +116,6 @@ class BlockCommentMachine {
             sink.DropLast();  // the star; the slash was never put
         }
         sink.PutText("  \n");
-    }
-
-    // The first newline or NUL, or end.
-    static const char* FindLineEnd(const char* at, const char* end) {
-        const auto* newline = static_cast<const char*>(std::memchr(at, '\n', end - at));
-        const char* limit = newline ? newline : end;
-        const auto* nul = static_cast<const char*>(std::memchr(at, '\0', limit - at));
-        return nul ? nul : limit;
     }
 
     bool lineComments_;

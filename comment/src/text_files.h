@@ -59,6 +59,11 @@ class TextSink {
         buffer_[used_++] = character;
     }
 
+    // Characters among which there is no newline, as they are.
+    void PutSpan(const char* begin, const char* end) {
+        Append(begin, static_cast<std::size_t>(end - begin));
+    }
+
     // The characters, each newline as CR LF.
     void PutText(const char* begin, const char* end);
     void PutText(std::string_view text) { PutText(text.data(), text.data() + text.size()); }
