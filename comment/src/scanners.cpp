@@ -14,9 +14,10 @@ namespace comment {
 namespace {
 
 // Block comments of C, and with lineComments the // comments of C++ too. Code is skipped to
-// the next slash with memchr (code runs long); comment text is copied from one star or newline
-// to the next, found in line (comment lines are short). The result is that of the
-// character-by-character rules.
+// the next slash, comment text copied from one star or newline to the next. Each state is a
+// place in the code and each change of state a jump to it, which the processor predicts far
+// better than a dispatch on a state variable for every run; state_ holds the state only
+// between blocks. The result is that of the character-by-character rules.
 class BlockCommentMachine {
   public:
     BlockCommentMachine(bool lineComments, bool append, LineLabels* labels)
@@ -25,73 +26,87 @@ class BlockCommentMachine {
     void Feed(std::string_view characters, TextSink& sink) {
         const char* at = characters.data();
         const char* const end = at + characters.size();
-        while (at != end) {
-            switch (state_) {
-                case State::InCode: {
-                    const char* slash = FindByte(at, end, '/');
-                    if (slash == end) {
-                        return;
-                    }
-                    at = slash + 1;
-                    state_ = State::AfterSlash;
-                    break;
-                }
-                case State::AfterSlash: {
-                    const char character = *at;
-                    if (character == '*') {
-                        Label(at, sink);
-                        state_ = State::InBlock;  // the opening /* is not copied
-                    } else if (character == '/') {
-                        if (lineComments_) {
-                            Label(at, sink);
-                            sink.PutSpan(kSlashes, kSlashes + 2);
-                            state_ = State::InLineComment;
-                        }
-                    } else {
-                        state_ = State::InCode;
-                    }
-                    ++at;
-                    break;
-                }
-                case State::InBlock: {
-                    const char* stop = FindEither(at, end, '*', '\n');
-                    sink.PutSpan(at, stop);
-                    if (stop == end) {
-                        return;
-                    }
-                    sink.Put(*stop);
-                    if (*stop == '*') {
-                        state_ = State::AfterStar;
-                    }
-                    at = stop + 1;
-                    break;
-                }
-                case State::AfterStar: {
-                    const char character = *at++;
-                    if (character == '/') {
-                        CloseBlock(sink);
-                        state_ = State::InCode;
-                    } else {
-                        sink.Put(character);
-                        if (character != '*') {
-                            state_ = State::InBlock;
-                        }
-                    }
-                    break;
-                }
-                case State::InLineComment: {
-                    const char* stop = FindEither(at, end, '\n', '\0');
-                    sink.PutSpan(at, stop);
-                    if (stop == end) {
-                        return;
-                    }
-                    sink.Put(*stop);
-                    at = stop + 1;
-                    state_ = State::InCode;
-                    break;
-                }
-            }
+        switch (state_) {
+            case State::InCode:
+                goto inCode;
+            case State::AfterSlash:
+                goto afterSlash;
+            case State::InBlock:
+                goto inBlock;
+            case State::AfterStar:
+                goto afterStar;
+            case State::InLineComment:
+                goto inLineComment;
         }
+
+    inCode:
+        at = FindByte(at, end, '/');
+        if (at == end) {
+            state_ = State::InCode;
+            return;
+        }
+        ++at;
+    afterSlash:
+        if (at == end) {
+            state_ = State::AfterSlash;
+            return;
+        }
+        if (*at == '*') {
+            Label(at++, sink);
+            goto inBlock;  // the opening /* is not copied
+        }
+        if (*at == '/') {
+            if (lineComments_) {
+                Label(at++, sink);
+                sink.PutSpan(kSlashes, kSlashes + 2);
+                goto inLineComment;
+            }
+            ++at;
+            goto afterSlash;
+        }
+        ++at;
+        goto inCode;
+
+    inBlock: {
+        const char* stop = FindEither(at, end, '*', '\n');
+        sink.PutSpan(at, stop);
+        if (stop == end) {
+            state_ = State::InBlock;
+            return;
+        }
+        sink.Put(*stop);
+        at = stop + 1;
+        if (*stop == '\n') {
+            goto inBlock;
+        }
+    }
+    afterStar:
+        if (at == end) {
+            state_ = State::AfterStar;
+            return;
+        }
+        if (*at == '/') {
+            ++at;
+            CloseBlock(sink);
+            goto inCode;
+        }
+        sink.Put(*at);
+        if (*at++ == '*') {
+            goto afterStar;
+        }
+        goto inBlock;
+
+    inLineComment: {
+        const char* stop = FindEither(at, end, '\n', '\0');
+        sink.PutSpan(at, stop);
+        if (stop == end) {
+            state_ = State::InLineComment;
+            return;
+        }
+        sink.Put(*stop);
+        at = stop + 1;
+        goto inCode;
+    }
     }
 
   private:
