@@ -13,8 +13,8 @@
 
 namespace comment {
 
-// Reads of a mebibyte: as few system calls as dd's, and a page-cache copy that stays in the
-// processor's cache while the machine runs over it.
+// Reads (and writes) of a mebibyte, as dd bs=1M makes them: a large source costs few system
+// calls, and memory stays small and fixed.
 inline constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 class TextSource {
