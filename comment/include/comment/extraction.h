@@ -47,11 +47,11 @@ struct ExtractionOutcome {
 };
 
 // Scans each source with the scanner of its extension, each in the frame of one scan: the
-// source is opened first (a C source, with append, shows "APPEND !" before that, once a run);
-// then it is checked against the destination's device and inode, taken once at the start; the
-// destination is opened when the first scan gets that far; the bar is prepared, stepped about
-// ten times and once more at the end. A source without a scanner is reported and nothing at
-// all is done for it.
+// source is opened first (the first C source, with append, then shows "APPEND !", whether it
+// opened or not); then it is checked against the destination's device and inode, taken once
+// at the start; the destination is opened when the first scan gets that far; the bar is
+// prepared, stepped about ten times and once more at the end. A source without a scanner is
+// reported and nothing at all is done for it.
 //
 // Until one scan has succeeded the destination is replaced (or, with append, added to); every
 // later source is added as with append, so the destination ends with the comments of every
