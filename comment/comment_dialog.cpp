@@ -3,8 +3,7 @@
 #include <QFileDialog>
 
 #include "comment/comment_ids.h"
-#include "comment/scanners.h"
-#include "comment/strip_host.h"
+#include "comment/extraction.h"
 #include "file_filters.h"
 #include "velmora/ui/file_dialog.h"
 #include "velmora/ui/long_work.h"
@@ -18,9 +17,14 @@ namespace {
 
 // The scanners' host on this dialog: messages as information boxes, the notice as a plain box
 // owned by the dialog, progress on the dialog's bar. Every call may come from the scan's thread.
-class DialogStripHost final : public comment::StripHost {
+// A source without a scanner does nothing at all, and a failure says no more than its message.
+class DialogStripHost final : public comment::ExtractionHost {
   public:
     DialogStripHost(QWidget& owner, ProgressCtrl& progress) : owner_(owner), progress_(progress) {}
+
+    void ReportNoScanner(const std::string&) override {}
+    void ReportFailedScan(const std::string&, comment::ScanResult,
+                          const comment::SystemError&) override {}
 
     void ShowMessage(const std::string& text, const std::string& title) override {
         velmora::ui::ShowMessage(text, title);
@@ -97,6 +101,9 @@ void CCommentDlg::OnStrip() {
     m_szSource = m_strSource;
     m_szDestination = m_strDestination;
     DialogStripHost host(*this, m_progress);
-    const bool append = m_bAppend == 1;
-    RunLongWork([&] { comment::StripComments(m_szSource, m_szDestination, append, host); });
+    comment::Extraction extraction;
+    extraction.sources = {m_szSource};
+    extraction.destinationPath = m_szDestination;
+    extraction.append = m_bAppend == 1;
+    RunLongWork([&] { comment::ExtractComments(extraction, host); });
 }

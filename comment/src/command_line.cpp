@@ -1,10 +1,6 @@
 #include "comment/command_line.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "comment/extraction.h"
 #include "comment/scanners.h"
@@ -16,59 +12,44 @@ namespace comment {
 
 namespace {
 
-// DESTINATION "-", as the system's error lines name it (a failed write there comes with its
-// errno).
+// DESTINATION "-", as the system's error lines name it.
 constexpr const char* kStandardOutputName = "standard output";
+
+// "comment: SUBJECT: reason".
+std::string ErrorLine(const SystemError& error) {
+    return velmora::cli::SystemErrorLine("comment", error.subject, error.errorNumber);
+}
 
 ExitStatus UsageError(std::ostream& err, std::string_view message) {
     return static_cast<ExitStatus>(
         velmora::cli::UsageError(CommandLineDeclaration(), err, message));
 }
 
-// Why a file was refused when no system call failed: the scanners refuse a folder, and a file
-// whose mode has no write bit (which root too would get through), by looking at it.
-int ReasonForRefusal(const std::string& path) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) {
-        return errno;
-    }
-    return S_ISDIR(status.st_mode) ? EISDIR : EACCES;
-}
-
-// "comment: PATH: reason" for the file a failed scan is about; nothing for the same-file
-// refusal, whose sentence says it all.
-void WriteFailedFile(std::ostream& err, ScanResult result, const std::string& source,
-                     const std::string& destination, int errorNumber) {
-    if (result == kSameFile) {
-        return;
-    }
-    const bool aboutSource = result == kSourceNotOpened || result == kReadFailed;
-    const std::string& path = aboutSource ? source : destination;
-    const int reason = errorNumber != 0 ? errorNumber : ReasonForRefusal(path);
-    // The destination's failure may lie with TMPDIR or the sync of its folder.
-    const bool fromResultFile = !aboutSource && errorNumber != 0;
-    err << (fromResultFile ? velmora::ResultFailureLine("comment", path, reason)
-                           : velmora::cli::SystemErrorLine("comment", path, reason))
-        << '\n';
-}
-
 // The messages of a scan as single lines on standard error; no progress is drawn.
 class ConsoleStripHost final : public ExtractionHost {
   public:
-    ConsoleStripHost(std::ostream& err, std::string destinationName)
-        : err_(err), destinationName_(std::move(destinationName)) {}
+    explicit ConsoleStripHost(std::ostream& err) : err_(err) {}
 
     void ReportNoScanner(const std::string& source) override {
         err_ << "comment: no scanner for '" << velmora::EscapeForTerminal(source)
              << "': the extension must be one of " << SupportedExtensions() << '\n';
     }
-    void ReportFailedScan(const std::string& source, ScanResult result) override {
-        WriteFailedFile(err_, result, source, destinationName_, errorNumber_);
-        errorNumber_ = 0;
+    // "comment: PATH: reason" for the file the failed call was about; nothing for the
+    // same-file refusal, whose sentence says it all.
+    void ReportFailedScan(const std::string&, ScanResult result,
+                          const SystemError& error) override {
+        if (result == kSameFile) {
+            return;
+        }
+        // The destination's failure may lie with TMPDIR or the sync of its folder.
+        const bool aboutSource = result == kSourceNotOpened || result == kReadFailed;
+        err_ << (aboutSource ? ErrorLine(error)
+                             : velmora::ResultFailureLine("comment", error.subject,
+                                                          error.errorNumber))
+             << '\n';
     }
 
     void ShowMessage(const std::string& text, const std::string& title) override {
-        errorNumber_ = errno;  // the scanner reports a failure as soon as it has seen it
         err_ << "comment: " << title << ": " << OneLine(text) << '\n';
     }
     void ShowNotice(const std::string& text) override { err_ << "comment: " << text << '\n'; }
@@ -88,8 +69,6 @@ class ConsoleStripHost final : public ExtractionHost {
     }
 
     std::ostream& err_;
-    std::string destinationName_;
-    int errorNumber_ = 0;
 };
 
 }  // namespace
@@ -142,20 +121,19 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
     extraction.destinationPath = paths.back();
     const bool toStandardOutput = extraction.destinationPath == "-";
     if (toStandardOutput) {
-        // Closed, the descriptor's number would go to the first source opened, which would
-        // then look like the destination.
-        if (fcntl(standardOutput, F_GETFD) < 0) {
-            err << velmora::cli::SystemErrorLine("comment", kStandardOutputName, errno) << '\n';
+        if (const auto closed = ClosedDescriptor(standardOutput, kStandardOutputName)) {
+            err << ErrorLine(*closed) << '\n';
             return ExitStatus::Failed;
         }
         extraction.destinationFd = standardOutput;
+        extraction.destinationName = kStandardOutputName;
         extraction.escapeForTerminal = isatty(standardOutput) == 1;
     }
     extraction.append = parsed.commandLine->Has("append");
     extraction.lineLabels = parsed.commandLine->Has("lines");
 
     velmora::AnnounceLockWaits("comment");
-    ConsoleStripHost host(err, toStandardOutput ? kStandardOutputName : paths.back());
+    ConsoleStripHost host(err);
     const auto outcome = ExtractComments(extraction, host);
     return outcome.failedSources == 0 ? ExitStatus::Scanned : ExitStatus::Failed;
 }

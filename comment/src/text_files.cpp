@@ -1,5 +1,6 @@
 #include "text_files.h"
 
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -38,17 +39,36 @@ char* JoinCrLf(char* begin, char* end) {
 
 }  // namespace
 
-TextSource::TextSource(int fd) : fd_(fd), buffer_(kBlockSize + 1) {}
+TextSource::TextSource(int fd, long long size, std::vector<char>& buffer)
+    : fd_(fd), left_(size), sizeKnown_(size > 0), buffer_(buffer) {
+    buffer_.resize(kBlockSize + 1);  // allocated by the first source of a run only
+}
+
+// One read of at most a block; got is 0 at the end, and at once when the known size was read.
+bool TextSource::ReadBlock(char* into, std::size_t& got) {
+    got = 0;
+    if (sizeKnown_ && left_ <= 0) {
+        return true;
+    }
+    ssize_t count;
+    do {
+        count = read(fd_, into, kBlockSize);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) {
+        errorNumber_ = errno;
+        return false;
+    }
+    got = static_cast<std::size_t>(count);
+    left_ -= count;
+    return true;
+}
 
 bool TextSource::Next(std::string_view& characters) {
     characters = {};
     while (!ended_) {
         char* const start = buffer_.data() + 1;
-        ssize_t got;
-        do {
-            got = read(fd_, start, kBlockSize);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
+        std::size_t got = 0;
+        if (!ReadBlock(start, got)) {
             return false;
         }
         if (got == 0) {
@@ -104,9 +124,27 @@ void TextSink::DropLast() {
     --used_;
 }
 
+void TextSink::TakeBack(std::uint64_t mark, off_t fileStart) {
+    if (mark >= written_) {
+        used_ = static_cast<std::size_t>(mark - written_);
+        return;
+    }
+    used_ = 0;
+    if (terminal_) {
+        *terminal_ = TerminalLines();  // the taken-back part of its line is never shown
+    }
+    if (fileStart >= 0) {
+        const off_t end = fileStart + static_cast<off_t>(mark);
+        [[maybe_unused]] const int ignored = ftruncate(fd_, end);
+        lseek(fd_, end, SEEK_SET);
+        written_ = mark;
+    }
+}
+
 bool TextSink::Flush() {
     if (used_ > 0) {
         WriteAll(buffer_.data(), used_);
+        written_ += used_;
         used_ = 0;
     }
     if (terminal_) {
@@ -135,6 +173,7 @@ void TextSink::Spill() {
         return;
     }
     WriteAll(buffer_.data(), used_ - 1);
+    written_ += used_ - 1;
     buffer_[0] = buffer_[used_ - 1];
     used_ = 1;
 }
@@ -157,6 +196,7 @@ bool TextSink::WriteRaw(const char* data, std::size_t size) {
             continue;
         }
         if (written <= 0) {
+            errorNumber_ = written < 0 ? errno : EIO;
             failed_ = true;
             return false;
         }

@@ -3,31 +3,47 @@
 // newline as CR LF. Both work in large blocks; memory does not grow with the file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace comment {
 
-inline constexpr std::size_t kBlockSize = std::size_t{64} << 10;
+// Reads (and writes) of a mebibyte, as dd bs=1M makes them: a large source costs few system
+// calls, and memory stays small and fixed.
+inline constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
 class TextSource {
   public:
-    explicit TextSource(int fd);
+    // `size`: what fstat gave for a regular file (the read stops there, without a further
+    // read to see the end); 0 when unknown, as for a pipe or a file in /proc. `buffer` is the
+    // run's, one for all its sources.
+    TextSource(int fd, long long size, std::vector<char>& buffer);
 
-    // The next characters of the source, empty at its end. False on a read error.
+    // The next characters of the source, empty at its end. False on a read error, whose
+    // errno is then errorNumber().
     bool Next(std::string_view& characters);
+    int errorNumber() const { return errorNumber_; }
 
   private:
+    bool ReadBlock(char* into, std::size_t& got);
+
     int fd_;
-    std::vector<char> buffer_;  // one byte of headroom in front for a CR held over
+    long long left_;            // bytes still expected, when the size is known
+    bool sizeKnown_;
+    std::vector<char>& buffer_;  // one byte of headroom in front for a CR held over
     bool heldCr_ = false;       // a CR ended the last block: its LF may start the next one
     bool ended_ = false;
+    int errorNumber_ = 0;
 };
 
 class TerminalLines;
 
+// The extract on its way to the destination, one buffer for a whole run over many sources.
 class TextSink {
   public:
     // With `terminal`, what is written goes through it first (an extract shown on a terminal).
@@ -43,6 +59,11 @@ class TextSink {
         buffer_[used_++] = character;
     }
 
+    // Characters among which there is no newline, as they are.
+    void PutSpan(const char* begin, const char* end) {
+        Append(begin, static_cast<std::size_t>(end - begin));
+    }
+
     // The characters, each newline as CR LF.
     void PutText(const char* begin, const char* end);
     void PutText(std::string_view text) { PutText(text.data(), text.data() + text.size()); }
@@ -51,9 +72,17 @@ class TextSink {
     // back by one would.
     void DropLast();
 
+    // How many bytes have been put so far, as a mark for TakeBack.
+    std::uint64_t position() const { return written_ + used_; }
+    // Forgets what was put after `mark`: the part still buffered, and with `fileStart` 0 or
+    // more also what reached the file, which is then cut back to fileStart + mark.
+    void TakeBack(std::uint64_t mark, off_t fileStart);
+
     // Writes out what is buffered. False when any write failed.
     bool Flush();
     bool failed() const { return failed_; }
+    // The errno of the failed write.
+    int errorNumber() const { return errorNumber_; }
 
   private:
     void Append(const char* data, std::size_t size) {
@@ -73,7 +102,9 @@ class TextSink {
     TerminalLines* terminal_;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
+    std::uint64_t written_ = 0;  // bytes that left the buffer
     bool failed_ = false;
+    int errorNumber_ = 0;
 };
 
 }  // namespace comment

@@ -23,7 +23,7 @@ class RecordingExtractionHost final : public ExtractionHost {
     void ReportNoScanner(const std::string& source) override {
         calls.push_back("no scanner " + source);
     }
-    void ReportFailedScan(const std::string&, ScanResult) override {}
+    void ReportFailedScan(const std::string&, ScanResult, const SystemError&) override {}
     void ShowMessage(const std::string& text, const std::string&) override {
         calls.push_back(text);
     }
@@ -198,6 +198,57 @@ TEST_P(ExtractionTest, ScansEachSourceInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Extraction, ExtractionTest, ::testing::ValuesIn(kExtractionCases));
+
+// One run over several sources writes what a run over the first source followed by one
+// appending run for each further source writes, also when the extract of one source fills the
+// run's buffer several times over.
+TEST(Extraction, SeveralSourcesEqualTheFirstRunThenOneAppendingRunEach) {
+    struct Case {
+        std::vector<std::string> sources;
+        bool append;
+        bool lineLabels;
+    };
+    const Case cases[] = {
+        {{"a.c", "b.c", "c.cpp", "d.htm"}, false, false},
+        {{"a.c", "b.c", "c.cpp", "d.htm"}, true, false},
+        {{"c.cpp", "x.h", "missing.c", "a.c", "big.c", "b.c", "big.c"}, false, false},
+        {{"big.c", "a.c", "big.c", "c.cpp"}, true, true},
+        {{"d.htm", "big.c", "e.frm", "c.cpp"}, false, true},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        WriteSources(folder);
+        folder.Write("e.frm", "x = 1 ' e\r\n");
+        std::string big;
+        for (int i = 0; i < 40'000; ++i) {
+            big += "x; /* block " + std::to_string(i) + " */\r\n";
+        }
+        folder.Write("big.c", big);
+        folder.Write("together.txt", "old");
+        folder.Write("one-by-one.txt", "old");
+        RecordingExtractionHost host;
+        Extraction together;
+        for (const auto& source : c.sources) {
+            together.sources.push_back(folder.Path(source));
+        }
+        together.destinationPath = folder.Path("together.txt");
+        together.append = c.append;
+        together.lineLabels = c.lineLabels;
+
+        ExtractComments(together, host);
+        for (std::size_t i = 0; i < c.sources.size(); ++i) {
+            Extraction one = together;
+            one.sources = {together.sources[i]};
+            one.destinationPath = folder.Path("one-by-one.txt");
+            one.append = c.append || i > 0;
+            ExtractComments(one, host);
+        }
+
+        const std::string expected = ReadFile(folder.Path("one-by-one.txt"));
+        EXPECT_GT(expected.size(), 3u) << c.sources.front();
+        EXPECT_TRUE(ReadFile(folder.Path("together.txt")) == expected) << c.sources.front();
+    }
+}
 
 // Standard output: written straight through, the source that is the output itself refused.
 TEST(Extraction, ADescriptorIsWrittenThroughAndNeverReadBack) {

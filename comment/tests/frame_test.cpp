@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ namespace comment {
 namespace {
 
 using testing::RecordingHost;
+using testing::ScanOne;
 using velmora::testing::Exists;
 using velmora::testing::ModeOf;
 using velmora::testing::ReadFile;
@@ -46,7 +48,7 @@ TEST(Frame, PreparesTheBarThenStepsIt) {
     const auto source = folder.Write("a.cpp", "// abc\n");
     RecordingHost host;
 
-    EXPECT_EQ(StripCpp(source, folder.Path("out.txt"), false, host), 7);
+    EXPECT_EQ(ScanOne(source, folder.Path("out.txt"), false, host), 7);
 
     Calls expected = kPrepare;
     expected.insert(expected.end(), 8, "stepit");  // q = 0: every character, then the last
@@ -55,8 +57,7 @@ TEST(Frame, PreparesTheBarThenStepsIt) {
 
 TEST(Frame, NoticeComesFirstForCAppendOnly) {
     struct Case {
-        Scanner scanner;
-        const char* sourceName;
+        const char* sourceName;  // its extension picks the scanner
         bool append;
         bool sourceExists;
         Calls expectedWithoutSteps;
@@ -64,14 +65,14 @@ TEST(Frame, NoticeComesFirstForCAppendOnly) {
     Calls appendedC = {"notice APPEND !"};
     appendedC.insert(appendedC.end(), kPrepare.begin(), kPrepare.end());
     const Case cases[] = {
-        {StripC, "a.c", true, true, appendedC},
-        {StripC, "a.c", false, true, kPrepare},
-        {StripC, "a.c", true, false, {"notice APPEND !", kSourceMessage}},
-        {StripC, "a.c", false, false, {kSourceMessage}},
-        {StripCpp, "a.cpp", true, true, kPrepare},
-        {StripCpp, "a.cpp", true, false, {kSourceMessage}},
-        {StripBasic, "a.frm", true, false, {kSourceMessage}},
-        {StripHtml, "a.htm", true, false, {kSourceMessage}},
+        {"a.c", true, true, appendedC},
+        {"a.c", false, true, kPrepare},
+        {"a.c", true, false, {"notice APPEND !", kSourceMessage}},
+        {"a.c", false, false, {kSourceMessage}},
+        {"a.cpp", true, true, kPrepare},
+        {"a.cpp", true, false, {kSourceMessage}},
+        {"a.frm", true, false, {kSourceMessage}},
+        {"a.htm", true, false, {kSourceMessage}},
     };
     for (const auto& c : cases) {
         TemporaryFolder folder;
@@ -82,7 +83,7 @@ TEST(Frame, NoticeComesFirstForCAppendOnly) {
         const auto destination = folder.Write("out.txt", "kept");
         RecordingHost host;
 
-        const ScanResult result = c.scanner(source, destination, c.append, host);
+        const ScanResult result = ScanOne(source, destination, c.append, host);
 
         EXPECT_EQ(host.CallsWithoutSteps(), c.expectedWithoutSteps) << c.sourceName;
         if (!c.sourceExists) {
@@ -120,7 +121,7 @@ TEST(Frame, StepsAboutTenTimesPerFile) {
         const auto source = folder.Write("a.c", c.source);
         RecordingHost host;
 
-        EXPECT_EQ(StripC(source, folder.Path("out.txt"), false, host), c.characters) << c.note;
+        EXPECT_EQ(ScanOne(source, folder.Path("out.txt"), false, host), c.characters) << c.note;
         EXPECT_EQ(host.steps, c.steps) << c.note;
     }
 }
@@ -132,8 +133,8 @@ TEST(Frame, EmptySourceLeavesAnEmptyOrUnchangedDestination) {
     const auto appended = folder.Write("appended.txt", "old");
     RecordingHost host;
 
-    EXPECT_EQ(StripCpp(source, replaced, false, host), 0);
-    EXPECT_EQ(StripCpp(source, appended, true, host), 0);
+    EXPECT_EQ(ScanOne(source, replaced, false, host), 0);
+    EXPECT_EQ(ScanOne(source, appended, true, host), 0);
 
     EXPECT_EQ(ReadFile(replaced), "");
     EXPECT_EQ(ReadFile(appended), "old");
@@ -143,18 +144,18 @@ TEST(Frame, CountsCharactersNotBytes) {
     TemporaryFolder folder;
     const auto source = folder.Write("a.frm", "one\r\ntwo\r\n");
     RecordingHost host;
-    EXPECT_EQ(StripBasic(source, folder.Path("out.txt"), false, host), 8);
+    EXPECT_EQ(ScanOne(source, folder.Path("out.txt"), false, host), 8);
 }
 
 TEST(Frame, SourceThatCannotBeOpened) {
     TemporaryFolder folder;
     std::filesystem::create_directory(folder.Path("folder.c"));
-    const std::string sources[] = {folder.Path("missing.c"), folder.Path("folder.c"), ""};
+    const std::string sources[] = {folder.Path("missing.c"), folder.Path("folder.c")};
     for (const auto& source : sources) {
         const auto destination = folder.Write("out.txt", "kept");
         RecordingHost host;
 
-        EXPECT_EQ(StripC(source, destination, false, host), kSourceNotOpened) << source;
+        EXPECT_EQ(ScanOne(source, destination, false, host), kSourceNotOpened) << source;
 
         EXPECT_EQ(host.calls, Calls{kSourceMessage}) << source;
         EXPECT_EQ(ReadFile(destination), "kept") << source;
@@ -173,7 +174,7 @@ TEST(Frame, DestinationThatCannotBeOpened) {
         for (const auto& destination : destinations) {
             RecordingHost host;
 
-            EXPECT_EQ(StripCpp(source, destination, append, host), kDestinationNotOpened)
+            EXPECT_EQ(ScanOne(source, destination, append, host), kDestinationNotOpened)
                 << destination;
 
             EXPECT_EQ(host.calls, Calls{kDestinationMessage}) << "no progress: " << destination;
@@ -194,7 +195,7 @@ TEST(Frame, DestinationTheUserMayNotWrite) {
     chmod(destination.c_str(), 0464);  // writable by the group only, and we own it
     RecordingHost host;
 
-    EXPECT_EQ(StripC(source, destination, false, host), kDestinationNotOpened);
+    EXPECT_EQ(ScanOne(source, destination, false, host), kDestinationNotOpened);
     EXPECT_EQ(ReadFile(destination), "kept");
 }
 
@@ -212,7 +213,7 @@ TEST(Frame, RefusesTheSameFileUnderAnyName) {
         for (const auto& destination : destinations) {
             RecordingHost host;
 
-            EXPECT_EQ(StripCpp(source, destination, append, host), kSameFile) << destination;
+            EXPECT_EQ(ScanOne(source, destination, append, host), kSameFile) << destination;
 
             EXPECT_EQ(host.calls, Calls{kSameFileMessage}) << destination;
             EXPECT_EQ(ReadFile(source), content) << destination;
@@ -226,7 +227,7 @@ TEST(Frame, SameFileRefusedAfterTheAppendNotice) {
     const auto source = folder.Write("a.c", "/* x */");
     RecordingHost host;
 
-    EXPECT_EQ(StripC(source, source, true, host), kSameFile);
+    EXPECT_EQ(ScanOne(source, source, true, host), kSameFile);
 
     EXPECT_EQ(host.calls, (Calls{"notice APPEND !", kSameFileMessage}));
     EXPECT_EQ(ReadFile(source), "/* x */");
@@ -243,9 +244,9 @@ TEST(Frame, ReplacingKeepsTheModeAndSymbolicLinksAndGivesHardLinksTheOldContent)
     std::filesystem::create_hard_link(shared, folder.Path("other-name.txt"));
     RecordingHost host;
 
-    EXPECT_EQ(StripC(source, plain, false, host), 9);
-    EXPECT_EQ(StripC(source, folder.Path("link.txt"), false, host), 9);
-    EXPECT_EQ(StripC(source, shared, false, host), 9);
+    EXPECT_EQ(ScanOne(source, plain, false, host), 9);
+    EXPECT_EQ(ScanOne(source, folder.Path("link.txt"), false, host), 9);
+    EXPECT_EQ(ScanOne(source, shared, false, host), 9);
 
     EXPECT_EQ(ReadFile(plain), " new   \r\n");
     EXPECT_EQ(ModeOf(plain), 0640u);
@@ -265,7 +266,7 @@ TEST(Frame, DeviceDestinationIsWrittenNotReplaced) {
     const auto source = folder.Write("a.c", "/* x */");
     RecordingHost host;
 
-    EXPECT_EQ(StripC(source, "/dev/null", false, host), 7);
+    EXPECT_EQ(ScanOne(source, "/dev/null", false, host), 7);
 
     EXPECT_TRUE(S_ISCHR(FileTypeOf("/dev/null")));
 }
@@ -278,7 +279,7 @@ TEST(Frame, WriteErrorIsReported) {
     const auto source = folder.Write("a.c", "/* x */");
     RecordingHost host;
 
-    EXPECT_EQ(StripC(source, "/dev/full", false, host), kWriteFailed);
+    EXPECT_EQ(ScanOne(source, "/dev/full", false, host), kWriteFailed);
 
     EXPECT_EQ(host.calls.back(), kWriteMessage);
     EXPECT_TRUE(S_ISCHR(FileTypeOf("/dev/full")));
@@ -326,7 +327,7 @@ TEST(Frame, WriteErrorMidwayLeavesTheDestinationAsItWas) {
         ScanResult result = 0;
         {
             FileSizeLimit limit(100'000);
-            result = StripC(source, destination, c.append, host);
+            result = ScanOne(source, destination, c.append, host);
         }
 
         EXPECT_EQ(result, kWriteFailed) << c.note;
@@ -359,11 +360,50 @@ TEST(Frame, ReadErrorIsReportedAndTheDestinationKept) {
         const auto destination = folder.Write("out.txt", "old content");
         RecordingHost host;
 
-        EXPECT_EQ(StripC(source, destination, append, host), kReadFailed);
+        EXPECT_EQ(ScanOne(source, destination, append, host), kReadFailed);
 
         EXPECT_EQ(host.calls.back(), kReadMessage);
         EXPECT_EQ(ReadFile(destination), "old content");
         EXPECT_EQ(folder.Names(), (std::vector<std::string>{"memory.c", "out.txt"}));
+    }
+}
+
+// Each failure hands back the errno of the call that failed and the file it was about.
+TEST(Frame, FailuresCarryTheirErrnoAndFile) {
+    TemporaryFolder folder;
+    const auto source = folder.Write("a.c", "/* x */");
+    std::filesystem::create_directory(folder.Path("folder.c"));
+    const auto readOnly = folder.Write("read-only.txt", "kept");
+    chmod(readOnly.c_str(), 0444);
+    struct Case {
+        std::string source;
+        std::string destination;
+        ScanResult result;
+        int errorNumber;
+        std::string subject;
+    };
+    std::vector<Case> cases = {
+        {folder.Path("missing.c"), folder.Path("out.txt"), kSourceNotOpened, ENOENT,
+         folder.Path("missing.c")},
+        {folder.Path("folder.c"), folder.Path("out.txt"), kSourceNotOpened, EISDIR,
+         folder.Path("folder.c")},
+        {source, folder.Path("missing/out.txt"), kDestinationNotOpened, ENOENT,
+         folder.Path("missing/out.txt")},
+        {source, readOnly, kDestinationNotOpened, EACCES, readOnly},
+        {source, folder.Path("folder.c"), kDestinationNotOpened, EISDIR, folder.Path("folder.c")},
+        {source, source, kSameFile, 0, ""},
+    };
+    if (Exists("/dev/full")) {
+        cases.push_back({source, "/dev/full", kWriteFailed, ENOSPC, "/dev/full"});
+    }
+    for (const auto& c : cases) {
+        RecordingHost host;
+
+        EXPECT_EQ(ScanOne(c.source, c.destination, false, host), c.result) << c.destination;
+
+        ASSERT_EQ(host.errors.size(), 1u) << c.destination;
+        EXPECT_EQ(host.errors[0].errorNumber, c.errorNumber) << c.destination;
+        EXPECT_EQ(host.errors[0].subject, c.subject) << c.destination;
     }
 }
 
@@ -373,7 +413,7 @@ TEST(Frame, MissingDestinationIsCreated) {
     for (const bool append : {false, true}) {
         const auto destination = folder.Path(append ? "appended.txt" : "replaced.txt");
         RecordingHost host;
-        EXPECT_EQ(StripHtml(source, destination, append, host), 4);
+        EXPECT_EQ(ScanOne(source, destination, append, host), 4);
         EXPECT_EQ(ReadFile(destination), "x\r\n");
     }
 }
@@ -383,8 +423,8 @@ TEST(Frame, AppendingTwiceAddsTwice) {
     const auto source = folder.Write("a.c", "/* x */");
     const auto destination = folder.Path("out.txt");
     RecordingHost host;
-    StripC(source, destination, true, host);
-    StripC(source, destination, true, host);
+    ScanOne(source, destination, true, host);
+    ScanOne(source, destination, true, host);
     EXPECT_EQ(ReadFile(destination), " x */  \r\n x */  \r\n");
 }
 

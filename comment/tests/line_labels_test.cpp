@@ -15,6 +15,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::RecordingHost;
+using testing::ScanOne;
 using velmora::testing::ReadFile;
 using velmora::testing::TemporaryFolder;
 
@@ -69,9 +70,7 @@ TEST_P(LineLabelTest, LabelsEachCommentWithItsLine) {
     const auto destination = folder.Write("extract.txt", c.append ? "old" : "");
     RecordingHost host;
 
-    const auto language = FindLanguage(source);
-    ASSERT_TRUE(language.has_value());
-    const ScanResult result = ScanComments(*language, source, destination, {c.append, true}, host);
+    const ScanResult result = ScanOne(source, destination, c.append, host, true);
 
     EXPECT_GE(result, 0);
     EXPECT_EQ(ReadFile(destination), WithPath(c.expected, source));
@@ -111,7 +110,7 @@ TEST(LineLabels, CountAcrossTheReadersBlocks) {
         const auto source = folder.Write("big.c", c.source);
         const auto destination = folder.Path("out.txt");
         RecordingHost host;
-        ScanComments(Language::C, source, destination, {false, true}, host);
+        ScanOne(source, destination, false, host, true);
         EXPECT_EQ(ReadFile(destination), source + c.label + "x  \r\n") << c.note;
     }
 }

@@ -13,3 +13,18 @@ std::vector<std::string> RecordingHost::CallsWithoutSteps() const {
 }
 
 }  // namespace comment::testing
+
+namespace comment::testing {
+
+ScanResult ScanOne(const std::string& source, const std::string& destination, bool append,
+                   RecordingHost& host, bool lineLabels) {
+    Extraction extraction;
+    extraction.sources = {source};
+    extraction.destinationPath = destination;
+    extraction.append = append;
+    extraction.lineLabels = lineLabels;
+    const ExtractionOutcome outcome = ExtractComments(extraction, host);
+    return host.failures.empty() ? outcome.characters : host.failures.back();
+}
+
+}  // namespace comment::testing

@@ -4,12 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "comment/strip_host.h"
+#include "comment/extraction.h"
 
 namespace comment::testing {
 
-class RecordingHost final : public StripHost {
+class RecordingHost final : public ExtractionHost {
   public:
+    // Kept apart from `calls`, which hold what the user would see.
+    void ReportNoScanner(const std::string& source) override { noScanner.push_back(source); }
+    void ReportFailedScan(const std::string&, ScanResult result,
+                          const SystemError& error) override {
+        failures.push_back(result);
+        errors.push_back(error);
+    }
+
     void ShowMessage(const std::string& text, const std::string& title) override {
         calls.push_back("message " + title + ": " + text);
     }
@@ -29,6 +37,13 @@ class RecordingHost final : public StripHost {
 
     std::vector<std::string> calls;
     long long steps = 0;
+    std::vector<std::string> noScanner;
+    std::vector<ScanResult> failures;
+    std::vector<SystemError> errors;
 };
+
+// One source through the run, as the dialog starts it: the characters read, or the failure.
+ScanResult ScanOne(const std::string& source, const std::string& destination, bool append,
+                   RecordingHost& host, bool lineLabels = false);
 
 }  // namespace comment::testing

@@ -2,13 +2,22 @@
 // appending, and which scanner an extension picks.
 #include "comment/scanners.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <random>
+#include <utility>
+#include <vector>
 #include <string>
 
+#include "../src/scan.h"
 #include "../src/text_files.h"
 #include "recording_host.h"
+#include "reference_scanners.h"
 #include "velmora/testing/temporary_folder.h"
 
 namespace comment {
@@ -16,6 +25,8 @@ namespace {
 
 using namespace std::string_literals;
 using testing::RecordingHost;
+using testing::ReferenceExtract;
+using testing::ScanOne;
 using velmora::testing::ReadFile;
 using velmora::testing::TemporaryFolder;
 
@@ -119,7 +130,7 @@ TEST_P(ExtractTest, WritesExactBytes) {
     const auto destination = folder.Write("extract.txt", c.before);
     RecordingHost host;
 
-    const ScanResult result = FindScanner(source)(source, destination, c.append, host);
+    const ScanResult result = ScanOne(source, destination, c.append, host);
 
     EXPECT_EQ(ReadFile(destination), c.expected);
     EXPECT_GE(result, 0);
@@ -169,49 +180,126 @@ TEST(Scanners, BlockBoundariesChangeNothing) {
         const auto source = folder.Write("big.c", c.source);
         const auto destination = folder.Path("out.txt");
         RecordingHost host;
-        StripC(source, destination, false, host);
+        ScanOne(source, destination, false, host);
         const std::string written = ReadFile(destination);
         EXPECT_EQ(written.size(), c.expected.size()) << c.note;
         EXPECT_TRUE(written == c.expected) << c.note;
     }
 }
 
-struct DispatchCase {
-    const char* path;
-    Scanner expected;
-};
+// The scanner of the language over the bytes, from one memory file into another.
+std::string ScanBytes(Language language, const std::string& bytes, bool append) {
+    const int source = memfd_create("source", MFD_CLOEXEC);
+    const int extract = memfd_create("extract", MFD_CLOEXEC);
+    EXPECT_TRUE(source >= 0 && extract >= 0);
+    EXPECT_EQ(write(source, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    lseek(source, 0, SEEK_SET);
+    std::vector<char> buffer;
+    TextSource reader(source, static_cast<long long>(bytes.size()), buffer);
+    TextSink sink(extract);
+    velmora::NullProgressBar progress;
+    ScanText(language, {append, false, ""}, reader, sink, static_cast<long long>(bytes.size()),
+             progress);
+    EXPECT_TRUE(sink.Flush());
+    std::string written(static_cast<std::size_t>(lseek(extract, 0, SEEK_END)), '\0');
+    EXPECT_EQ(pread(extract, written.data(), written.size(), 0),
+              static_cast<ssize_t>(written.size()));
+    close(source);
+    close(extract);
+    return written;
+}
 
-TEST(FindScanner, ComparesTheWholeExtensionIgnoringCase) {
-    const DispatchCase cases[] = {
-        {"test.c", StripC},       {"test.C", StripC},
-        {"test.cpp", StripCpp},   {"test.CPP", StripCpp},
-        {"form.frm", StripBasic}, {"Class1.CLS", StripBasic},
-        {"page.htm", StripHtml},  {"dir.x/page.Htm", StripHtml},
-        {"a.h", nullptr},         {"a.mod", nullptr},
-        {"a.html", nullptr},      {"a.cp", nullptr},
-        {"a.cppx", nullptr},      {"a.txt", nullptr},
-        {"a.", nullptr},          {"", nullptr},
-        {"Makefile", nullptr},    {"dir.x/file", nullptr},  // the extension is "x/file"
-        {"dir.c/file", nullptr},                            // and here "c/file"
-        {"cpp", StripCpp},  // a name without a dot is its own extension
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FindScanner(c.path), c.expected) << "path: '" << c.path << "'";
+// Text in which the given tokens come in a random order, the same for the same seed.
+std::string MixedText(std::size_t size, unsigned seed, const std::vector<std::string>& tokens) {
+    std::minstd_rand random(seed);
+    std::string text;
+    text.reserve(size + 16);
+    while (text.size() < size) {
+        text += tokens[random() % tokens.size()];
+    }
+    text.resize(size);
+    return text;
+}
+
+// Every marker of every scanner, and the three line ends; no Ctrl-Z, which would end it all.
+const std::vector<std::string> kEveryMarker = {
+    "a",    "code ", "x = y;", "/",  "*",  "/*",  "*/", "//",  "**", "\r\n", "\n",
+    "\r",  " ",     "'",      "\"", "REM ", "rem", "Rem x", "<",  ">",  "!", "<!--",
+    "-->", std::string(1, '\0'), "\xFF", "<p>", "\tword"};
+// What a block comment may hold without closing: a large block runs over several reads.
+const std::vector<std::string> kInsideABlock = {"text ", "\r\n", "\n", "\r", "*", "**", "/",
+                                                "//",    "'",    "<!", ">", " ", "\xFF"};
+
+// The scanners against the character rules on the same sources, every language, replacing and
+// appending: markers and line ends cut by a block's end at every power of two from 512 bytes
+// to 1 MiB, and block comments larger than a read.
+TEST(Scanners, MatchTheCharacterRulesWhereverABlockEnds) {
+    const std::vector<std::string> straddlers = {"\r\n", "*/", "/*", "//",  "<!",
+                                                 "x>",   "REM ", "\r\n*/", "**/"};
+    std::vector<std::string> sources;
+    for (std::size_t power = 512; power <= (std::size_t{1} << 20); power *= 2) {
+        for (const auto& straddler : straddlers) {
+            for (std::size_t cut = 1; cut < straddler.size(); ++cut) {
+                const auto seed = static_cast<unsigned>(power + cut + straddler.size());
+                sources.push_back(MixedText(power - cut, seed, kEveryMarker) + straddler +
+                                  MixedText(200, seed + 1, kEveryMarker));
+            }
+        }
+    }
+    sources.push_back("/*" + MixedText(3'000'017, 7, kInsideABlock) + "*/ x // y\r\n");
+    sources.push_back("// " + MixedText(2'100'000, 8, kInsideABlock));
+    sources.push_back(MixedText(3'000'000, 9, kEveryMarker));
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        for (const Language language :
+             {Language::C, Language::Cpp, Language::Basic, Language::Html}) {
+            for (const bool append : {false, true}) {
+                const std::string expected = ReferenceExtract(language, sources[i], append);
+                const std::string written = ScanBytes(language, sources[i], append);
+                ASSERT_EQ(written.size(), expected.size())
+                    << "source " << i << ", language " << static_cast<int>(language);
+                ASSERT_TRUE(written == expected)
+                    << "source " << i << ", language " << static_cast<int>(language);
+            }
+        }
     }
 }
 
-TEST(StripComments, RunsTheScannerOfTheExtension) {
+struct DispatchCase {
+    const char* path;
+    std::optional<Language> expected;
+};
+
+TEST(FindLanguage, ComparesTheWholeExtensionIgnoringCase) {
+    const DispatchCase cases[] = {
+        {"test.c", Language::C},         {"test.C", Language::C},
+        {"test.cpp", Language::Cpp},     {"test.CPP", Language::Cpp},
+        {"form.frm", Language::Basic},   {"Class1.CLS", Language::Basic},
+        {"page.htm", Language::Html},    {"dir.x/page.Htm", Language::Html},
+        {"a.h", std::nullopt},           {"a.mod", std::nullopt},
+        {"a.html", std::nullopt},        {"a.cp", std::nullopt},
+        {"a.cppx", std::nullopt},        {"a.txt", std::nullopt},
+        {"a.", std::nullopt},            {"", std::nullopt},
+        {"Makefile", std::nullopt},      {"dir.x/file", std::nullopt},  // the extension is "x/file"
+        {"dir.c/file", std::nullopt},                                   // and here "c/file"
+        {"cpp", Language::Cpp},  // a name without a dot is its own extension
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FindLanguage(c.path), c.expected) << "path: '" << c.path << "'";
+    }
+}
+
+TEST(OneSource, RunsTheScannerOfTheExtension) {
     TemporaryFolder folder;
     const auto source = folder.Write("test.CPP", "// x\n");
     const auto destination = folder.Path("out.txt");
     RecordingHost host;
 
-    StripComments(source, destination, false, host);
+    ScanOne(source, destination, false, host);
 
     EXPECT_EQ(ReadFile(destination), "// x\r\n");
 }
 
-TEST(StripComments, WithoutScannerDoesNothingAtAll) {
+TEST(OneSource, WithoutScannerDoesNothingAtAll) {
     const char* names[] = {"a.h", "a.mod", "a.html", "noext", "dir.x/file"};
     for (const char* name : names) {
         TemporaryFolder folder;
@@ -220,11 +308,23 @@ TEST(StripComments, WithoutScannerDoesNothingAtAll) {
         const auto destination = folder.Path("out.txt");
         RecordingHost host;
 
-        StripComments(source, destination, true, host);
+        ScanOne(source, destination, true, host);
 
         EXPECT_TRUE(host.calls.empty()) << name;
         EXPECT_FALSE(velmora::testing::Exists(destination)) << name;
     }
+}
+
+// An empty source path, as an empty edit gives it, has no extension and so no scanner.
+TEST(OneSource, AnEmptySourcePathDoesNothingAtAll) {
+    TemporaryFolder folder;
+    const auto destination = folder.Write("out.txt", "kept");
+    RecordingHost host;
+
+    ScanOne("", destination, false, host);
+
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(ReadFile(destination), "kept");
 }
 
 }  // namespace
