@@ -121,58 +121,78 @@ bool CleanOneFolderAtATime(std::span<const CleanRule> rules, const std::string& 
     return anyDeleted;
 }
 
-// The delete pass of one folder on a thread of its own; the outcomes are taken in order as they
-// come. When no thread can be had, the files are deleted as their outcomes are asked for.
+// Threads that delete the files of one folder. Unlinking locks the folder only for the change
+// of its entries, not for freeing the file, so a second thread in the same folder still gains;
+// more than two gain nothing more on the file systems tried.
+constexpr std::size_t kThreadsPerFolder = 2;
+
+// The delete pass of one folder on threads of its own, each taking every kThreadsPerFolder-th
+// selected file; the outcomes are taken in listing order as they come. When no thread can be
+// had, the files are deleted as their outcomes are asked for.
 class FolderDeletion {
   public:
-    explicit FolderDeletion(const FolderPass& pass) : pass_(pass) {
-        outcomes_.resize(pass.selected.size());
+    explicit FolderDeletion(const FolderPass& pass)
+        : pass_(pass), outcomes_(pass.selected.size()), known_(pass.selected.size(), false) {
         if (pass.selected.empty()) {
             return;
         }
         try {
-            worker_ = std::thread([this] { RemoveAll(); });
+            while (workers_.size() < kThreadsPerFolder) {
+                const std::size_t first = workers_.size();
+                workers_.emplace_back([this, first] { RemoveEvery(first); });
+            }
         } catch (const std::system_error&) {
+            // The files of the workers that could not be started are deleted by the reader.
         }
     }
     ~FolderDeletion() {
-        if (worker_.joinable()) {
-            worker_.join();
+        for (auto& worker : workers_) {
+            worker.join();
         }
     }
     FolderDeletion(const FolderDeletion&) = delete;
     FolderDeletion& operator=(const FolderDeletion&) = delete;
 
     FileOutcome Outcome(std::size_t index) {
-        if (!worker_.joinable()) {
+        if (index % kThreadsPerFolder >= workers_.size()) {
             return pass_.folder->RemoveFile(pass_.selected[index]);
         }
         std::unique_lock lock(mutex_);
-        known_.wait(lock, [&] { return done_ > index; });
-        return outcomes_[index];
+        while (!known_[index]) {
+            awaited_ = index;
+            waiting_ = true;
+            arrived_.wait(lock);
+        }
+        waiting_ = false;
+        return std::move(outcomes_[index]);
     }
 
   private:
-    void RemoveAll() {
-        for (std::size_t index = 0; index < pass_.selected.size(); ++index) {
+    void RemoveEvery(std::size_t first) {
+        for (std::size_t index = first; index < pass_.selected.size();
+             index += kThreadsPerFolder) {
             FileOutcome outcome = pass_.folder->RemoveFile(pass_.selected[index]);
             const std::lock_guard lock(mutex_);
             outcomes_[index] = std::move(outcome);
-            ++done_;
-            known_.notify_one();
+            known_[index] = true;
+            if (waiting_ && index == awaited_) {  // a wake-up only for a reader that caught up
+                arrived_.notify_one();
+            }
         }
     }
 
     const FolderPass& pass_;
     std::vector<FileOutcome> outcomes_;
-    std::size_t done_ = 0;
+    std::vector<bool> known_;
+    std::size_t awaited_ = 0;
+    bool waiting_ = false;
     std::mutex mutex_;
-    std::condition_variable known_;
-    std::thread worker_;
+    std::condition_variable arrived_;
+    std::vector<std::thread> workers_;
 };
 
-// Every folder is listed first, then all delete at once while the host hears of each folder's
-// files in turn, exactly as from the one-at-a-time run.
+// Every folder is listed first; then all of them delete at once, while the host hears of each
+// folder's files in turn exactly as from the one-at-a-time run.
 bool CleanFoldersInParallel(std::span<const CleanRule> rules, const std::string& projectDirectory,
                             DeleteExe deleteExe, CleanerFiles& files, CleanerHost& host) {
     std::vector<FolderPass> passes;

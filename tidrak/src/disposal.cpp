@@ -68,19 +68,21 @@ FileDisposer::FileDisposer(Disposal disposal, bool dryRun, Trash& trash, const F
       trash_(trash),
       folder_(folder),
       folderPath_(std::move(folderPath)),
-      reach_(reach) {}
-
-FileOutcome FileDisposer::Dispose(const std::string& name) {
-    FileOutcome outcome;
-    if (disposal_ == Disposal::Delete && !dryRun_) {
-        outcome = Delete(name);
-    } else {
-        outcome = Check(name);
-        if (disposal_ == Disposal::Trash && outcome.removal == Removal::Removed) {
-            outcome = TrashFile(name, std::move(outcome));
-        }
+      reach_(reach) {
+    if (dryRun_ || disposal_ == Disposal::Trash) {
+        folderStatus_ = folder_.Status();
+        folderChangeError_ = !folderStatus_ ? errno : folder_.ChangeError();
     }
-    tally_.Count(outcome);
+}
+
+FileOutcome FileDisposer::Dispose(const std::string& name) const {
+    if (disposal_ == Disposal::Delete && !dryRun_) {
+        return Delete(name);
+    }
+    FileOutcome outcome = Check(name);
+    if (disposal_ == Disposal::Trash && outcome.removal == Removal::Removed) {
+        return TrashFile(name, std::move(outcome));
+    }
     return outcome;
 }
 
@@ -125,7 +127,7 @@ FileOutcome FileDisposer::Delete(const std::string& name) const {
 
 // Unlinking changes the folder: it needs write and search permission there, and in a sticky
 // folder the file or the folder must be the user's own (root may do either).
-FileOutcome FileDisposer::Check(const std::string& name) {
+FileOutcome FileDisposer::Check(const std::string& name) const {
     const auto status = folder_.Examine(name);
     if (!status) {
         return Unexaminable();
@@ -134,9 +136,9 @@ FileOutcome FileDisposer::Check(const std::string& name) {
     if (outcome.removal != Removal::Removed) {
         return outcome;
     }
-    if (const int error = FolderChangeError(); error != 0) {
+    if (folderChangeError_ != 0) {
         outcome.removal = Removal::Refused;
-        outcome.error = error;
+        outcome.error = folderChangeError_;
         return outcome;
     }
     static const uid_t user = geteuid();
@@ -148,18 +150,10 @@ FileOutcome FileDisposer::Check(const std::string& name) {
     return outcome;
 }
 
-int FileDisposer::FolderChangeError() {
-    if (!folderStatus_) {
-        folderStatus_ = folder_.Status();
-        folderChangeError_ = !folderStatus_ ? errno : folder_.ChangeError();
-    }
-    return folderChangeError_;
-}
-
 // GIO moves by path: the path must still lead to the folder that was listed, checked just
 // before each move (the project directory as the user named it, links and all; a subdirectory
 // only as itself, never through a link).
-FileOutcome FileDisposer::TrashFile(const std::string& name, FileOutcome check) {
+FileOutcome FileDisposer::TrashFile(const std::string& name, FileOutcome check) const {
     const std::string path = folderPath_ + "/" + name;
     FileOutcome kept(Removal::Refused);
     if (path.size() >= PATH_MAX) {

@@ -91,8 +91,8 @@ DisposalRun DisposeAll(FileDisposer& disposer, const std::vector<std::string>& p
         const FileOutcome outcome = disposer.Dispose(path.substr(path.rfind('/') + 1));
         run.results.push_back(outcome.removal);
         run.reasons.push_back(outcome.reason);
+        run.tally.Count(outcome);
     }
-    run.tally = disposer.tally();
     return run;
 }
 

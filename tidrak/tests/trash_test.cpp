@@ -184,11 +184,13 @@ TEST_F(NoTrashTest, TheDisposerKeepsTheFile) {
 
     const FileOutcome outcome = disposer.Dispose("kept.obj");
     EXPECT_EQ(outcome.removal, Removal::Refused);
+    DisposalTally tally;
+    tally.Count(outcome);
 
     EXPECT_FALSE(outcome.reason.empty());
     EXPECT_EQ(ReadFile(path()), "object code");
-    EXPECT_EQ(disposer.tally().failed, 1u);
-    EXPECT_EQ(disposer.tally().files, 0u);
+    EXPECT_EQ(tally.failed, 1u);
+    EXPECT_EQ(tally.files, 0u);
 }
 
 auto RunTidrak(const std::vector<std::string>& arguments) {

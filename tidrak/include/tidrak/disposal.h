@@ -35,7 +35,7 @@ std::string FormatByteSize(std::uint64_t bytes);
 std::string FormatSummary(const DisposalTally& tally, Disposal disposal, bool dryRun);
 
 // What a run does with each selected file of one folder, relative to the folder's descriptor.
-// One disposer per folder; distinct disposers may work on distinct threads.
+// One disposer per folder; Dispose may be called from several threads at once.
 class FileDisposer {
   public:
     // The folder as the walk opened it, and its path as the messages name it (the trash, which
@@ -53,15 +53,12 @@ class FileDisposer {
     // permission, and in a sticky folder the user's own file or folder. The trash takes only what
     // the dry run accepts, and only while the folder's path still leads to the folder that was
     // listed; a file it does not take stays, with the reason, and is never deleted instead.
-    FileOutcome Dispose(const std::string& name);
-
-    const DisposalTally& tally() const { return tally_; }
+    FileOutcome Dispose(const std::string& name) const;
 
   private:
     FileOutcome Delete(const std::string& name) const;
-    FileOutcome Check(const std::string& name);
-    FileOutcome TrashFile(const std::string& name, FileOutcome check);
-    int FolderChangeError();
+    FileOutcome Check(const std::string& name) const;
+    FileOutcome TrashFile(const std::string& name, FileOutcome check) const;
 
     Disposal disposal_;
     bool dryRun_;
@@ -69,9 +66,9 @@ class FileDisposer {
     const Folder& folder_;
     std::string folderPath_;
     Reach reach_;
-    std::optional<struct stat> folderStatus_;  // read once, with the rights below
+    // Read once, for the dry run's checks and the trash's; a deletion asks unlinkat instead.
+    std::optional<struct stat> folderStatus_;
     int folderChangeError_ = 0;
-    DisposalTally tally_;
 };
 
 // The reasons a file is kept out of the trash for its path.
