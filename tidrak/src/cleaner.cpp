@@ -1,6 +1,7 @@
 #include "tidrak/cleaner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -127,12 +128,13 @@ bool CleanOneFolderAtATime(std::span<const CleanRule> rules, const std::string& 
 constexpr std::size_t kThreadsPerFolder = 2;
 
 // The delete pass of one folder on threads of its own, each taking every kThreadsPerFolder-th
-// selected file; the outcomes are taken in listing order as they come. When no thread can be
-// had, the files are deleted as their outcomes are asked for.
+// selected file; the outcomes are taken in listing order as they come. A reader that catches up
+// sleeps until a batch more is known, so that the threads hardly ever have to wake it. When no
+// thread can be had, the files are deleted as their outcomes are asked for.
 class FolderDeletion {
   public:
     explicit FolderDeletion(const FolderPass& pass)
-        : pass_(pass), outcomes_(pass.selected.size()), known_(pass.selected.size(), false) {
+        : pass_(pass), outcomes_(pass.selected.size()), known_(pass.selected.size()) {
         if (pass.selected.empty()) {
             return;
         }
@@ -157,35 +159,41 @@ class FolderDeletion {
         if (index % kThreadsPerFolder >= workers_.size()) {
             return pass_.folder->RemoveFile(pass_.selected[index]);
         }
-        std::unique_lock lock(mutex_);
-        while (!known_[index]) {
-            awaited_ = index;
-            waiting_ = true;
-            arrived_.wait(lock);
+        if (!known_[index].load()) {
+            std::unique_lock lock(mutex_);
+            while (!known_[index].load()) {
+                wakeAt_.store(std::min(index + kBatch, outcomes_.size() - 1));
+                waiting_.store(true);
+                if (!known_[index].load()) {
+                    arrived_.wait(lock);
+                }
+                waiting_.store(false);
+            }
         }
-        waiting_ = false;
         return std::move(outcomes_[index]);
     }
 
   private:
+    static constexpr std::size_t kBatch = 256;
+
     void RemoveEvery(std::size_t first) {
         for (std::size_t index = first; index < pass_.selected.size();
              index += kThreadsPerFolder) {
-            FileOutcome outcome = pass_.folder->RemoveFile(pass_.selected[index]);
-            const std::lock_guard lock(mutex_);
-            outcomes_[index] = std::move(outcome);
-            known_[index] = true;
-            if (waiting_ && index == awaited_) {  // a wake-up only for a reader that caught up
+            outcomes_[index] = pass_.folder->RemoveFile(pass_.selected[index]);
+            known_[index].store(true);
+            const bool last = index + kThreadsPerFolder >= pass_.selected.size();
+            if (waiting_.load() && (index >= wakeAt_.load() || last)) {
+                const std::lock_guard lock(mutex_);
                 arrived_.notify_one();
             }
         }
     }
 
     const FolderPass& pass_;
-    std::vector<FileOutcome> outcomes_;
-    std::vector<bool> known_;
-    std::size_t awaited_ = 0;
-    bool waiting_ = false;
+    std::vector<FileOutcome> outcomes_;       // each written by its thread before known_
+    std::vector<std::atomic<bool>> known_;
+    std::atomic<std::size_t> wakeAt_ = 0;     // the reader sleeps until this one is known
+    std::atomic<bool> waiting_ = false;
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<std::thread> workers_;
