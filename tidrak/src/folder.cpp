@@ -55,7 +55,14 @@ unsigned char EntryType(DIR* directory, const dirent& entry) {
         return DT_REG;
     if (S_ISDIR(status.st_mode))
         return DT_DIR;
+    if (S_ISLNK(status.st_mode))
+        return DT_LNK;
     return DT_UNKNOWN;
+}
+
+bool IsDirectoryThroughLink(DIR* directory, const char* name) {
+    struct stat status {};
+    return fstatat(dirfd(directory), name, &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
 // A path too long for one open, taken one component at a time: the components on the way need
@@ -150,14 +157,19 @@ std::vector<std::string> Folder::ListFiles() const {
     return names;
 }
 
-std::optional<std::vector<std::string>> Folder::ListSubdirectories() const {
+std::optional<std::vector<std::string>> Folder::ListSubdirectories(Links links) const {
     const DirectoryHandle handle = ReadEntries(descriptor_);
     if (!handle) {
         return std::nullopt;
     }
     std::vector<std::string> names;
     while (const dirent* entry = readdir(handle.get())) {
-        if (!IsDotOrDotDot(entry->d_name) && EntryType(handle.get(), *entry) == DT_DIR) {
+        if (IsDotOrDotDot(entry->d_name)) {
+            continue;
+        }
+        const auto type = EntryType(handle.get(), *entry);
+        if (type == DT_DIR || (links == Links::ToDirectoriesCounted && type == DT_LNK &&
+                               IsDirectoryThroughLink(handle.get(), entry->d_name))) {
             names.emplace_back(entry->d_name);
         }
     }

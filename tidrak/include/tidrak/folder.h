@@ -50,9 +50,11 @@ class Folder {
     // devices never. Ascending by name ignoring ASCII case. Empty when it cannot be read.
     std::vector<std::string> ListFiles() const;
 
-    // The subdirectories directly in the folder, hidden ones included, in directory order; a
-    // link is never one. Nothing when the folder cannot be read.
-    std::optional<std::vector<std::string>> ListSubdirectories() const;
+    // The subdirectories directly in the folder, hidden ones included, in directory order.
+    // A link is never one for a walk; the directory picker counts a link to a directory (as the
+    // link's name). Nothing when the folder cannot be read.
+    enum class Links { Left, ToDirectoriesCounted };
+    std::optional<std::vector<std::string>> ListSubdirectories(Links links = Links::Left) const;
 
     // The status of the entry `name` of the folder, the entry itself and not a link's target
     // (one fstatat). Nothing when it cannot be read, with errno telling why.
