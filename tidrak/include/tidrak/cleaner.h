@@ -35,7 +35,8 @@ class CleanerFolder {
   public:
     virtual ~CleanerFolder() = default;
     // Deletes (or disposes of) the listed file `name`. Called for the selected names in listing
-    // order; while the files side RemovesInParallel(), on a thread of this folder's own.
+    // order on the run's thread; while the files side RemovesInParallel(), instead from threads
+    // of the run's own, several at once, in any order.
     virtual FileOutcome RemoveFile(const std::string& name) = 0;
 
     // The regular files as listed: ascending ignoring case; empty when the folder does not exist
@@ -54,8 +55,8 @@ class CleanerFiles {
     // empty, else that subdirectory of it.
     virtual std::unique_ptr<CleanerFolder> ListFiles(const std::string& projectDirectory,
                                                      const std::string& subdirectory) = 0;
-    // Whether the folders of a run may delete at the same time, each on a thread of its own.
-    // The host hears of it all in the same order either way.
+    // Whether the folders of a run may delete at the same time, on threads of their own (two
+    // in each folder). The host hears of it all in the same order either way.
     virtual bool RemovesInParallel() const { return false; }
 };
 

@@ -9,8 +9,9 @@
 // directory except to open a relative path the user named, and none needs a path to fit in
 // PATH_MAX.
 //
-// A Folder is movable, not copyable; it closes its descriptor when it goes. Its operations are
-// safe to call from one thread per Folder; distinct Folders may be used on distinct threads.
+// A Folder is movable, not copyable; it closes its descriptor when it goes. Examine and Unlink
+// may be called from several threads at once; a listing reads through a descriptor it shares
+// with other listings of the same Folder, so those go one at a time.
 #pragma once
 
 #include <sys/stat.h>
