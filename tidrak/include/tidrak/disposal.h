@@ -35,7 +35,8 @@ std::string FormatByteSize(std::uint64_t bytes);
 std::string FormatSummary(const DisposalTally& tally, Disposal disposal, bool dryRun);
 
 // What a run does with each selected file of one folder, relative to the folder's descriptor.
-// One disposer per folder; Dispose may be called from several threads at once.
+// One disposer per folder; Dispose may be called from several threads at once (into the trash,
+// only when the Trash allows it).
 class FileDisposer {
   public:
     // The folder as the walk opened it, and its path as the messages name it (the trash, which
