@@ -60,8 +60,9 @@ class CTidrakDlg : public velmora::ui::MainDialog, public CleanerHost {
     void DoDataExchange(velmora::ui::DataExchange& dx) override;
 
   private:
-    DesktopTrash trash_;  // the walk's; a dialog run deletes and never trashes
-    BrowseLocation location_;     // where the next picker opens
+    // The walk's trash; a run from the dialog deletes and never trashes.
+    DesktopTrash trash_;
+    BrowseLocation location_;  // where the next picker opens
     bool cleaning_ = false;
     // The bar has 16-bit bounds; a larger count is shown scaled instead of wrapping.
     unsigned progressCount_ = 0;

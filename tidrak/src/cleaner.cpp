@@ -177,8 +177,7 @@ class FolderDeletion {
     static constexpr std::size_t kBatch = 256;
 
     void RemoveEvery(std::size_t first) {
-        for (std::size_t index = first; index < pass_.selected.size();
-             index += kThreadsPerFolder) {
+        for (std::size_t index = first; index < pass_.selected.size(); index += kThreadsPerFolder) {
             outcomes_[index] = pass_.folder->RemoveFile(pass_.selected[index]);
             known_[index].store(true);
             const bool last = index + kThreadsPerFolder >= pass_.selected.size();
@@ -190,9 +189,9 @@ class FolderDeletion {
     }
 
     const FolderPass& pass_;
-    std::vector<FileOutcome> outcomes_;       // each written by its thread before known_
+    std::vector<FileOutcome> outcomes_;  // each written by its thread before known_
     std::vector<std::atomic<bool>> known_;
-    std::atomic<std::size_t> wakeAt_ = 0;     // the reader sleeps until this one is known
+    std::atomic<std::size_t> wakeAt_ = 0;  // the reader sleeps until this one is known
     std::atomic<bool> waiting_ = false;
     std::mutex mutex_;
     std::condition_variable arrived_;
@@ -215,9 +214,7 @@ bool CleanFoldersInParallel(std::span<const CleanRule> rules, const std::string&
     }
     bool anyDeleted = false;
     for (std::size_t folder = 0; folder < passes.size(); ++folder) {
-        const auto outcomeOf = [&](std::size_t index) {
-            return deletions[folder]->Outcome(index);
-        };
+        const auto outcomeOf = [&](std::size_t index) { return deletions[folder]->Outcome(index); };
         anyDeleted = ReportFolder(passes[folder], outcomeOf, host) || anyDeleted;
     }
     return anyDeleted;

@@ -102,7 +102,8 @@ int OpenComponentWise(const std::string& path) {
 }  // namespace
 
 Folder::Folder(Folder&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), error_(std::exchange(other.error_, EBADF)) {}
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      error_(std::exchange(other.error_, EBADF)) {}
 
 Folder& Folder::operator=(Folder&& other) noexcept {
     if (this != &other) {
@@ -203,8 +204,8 @@ int Folder::ChangeError() const {
 bool PathLeadsTo(const std::string& path, const struct stat& folder, bool followLast) {
     struct stat status {};
     const int result = followLast ? stat(path.c_str(), &status) : lstat(path.c_str(), &status);
-    return result == 0 && S_ISDIR(status.st_mode) &&
-           status.st_dev == folder.st_dev && status.st_ino == folder.st_ino;
+    return result == 0 && S_ISDIR(status.st_mode) && status.st_dev == folder.st_dev &&
+           status.st_ino == folder.st_ino;
 }
 
 }  // namespace tidrak

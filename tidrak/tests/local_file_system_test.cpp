@@ -14,8 +14,8 @@ namespace tidrak {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::UnorderedElementsAre;
 using testing::FakeTrash;
+using ::testing::UnorderedElementsAre;
 using velmora::testing::TemporaryFolder;
 
 TEST(Folder, ListsRegularFilesOnlySortedIgnoringCase) {

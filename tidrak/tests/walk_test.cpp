@@ -26,8 +26,8 @@
 namespace tidrak {
 namespace {
 
-using ::testing::HasSubstr;
 using testing::FakeTrash;
+using ::testing::HasSubstr;
 using velmora::testing::TemporaryFolder;
 
 constexpr uid_t kNobody = 65534;
@@ -144,7 +144,8 @@ TEST(ProjectWalk, AFolderSwappedForALinkAfterListingLosesNothingOutsideTheProjec
         ASSERT_TRUE(velmora::testing::Exists(swap.Path("proj/moved/keep.cpp"))) << reported;
         for (const auto& name : swap.selected) {
             const auto victim = swap.Path("victim/" + name);
-            ASSERT_TRUE(velmora::testing::Exists(victim)) << "deleted outside the project: " << victim;
+            ASSERT_TRUE(velmora::testing::Exists(victim))
+                << "deleted outside the project: " << victim;
             EXPECT_EQ(velmora::testing::ReadFile(victim), "victim");
             const auto path = swap.Path("proj/debug/" + name);
             if (c.deletesTheMovedFiles) {
@@ -155,7 +156,6 @@ TEST(ProjectWalk, AFolderSwappedForALinkAfterListingLosesNothingOutsideTheProjec
             }
             EXPECT_FALSE(velmora::testing::Exists(swap.Path("proj/release/" + name))) << name;
         }
-        EXPECT_TRUE(velmora::testing::Exists(swap.Path("proj/moved/keep.cpp")));
     }
 }
 
@@ -200,8 +200,8 @@ class DeepTree {
         for (const auto* folder : {"proj", "proj/debug", "proj/release"}) {
             mkdirat(current, folder, 0755);
         }
-        for (const auto* file : {"proj/debug/a.obj", "proj/debug/keep.cpp", "proj/release/b.pdb",
-                                 "proj/a.obj"}) {
+        for (const auto* file :
+             {"proj/debug/a.obj", "proj/debug/keep.cpp", "proj/release/b.pdb", "proj/a.obj"}) {
             close(openat(current, file, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
         }
         deepest_ = current;
@@ -260,10 +260,12 @@ TEST(ProjectWalk, APathLongerThanPathMaxIsDryRunCleanedAndKeptFromTheTrash) {
 
     const auto trashed = RunTidrak({"--trash", "--type=c", "proj"}, deep.HolderPath(), trash);
     EXPECT_EQ(trashed.status, ExitStatus::SomeFailed);
-    EXPECT_THAT(trashed.err, HasSubstr("Error : " + deep.ProjectPath() + "/a.obj could not be "
-                                       "deleted !\ntidrak: " + deep.ProjectPath() +
-                                       "/a.obj: not moved to the trash, kept: " +
-                                       kPathTooLongReason + "\n"));
+    EXPECT_THAT(trashed.err,
+                HasSubstr("Error : " + deep.ProjectPath() +
+                          "/a.obj could not be "
+                          "deleted !\ntidrak: " +
+                          deep.ProjectPath() +
+                          "/a.obj: not moved to the trash, kept: " + kPathTooLongReason + "\n"));
     EXPECT_TRUE(trash.asked.empty());
     EXPECT_TRUE(deep.Exists("proj/a.obj"));
 
@@ -312,9 +314,9 @@ TEST(ProjectWalk, ParallelDeletionIsHeardAsTheOneFolderAtATimeRun) {
     EXPECT_THAT(single, ::testing::Contains(
                             "message Error: Error : TREE/proj/Release/f1005.obj could not be "
                             "deleted !"));
-    EXPECT_THAT(single, ::testing::Contains(
-                            "message Error: Error : TREE/proj/debug/f1264.obj could not be "
-                            "deleted !"));
+    EXPECT_THAT(single,
+                ::testing::Contains("message Error: Error : TREE/proj/debug/f1264.obj could not be "
+                                    "deleted !"));
 }
 
 }  // namespace
