@@ -8,7 +8,6 @@
 #include <memory>
 #include <utility>
 
-#include "velmora/file_extension.h"
 
 namespace tidrak {
 
@@ -63,6 +62,34 @@ unsigned char EntryType(DIR* directory, const dirent& entry) {
 bool IsDirectoryThroughLink(DIR* directory, const char* name) {
     struct stat status {};
     return fstatat(dirfd(directory), name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The order of velmora::LessIgnoringAsciiCase (the bytes with ASCII letters lowered, ties by the
+// bytes themselves), by comparing each name's lowered copy, made once, instead of lowering both
+// names at every comparison: a folder of 100,000 names sorts several times faster.
+void SortIgnoringAsciiCase(std::vector<std::string>& names) {
+    struct Keyed {
+        std::string lowered;
+        std::string name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (auto& name : names) {
+        std::string lowered = name;
+        for (char& c : lowered) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        keyed.push_back({std::move(lowered), std::move(name)});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        const int byLowered = a.lowered.compare(b.lowered);
+        return byLowered != 0 ? byLowered < 0 : a.name < b.name;
+    });
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        names[index] = std::move(keyed[index].name);
+    }
 }
 
 // A path too long for one open, taken one component at a time: the components on the way need
@@ -152,9 +179,7 @@ std::vector<std::string> Folder::ListFiles() const {
             names.emplace_back(entry->d_name);
         }
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return velmora::LessIgnoringAsciiCase(a, b);
-    });
+    SortIgnoringAsciiCase(names);
     return names;
 }
 

@@ -67,7 +67,7 @@ std::unique_ptr<CleanerFolder> ProjectWalk::ListFiles(const std::string& project
 }
 
 bool ProjectWalk::RemovesInParallel() const {
-    return options_.parallel && options_.disposal == Disposal::Delete && !options_.dryRun;
+    return options_.parallel && options_.disposal == Disposal::Delete;
 }
 
 }  // namespace tidrak

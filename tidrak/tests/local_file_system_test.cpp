@@ -4,10 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fake_trash.h"
 #include "tidrak/disposal.h"
 #include "tidrak/folder.h"
 #include "tidrak/project_walk.h"
+#include "velmora/file_extension.h"
 #include "velmora/testing/temporary_folder.h"
 
 namespace tidrak {
@@ -34,6 +37,19 @@ TEST(Folder, ListsRegularFilesOnlySortedIgnoringCase) {
     EXPECT_THAT(walk.ListFiles(tree.root(), "")->names,
                 ElementsAre(".hidden.obj", "A.obj", "b.obj", "c.OBJ"));
     EXPECT_EQ(walk.LastListedDirectory(), tree.root());
+}
+
+// The listing sorts by lowered copies of the names; the order is the shared one.
+TEST(Folder, ListsInTheOrderThatIgnoresAsciiCase) {
+    std::vector<std::string> names = {"a_b", "A_b", "aB", "ab", "AB", "_x", "Zed", "[x", "a",
+                                      "A", "\xc3\xa9t\xc3\xa9.obj", "~1", "Z~", "z_", "0.obj"};
+    TemporaryFolder tree;
+    for (const auto& name : names) {
+        tree.Write(name);
+    }
+    std::sort(names.begin(), names.end(), velmora::LessIgnoringAsciiCase);
+
+    EXPECT_EQ(Folder::OpenNamed(tree.root()).ListFiles(), names);
 }
 
 TEST(ProjectWalk, UnreadableDirectoryListsNothingAndIsNotRemembered) {

@@ -22,8 +22,8 @@ namespace tidrak {
 struct WalkOptions {
     Disposal disposal = Disposal::Delete;
     bool dryRun = false;
-    // Whether a real deletion deletes its folders (debug and release) at the same time, on
-    // threads of their own. A dry run and the trash go one file at a time.
+    // Whether a deletion (and its dry run) works on its folders (debug and release) at the same
+    // time, on threads of their own. The trash goes one file at a time.
     bool parallel = true;
     // For tests: called with a folder's path once it is listed, before any of its files goes.
     std::function<void(const std::string& folderPath)> afterListing;
