@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <set>
 
 #include "fake_trash.h"
 #include "tidrak/command_line.h"
