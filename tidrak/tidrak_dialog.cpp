@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tidrak/project_walk.h"
 #include "tidrak/tidrak_ids.h"
 #include "velmora/ui/long_work.h"
 #include "velmora/ui/messages.h"
@@ -104,10 +105,10 @@ void CTidrakDlg::OnClean() {
     const auto deleteExe = m_bDeleteExe == 1 ? DeleteExe::Yes : DeleteExe::No;
     const auto directory = ResolveProjectDirectory(m_strProjectDir, CurrentDirectory());
 
-    fileSystem_ = LocalFileSystem();
-    velmora::ui::RunLongWork([&] { CleanProject(type, directory, deleteExe, *this); });
-    if (!fileSystem_.LastListedDirectory().empty()) {
-        location_.Remember(fileSystem_.LastListedDirectory());
+    ProjectWalk walk({}, trash_);
+    velmora::ui::RunLongWork([&] { CleanProject(type, directory, deleteExe, walk, *this); });
+    if (!walk.LastListedDirectory().empty()) {
+        location_.Remember(walk.LastListedDirectory());
     }
 }
 
@@ -125,18 +126,6 @@ void CTidrakDlg::SetStatus(const std::string& text) {
         m_strStatus = text;
         UpdateData(false);
     });
-}
-
-std::vector<std::string> CTidrakDlg::ListFiles(const std::string& directory) {
-    return fileSystem_.ListFiles(directory);
-}
-
-std::vector<std::string> CTidrakDlg::ListSubdirectories(const std::string& directory) {
-    return fileSystem_.ListSubdirectories(directory);
-}
-
-tidrak::Removal CTidrakDlg::RemoveFile(const std::string& path) {
-    return fileSystem_.RemoveFile(path);
 }
 
 void CTidrakDlg::BeginProgress(unsigned count) {

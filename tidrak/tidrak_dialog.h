@@ -1,8 +1,8 @@
 // Tidrak's main dialog: the project type, the project directory (typed, or picked with the
 // browse button), "Delete EXE also", and the cleaning run with its status line and progress bar.
-// The dialog is the run's CleanerHost: listing and removal go to the local file system, the
-// messages to message boxes, and the run itself to a worker thread so that the window stays
-// painted and the bar moves while it works.
+// The dialog is the run's CleanerHost: the status line, the bar and the message boxes; the files
+// are the project walk's, as on the command line. The run itself goes to a worker thread so that
+// the window stays painted and the bar moves while it works.
 #pragma once
 
 #include <QPushButton>
@@ -14,6 +14,7 @@
 #include "tidrak/browse_location.h"
 #include "tidrak/cleaner.h"
 #include "tidrak/local_file_system.h"
+#include "tidrak/trash.h"
 #include "velmora/ui/main_dialog.h"
 #include "velmora/ui/progress_ctrl.h"
 
@@ -42,9 +43,6 @@ class CTidrakDlg : public velmora::ui::MainDialog, public CleanerHost {
 
     // CleanerHost; called from the worker thread of the run.
     void SetStatus(const std::string& text) override;
-    std::vector<std::string> ListFiles(const std::string& directory) override;
-    std::vector<std::string> ListSubdirectories(const std::string& directory) override;
-    tidrak::Removal RemoveFile(const std::string& path) override;
     void BeginProgress(unsigned count) override;
     void StepProgress() override;
     void ResetProgress() override;
@@ -62,8 +60,9 @@ class CTidrakDlg : public velmora::ui::MainDialog, public CleanerHost {
     void DoDataExchange(velmora::ui::DataExchange& dx) override;
 
   private:
-    LocalFileSystem fileSystem_;  // fresh for every run, so it tells what that run listed
-    BrowseLocation location_;     // where the next picker opens
+    // The walk's trash; a run from the dialog deletes and never trashes.
+    DesktopTrash trash_;
+    BrowseLocation location_;  // where the next picker opens
     bool cleaning_ = false;
     // The bar has 16-bit bounds; a larger count is shown scaled instead of wrapping.
     unsigned progressCount_ = 0;

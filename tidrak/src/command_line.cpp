@@ -1,12 +1,11 @@
 #include "tidrak/command_line.h"
 
-#include <dirent.h>
-
 #include <cerrno>
 
 #include "tidrak/cleaner.h"
 #include "tidrak/disposal.h"
 #include "tidrak/local_file_system.h"
+#include "tidrak/project_walk.h"
 #include "tidrak/trash.h"
 #include "velmora/command_line.h"
 #include "velmora/terminal_text.h"
@@ -37,11 +36,10 @@ ProjectType TypeNamed(const std::string& name) {
 // on standard error, a progress count only on a terminal.
 class ConsoleCleanerHost : public CleanerHost {
   public:
-    ConsoleCleanerHost(ConsoleStreams streams, const Options& options, Trash& trash)
+    ConsoleCleanerHost(ConsoleStreams streams, const Options& options)
         : streams_(streams),
           dryRun_(options.dryRun),
-          nameEnd_(options.nullTerminated ? '\0' : '\n'),
-          disposer_(options.disposal, options.dryRun, fileSystem_, trash) {}
+          nameEnd_(options.nullTerminated ? '\0' : '\n') {}
 
     void SetStatus(const std::string& text) override {
         ClearProgressLine();
@@ -62,30 +60,21 @@ class ConsoleCleanerHost : public CleanerHost {
         }
     }
 
-    std::vector<std::string> ListFiles(const std::string& directory) override {
-        return fileSystem_.ListFiles(directory);
-    }
-
-    std::vector<std::string> ListSubdirectories(const std::string& directory) override {
-        return fileSystem_.ListSubdirectories(directory);
-    }
-
     // The dry run lists exactly what the same checks let the real run delete.
-    Removal RemoveFile(const std::string& path) override {
-        errno = 0;
-        const Removal removal = disposer_.Dispose(path, lastTrashRefusal_);
-        if (removal == Removal::Refused) {
-            // A file refused for its mode bits leaves errno alone: it is read-only, which the
+    void FileDone(const std::string& path, const FileOutcome& outcome) override {
+        tally_.Count(outcome);
+        if (outcome.removal == Removal::Refused) {
+            // A file refused for its mode bits has no error number: it is read-only, which the
             // system would answer with "Permission denied".
             lastFailure_ = path;
-            lastFailureError_ = errno != 0 ? errno : EACCES;
-        } else if (removal == Removal::Removed && dryRun_) {
+            lastFailureError_ = outcome.error != 0 ? outcome.error : EACCES;
+            lastTrashRefusal_ = outcome.reason;
+        } else if (outcome.removal == Removal::Removed && dryRun_) {
             // NUL-terminated names go to xargs -0 exactly as they are; a list of lines is for
             // reading, so a name cannot break it or reach the terminal as a control.
             streams_.out << (nameEnd_ == '\0' ? path : velmora::EscapeForTerminal(path))
                          << nameEnd_;
         }
-        return removal;
     }
 
     void BeginProgress(unsigned count) override {
@@ -112,7 +101,7 @@ class ConsoleCleanerHost : public CleanerHost {
     }
 
     unsigned failures() const { return failures_; }
-    const DisposalTally& tally() const { return disposer_.tally(); }
+    const DisposalTally& tally() const { return tally_; }
 
   private:
     // Why the last file stayed: the trash's own reason, or the system's.
@@ -136,8 +125,7 @@ class ConsoleCleanerHost : public CleanerHost {
     ConsoleStreams streams_;
     bool dryRun_;
     char nameEnd_;
-    LocalFileSystem fileSystem_;
-    FileDisposer disposer_;
+    DisposalTally tally_;
     std::string lastTrashRefusal_;
     unsigned failures_ = 0;
     std::string lastFailure_;  // the file the next error message is about, and why
@@ -147,17 +135,6 @@ class ConsoleCleanerHost : public CleanerHost {
     unsigned shownPercent_ = ~0u;
     bool progressShown_ = false;
 };
-
-// The directory must be one this user can list: otherwise a missing or misspelt path would look
-// like a clean project. The error number says why when it is not.
-int DirectoryError(const std::string& directory) {
-    DIR* const handle = opendir(directory.c_str());
-    if (handle == nullptr) {
-        return errno;
-    }
-    closedir(handle);
-    return 0;
-}
 
 ExitStatus UsageError(std::ostream& err, std::string_view message) {
     return static_cast<ExitStatus>(
@@ -238,14 +215,18 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
         return UsageError(streams.err, "--null goes with --dry-run, which lists the names");
     }
     options.directory = ResolveProjectDirectory(operands.front(), currentDirectory);
-    if (const int error = DirectoryError(options.directory); error != 0) {
+    ProjectWalk walk({options.disposal, options.dryRun, true, {}}, trash);
+    // The directory must be one this user can list: otherwise a missing or misspelt path would
+    // look like a clean project.
+    if (const int error = walk.OpenProject(options.directory); error != 0) {
         streams.err << velmora::cli::SystemErrorLine(declaration.program, options.directory, error)
                     << '\n';
         return ExitStatus::UsageError;
     }
 
-    ConsoleCleanerHost host(streams, options, trash);
-    const bool anyDeleted = CleanProject(options.type, options.directory, options.deleteExe, host);
+    ConsoleCleanerHost host(streams, options);
+    const bool anyDeleted =
+        CleanProject(options.type, options.directory, options.deleteExe, walk, host);
     // The list (or the statuses) before the summary, on a terminal. The dry run's list is its
     // result: one that could not be written all is no success.
     const bool listed = velmora::cli::FlushResult(declaration.program, streams.out, streams.err);

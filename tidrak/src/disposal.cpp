@@ -1,8 +1,11 @@
 #include "tidrak/disposal.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <utility>
 
 namespace tidrak {
 
@@ -49,45 +52,128 @@ std::string FormatSummary(const DisposalTally& tally, Disposal disposal, bool dr
     return files + ", " + bytes + ", " + failed;
 }
 
-FileDisposer::FileDisposer(Disposal disposal, bool dryRun, LocalFileSystem& fileSystem,
-                           Trash& trash)
-    : disposal_(disposal), dryRun_(dryRun), fileSystem_(fileSystem), trash_(trash) {}
-
-Removal FileDisposer::Dispose(const std::string& path, std::string& reason) {
-    reason.clear();
-    std::uint64_t size = 0;  // taken by the check, before the file goes
-    const Removal removal = Act(path, size, reason);
-    if (removal == Removal::Removed) {
-        tally_.files++;
-        tally_.bytes += size;
-    } else if (removal == Removal::Refused) {
-        tally_.failed++;
+void DisposalTally::Count(const FileOutcome& outcome) {
+    if (outcome.removal == Removal::Removed) {
+        files++;
+        bytes += outcome.size;
+    } else if (outcome.removal == Removal::Refused) {
+        failed++;
     }
-    return removal;
 }
 
-Removal FileDisposer::Act(const std::string& path, std::uint64_t& size, std::string& reason) {
-    if (disposal_ == Disposal::Trash) {
-        return TrashFile(path, size, reason);
+FileDisposer::FileDisposer(Disposal disposal, bool dryRun, Trash& trash, const Folder& folder,
+                           std::string folderPath, Reach reach)
+    : disposal_(disposal),
+      dryRun_(dryRun),
+      trash_(trash),
+      folder_(folder),
+      folderPath_(std::move(folderPath)),
+      reach_(reach) {
+    if (dryRun_ || disposal_ == Disposal::Trash) {
+        folderStatus_ = folder_.Status();
+        folderChangeError_ = !folderStatus_ ? errno : folder_.ChangeError();
     }
-    return dryRun_ ? fileSystem_.CheckRemoval(path, &size) : fileSystem_.RemoveFile(path, &size);
 }
 
-// The trash takes only what the run would delete, so --trash never reaches further.
-Removal FileDisposer::TrashFile(const std::string& path, std::uint64_t& size, std::string& reason) {
-    const Removal check = fileSystem_.CheckRemoval(path, &size);
-    if (check != Removal::Removed) {
-        return check;
+FileOutcome FileDisposer::Dispose(const std::string& name) const {
+    if (disposal_ == Disposal::Delete && !dryRun_) {
+        return Delete(name);
+    }
+    FileOutcome outcome = Check(name);
+    if (disposal_ == Disposal::Trash && outcome.removal == Removal::Removed) {
+        return TrashFile(name, std::move(outcome));
+    }
+    return outcome;
+}
+
+namespace {
+
+FileOutcome Unexaminable() {
+    FileOutcome outcome(errno == ENOENT ? Removal::Vanished : Removal::Refused);
+    outcome.error = errno;
+    return outcome;
+}
+
+// A regular file with a write bit; the size is kept for the summary.
+FileOutcome ByMode(const struct stat& status) {
+    const bool hasWriteBit = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (!S_ISREG(status.st_mode) || !hasWriteBit) {
+        return Removal::Refused;
+    }
+    FileOutcome outcome(Removal::Removed);
+    outcome.size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    return outcome;
+}
+
+}  // namespace
+
+FileOutcome FileDisposer::Delete(const std::string& name) const {
+    const auto status = folder_.Examine(name);
+    if (!status) {
+        return Unexaminable();
+    }
+    FileOutcome outcome = ByMode(*status);
+    if (outcome.removal != Removal::Removed) {
+        return outcome;
+    }
+    // Whatever else forbids it (the folder's rights, a sticky folder, a read-only file system,
+    // a busy file) unlinkat says itself.
+    if (const int error = folder_.Unlink(name); error != 0) {
+        outcome.removal = error == ENOENT ? Removal::Vanished : Removal::Refused;
+        outcome.error = error;
+    }
+    return outcome;
+}
+
+// Unlinking changes the folder: it needs write and search permission there, and in a sticky
+// folder the file or the folder must be the user's own (root may do either).
+FileOutcome FileDisposer::Check(const std::string& name) const {
+    const auto status = folder_.Examine(name);
+    if (!status) {
+        return Unexaminable();
+    }
+    FileOutcome outcome = ByMode(*status);
+    if (outcome.removal != Removal::Removed) {
+        return outcome;
+    }
+    if (folderChangeError_ != 0) {
+        outcome.removal = Removal::Refused;
+        outcome.error = folderChangeError_;
+        return outcome;
+    }
+    static const uid_t user = geteuid();
+    const bool sticky = (folderStatus_->st_mode & S_ISVTX) != 0;
+    if (sticky && user != 0 && status->st_uid != user && folderStatus_->st_uid != user) {
+        outcome.removal = Removal::Refused;
+        outcome.error = EPERM;  // what unlinkat answers in a sticky folder
+    }
+    return outcome;
+}
+
+// GIO moves by path: the path must still lead to the folder that was listed, checked just
+// before each move (the project directory as the user named it, links and all; a subdirectory
+// only as itself, never through a link).
+FileOutcome FileDisposer::TrashFile(const std::string& name, FileOutcome check) const {
+    const std::string path = folderPath_ + "/" + name;
+    FileOutcome kept(Removal::Refused);
+    if (path.size() >= PATH_MAX) {
+        kept.reason = kPathTooLongReason;
+        return kept;
     }
     if (dryRun_) {
-        return trash_.CanTrash(path, reason) ? Removal::Removed : Removal::Refused;
+        return trash_.CanTrash(path, kept.reason) ? check : kept;
     }
-    if (trash_.MoveToTrash(path, reason)) {
-        return Removal::Removed;
+    if (!PathLeadsTo(folderPath_, *folderStatus_, reach_ == Reach::Named)) {
+        kept.reason = kFolderMovedReason;
+        return kept;
     }
-    struct stat status {};
-    return lstat(path.c_str(), &status) != 0 && errno == ENOENT ? Removal::Vanished
-                                                                : Removal::Refused;
+    if (trash_.MoveToTrash(path, kept.reason)) {
+        return check;
+    }
+    if (!folder_.Examine(name) && errno == ENOENT) {
+        return Removal::Vanished;
+    }
+    return kept;
 }
 
 }  // namespace tidrak

@@ -13,7 +13,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 // A host over an imagined file system that records every call in order.
-class RecordingHost : public CleanerHost {
+class RecordingHost : public CleanerHost, public CleanerFiles {
   public:
     std::map<std::string, std::vector<std::string>> files;           // directory -> names
     std::map<std::string, std::vector<std::string>> subdirectories;  // directory -> names
@@ -25,21 +25,39 @@ class RecordingHost : public CleanerHost {
     void ShowMessage(const std::string& text, const std::string& title) override {
         calls.push_back("message " + title + ": " + text);
     }
-    std::vector<std::string> ListFiles(const std::string& directory) override {
+    std::unique_ptr<CleanerFolder> ListFiles(const std::string& project,
+                                             const std::string& subdirectory) override {
+        const auto directory = subdirectory.empty() ? project : project + "/" + subdirectory;
         calls.push_back("list " + directory);
-        return files[directory];
+        return std::make_unique<FakeFolder>(*this, directory);
     }
     std::vector<std::string> ListSubdirectories(const std::string& directory) override {
         calls.push_back("subdirectories " + directory);
         return subdirectories[directory];
     }
-    Removal RemoveFile(const std::string& path) override {
+    Removal RemoveFile(const std::string& path) {
         calls.push_back("remove " + path);
         if (vanished.count(path) != 0) {
             return Removal::Vanished;
         }
         return undeletable.count(path) == 0 ? Removal::Removed : Removal::Refused;
     }
+
+  private:
+    class FakeFolder : public CleanerFolder {
+      public:
+        FakeFolder(RecordingHost& host, std::string directory)
+            : host_(host), directory_(std::move(directory)) {
+            names = host.files[directory_];
+        }
+        FileOutcome RemoveFile(const std::string& name) override {
+            return host_.RemoveFile(directory_ + "/" + name);
+        }
+
+      private:
+        RecordingHost& host_;
+        std::string directory_;
+    };
     void BeginProgress(unsigned count) override {
         calls.push_back("begin " + std::to_string(count));
     }
@@ -54,7 +72,7 @@ TEST(CleanProject, CountsThenDeletesAndStepsOncePerSelectedFile) {
     host.files["/p"] = {"a.obj", "b.cpp", "c.CSM", "d.h", "e.r$p", "f.txt", "g.exe", "h.mak"};
     host.undeletable = {"/p/c.CSM"};
 
-    EXPECT_TRUE(CleanProject(ProjectType::PlainC, "/p", DeleteExe::No, host));
+    EXPECT_TRUE(CleanProject(ProjectType::PlainC, "/p", DeleteExe::No, host, host));
     EXPECT_THAT(
         host.calls,
         ElementsAre("status cleaning...", "list /p", "begin 3", "remove /p/a.obj", "step",
@@ -67,7 +85,7 @@ TEST(CleanProject, ReportsWhenEveryDeletionFails) {
     host.files["/p"] = {"a.obj", "b.tds"};
     host.undeletable = {"/p/a.obj", "/p/b.tds"};
 
-    EXPECT_FALSE(CleanProject(ProjectType::BorlandBuilder, "/p", DeleteExe::No, host));
+    EXPECT_FALSE(CleanProject(ProjectType::BorlandBuilder, "/p", DeleteExe::No, host, host));
     EXPECT_THAT(
         host.calls,
         ElementsAre("status cleaning...", "list /p", "begin 2", "remove /p/a.obj",
@@ -83,7 +101,7 @@ TEST(CleanProject, VisualCppScansDebugAndReleaseWithoutResetBetween) {
     host.files["/p/Debug"] = {"app.ilk", "app.exe"};
     host.files["/p/release"] = {"app.exe", "app.res"};
 
-    EXPECT_TRUE(CleanProject(ProjectType::VisualCpp, "/p", DeleteExe::No, host));
+    EXPECT_TRUE(CleanProject(ProjectType::VisualCpp, "/p", DeleteExe::No, host, host));
     EXPECT_THAT(host.calls,
                 ElementsAre("status cleaning...", "subdirectories /p", "list /p/Debug", "begin 1",
                             "remove /p/Debug/app.ilk", "step", "subdirectories /p",
@@ -96,7 +114,7 @@ TEST(CleanProject, MissingDebugStillCleansRelease) {
     host.subdirectories["/p"] = {"Release"};
     host.files["/p/Release"] = {"x.pdb"};
 
-    EXPECT_TRUE(CleanProject(ProjectType::VisualCpp, "/p", DeleteExe::Yes, host));
+    EXPECT_TRUE(CleanProject(ProjectType::VisualCpp, "/p", DeleteExe::Yes, host, host));
     EXPECT_THAT(host.calls,
                 ElementsAre("status cleaning...", "subdirectories /p", "begin 0",
                             "subdirectories /p", "list /p/Release", "begin 1",
@@ -110,7 +128,7 @@ TEST(CleanProject, AFileThatVanishedIsNoError) {
     host.files["/p"] = {"a.obj", "b.obj"};
     host.vanished = {"/p/a.obj", "/p/b.obj"};
 
-    EXPECT_FALSE(CleanProject(ProjectType::PlainC, "/p", DeleteExe::No, host));
+    EXPECT_FALSE(CleanProject(ProjectType::PlainC, "/p", DeleteExe::No, host, host));
     EXPECT_THAT(host.calls, ElementsAre("status cleaning...", "list /p", "begin 2",
                                         "remove /p/a.obj", "step", "remove /p/b.obj", "step",
                                         "reset", "status no files found for cleaning", kReport));
@@ -122,7 +140,7 @@ TEST(CleanProject, ScansEverySpellingOfDebug) {
     host.files["/p/debug"] = {"a.obj"};
     host.files["/p/DEBUG"] = {"b.obj"};
 
-    EXPECT_TRUE(CleanProject(ProjectType::VisualCpp, "/p", DeleteExe::No, host));
+    EXPECT_TRUE(CleanProject(ProjectType::VisualCpp, "/p", DeleteExe::No, host, host));
     EXPECT_THAT(host.calls, ::testing::IsSupersetOf({std::string("remove /p/debug/a.obj"),
                                                      std::string("remove /p/DEBUG/b.obj")}));
 }
@@ -135,7 +153,7 @@ TEST(CleanProject, EmptyDirectoryListsNothingAndReports) {
         host.files["/debug"] = {"a.obj"};
         host.files["/"] = {"a.obj"};
 
-        EXPECT_FALSE(CleanProject(type, "", DeleteExe::Yes, host));
+        EXPECT_FALSE(CleanProject(type, "", DeleteExe::Yes, host, host));
         std::vector<std::string> expected = {"status cleaning..."};
         for (std::size_t row = 0; row < CleanRulesFor(type).size(); ++row) {
             expected.push_back("begin 0");
@@ -152,7 +170,7 @@ TEST(CleanProject, LongPathsAreNamedWhole) {
     const std::string path = directory + "/" + host.files[directory][0];
     host.undeletable = {path};
 
-    CleanProject(ProjectType::PlainC, directory, DeleteExe::No, host);
+    CleanProject(ProjectType::PlainC, directory, DeleteExe::No, host, host);
     EXPECT_THAT(host.calls,
                 ::testing::Contains("message Error: Error : " + path + " could not be deleted !"));
 }

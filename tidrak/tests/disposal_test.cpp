@@ -84,14 +84,15 @@ struct DisposalRun {
     std::vector<std::string> reasons;
 };
 
+// The files of one folder, given by their paths.
 DisposalRun DisposeAll(FileDisposer& disposer, const std::vector<std::string>& paths) {
     DisposalRun run;
     for (const auto& path : paths) {
-        std::string reason;
-        run.results.push_back(disposer.Dispose(path, reason));
-        run.reasons.push_back(reason);
+        const FileOutcome outcome = disposer.Dispose(path.substr(path.rfind('/') + 1));
+        run.results.push_back(outcome.removal);
+        run.reasons.push_back(outcome.reason);
+        run.tally.Count(outcome);
     }
-    run.tally = disposer.tally();
     return run;
 }
 
@@ -102,9 +103,9 @@ TEST(FileDisposer, DeletesAndCountsTheSizes) {
     const auto locked = folder.Write("locked.obj", "locked");
     folder.SetMode("locked.obj", 0444);  // refused by its mode bits, root included
     const auto link = folder.MakeSymlink("link.obj", a);
-    LocalFileSystem fileSystem;
     FakeTrash trash;
-    FileDisposer disposer(Disposal::Delete, false, fileSystem, trash);
+    const Folder opened = Folder::OpenNamed(folder.root());
+    FileDisposer disposer(Disposal::Delete, false, trash, opened, folder.root());
 
     const auto run = DisposeAll(disposer, {a, locked, link, b});
 
@@ -124,9 +125,9 @@ TEST(FileDisposer, DryRunCountsTheSameAndKeepsEverything) {
     const auto a = folder.Write("a.obj", std::string(1000, 'a'));
     const auto locked = folder.Write("locked.obj", "locked");
     folder.SetMode("locked.obj", 0444);
-    LocalFileSystem fileSystem;
     FakeTrash trash;
-    FileDisposer disposer(Disposal::Delete, true, fileSystem, trash);
+    const Folder opened = Folder::OpenNamed(folder.root());
+    FileDisposer disposer(Disposal::Delete, true, trash, opened, folder.root());
 
     const auto run = DisposeAll(disposer, {a, locked, folder.Path("missing.obj")});
 
@@ -145,9 +146,9 @@ TEST(FileDisposer, TrashRefusalKeepsTheFileAndSaysWhy) {
     const auto refused = folder.Write("refused.obj", "1234567");
     const auto locked = folder.Write("locked.obj", "locked");
     folder.SetMode("locked.obj", 0444);
-    LocalFileSystem fileSystem;
     FakeTrash trash({refused});
-    FileDisposer disposer(Disposal::Trash, false, fileSystem, trash);
+    const Folder opened = Folder::OpenNamed(folder.root());
+    FileDisposer disposer(Disposal::Trash, false, trash, opened, folder.root());
 
     const auto run = DisposeAll(disposer, {taken, refused, locked});
 
@@ -167,9 +168,9 @@ TEST(FileDisposer, TrashDryRunOnlyAsks) {
     TemporaryFolder folder;
     const auto taken = folder.Write("taken.obj", "12345");
     const auto refused = folder.Write("refused.obj", "1234567");
-    LocalFileSystem fileSystem;
     FakeTrash trash({refused});
-    FileDisposer disposer(Disposal::Trash, true, fileSystem, trash);
+    const Folder opened = Folder::OpenNamed(folder.root());
+    FileDisposer disposer(Disposal::Trash, true, trash, opened, folder.root());
 
     const auto run = DisposeAll(disposer, {taken, refused});
 

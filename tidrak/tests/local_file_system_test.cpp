@@ -1,18 +1,27 @@
+// The walk's folders and the picker's view of the file system, on real trees.
 #include "tidrak/local_file_system.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "fake_trash.h"
+#include "tidrak/disposal.h"
+#include "tidrak/folder.h"
+#include "tidrak/project_walk.h"
+#include "velmora/file_extension.h"
 #include "velmora/testing/temporary_folder.h"
 
 namespace tidrak {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::FakeTrash;
 using ::testing::UnorderedElementsAre;
 using velmora::testing::TemporaryFolder;
 
-TEST(LocalFileSystem, ListsRegularFilesOnlySortedIgnoringCase) {
+TEST(Folder, ListsRegularFilesOnlySortedIgnoringCase) {
     TemporaryFolder tree;
     tree.Write("b.obj");
     tree.Write("A.obj");
@@ -23,18 +32,33 @@ TEST(LocalFileSystem, ListsRegularFilesOnlySortedIgnoringCase) {
     tree.MakeSymlink("dangling.obj", tree.Path("missing"));
     tree.MakeFifo("pipe.obj");
 
-    LocalFileSystem fileSystem;
-    EXPECT_THAT(fileSystem.ListFiles(tree.root()),
+    FakeTrash trash;
+    ProjectWalk walk({}, trash);
+    EXPECT_THAT(walk.ListFiles(tree.root(), "")->names,
                 ElementsAre(".hidden.obj", "A.obj", "b.obj", "c.OBJ"));
-    EXPECT_EQ(fileSystem.LastListedDirectory(), tree.root());
+    EXPECT_EQ(walk.LastListedDirectory(), tree.root());
 }
 
-TEST(LocalFileSystem, UnreadableDirectoryListsNothingAndIsNotRemembered) {
+// The listing sorts by lowered copies of the names; the order is the shared one.
+TEST(Folder, ListsInTheOrderThatIgnoresAsciiCase) {
+    std::vector<std::string> names = {"a_b", "A_b", "aB", "ab", "AB", "_x", "Zed", "[x", "a",
+                                      "A", "\xc3\xa9t\xc3\xa9.obj", "~1", "Z~", "z_", "0.obj"};
     TemporaryFolder tree;
-    LocalFileSystem fileSystem;
-    EXPECT_TRUE(fileSystem.ListFiles(tree.Path("missing")).empty());
-    EXPECT_TRUE(fileSystem.ListFiles("").empty());
-    EXPECT_EQ(fileSystem.LastListedDirectory(), "");
+    for (const auto& name : names) {
+        tree.Write(name);
+    }
+    std::sort(names.begin(), names.end(), velmora::LessIgnoringAsciiCase);
+
+    EXPECT_EQ(Folder::OpenNamed(tree.root()).ListFiles(), names);
+}
+
+TEST(ProjectWalk, UnreadableDirectoryListsNothingAndIsNotRemembered) {
+    TemporaryFolder tree;
+    FakeTrash trash;
+    ProjectWalk walk({}, trash);
+    EXPECT_TRUE(walk.ListFiles(tree.Path("missing"), "")->names.empty());
+    EXPECT_TRUE(walk.ListFiles("", "")->names.empty());
+    EXPECT_EQ(walk.LastListedDirectory(), "");
 }
 
 TEST(LocalFileSystem, CleanerSubdirectoriesLeaveLinksOutThePickersKeepThem) {
@@ -45,35 +69,40 @@ TEST(LocalFileSystem, CleanerSubdirectoriesLeaveLinksOutThePickersKeepThem) {
     tree.MakeSymlink("release", tree.Path("Debug"));
     tree.MakeSymlink("broken", tree.Path("nowhere"));
 
-    EXPECT_THAT(LocalFileSystem().ListSubdirectories(tree.root()),
+    EXPECT_THAT(Folder::OpenNamed(tree.root()).ListSubdirectories().value(),
                 UnorderedElementsAre("Debug", ".git"));
     EXPECT_THAT(LocalFileSystem().ReadSubdirectories(tree.root()).value(),
                 UnorderedElementsAre("Debug", ".git", "release"));
 }
 
-TEST(LocalFileSystem, RefusesReadOnlyFilesEvenForRoot) {
+// Deletes the file `name` of the tree's root as a real run does.
+Removal Delete(const TemporaryFolder& tree, const std::string& name) {
+    FakeTrash trash;
+    const Folder folder = Folder::OpenNamed(tree.root());
+    return FileDisposer(Disposal::Delete, false, trash, folder, tree.root()).Dispose(name).removal;
+}
+
+TEST(FileDisposer, RefusesReadOnlyFilesEvenForRoot) {
     TemporaryFolder tree;
     tree.Write("locked.obj");
     tree.SetMode("locked.obj", 0444);
     tree.Write("open.obj");
 
-    LocalFileSystem fileSystem;
-    EXPECT_EQ(fileSystem.RemoveFile(tree.Path("locked.obj")), Removal::Refused);
+    EXPECT_EQ(Delete(tree, "locked.obj"), Removal::Refused);
     EXPECT_TRUE(tree.Exists("locked.obj"));
-    EXPECT_EQ(fileSystem.RemoveFile(tree.Path("open.obj")), Removal::Removed);
+    EXPECT_EQ(Delete(tree, "open.obj"), Removal::Removed);
     EXPECT_FALSE(tree.Exists("open.obj"));
-    EXPECT_EQ(fileSystem.RemoveFile(tree.Path("open.obj")), Removal::Vanished);
+    EXPECT_EQ(Delete(tree, "open.obj"), Removal::Vanished);
 }
 
-TEST(LocalFileSystem, NeverRemovesLinksOrFifos) {
+TEST(FileDisposer, NeverRemovesLinksOrFifos) {
     TemporaryFolder tree;
     tree.Write("target.obj");
     tree.MakeSymlink("link.obj", tree.Path("target.obj"));
     tree.MakeFifo("pipe.obj");
 
-    LocalFileSystem fileSystem;
-    EXPECT_EQ(fileSystem.RemoveFile(tree.Path("link.obj")), Removal::Refused);
-    EXPECT_EQ(fileSystem.RemoveFile(tree.Path("pipe.obj")), Removal::Refused);
+    EXPECT_EQ(Delete(tree, "link.obj"), Removal::Refused);
+    EXPECT_EQ(Delete(tree, "pipe.obj"), Removal::Refused);
     EXPECT_TRUE(tree.Exists("link.obj"));
     EXPECT_TRUE(tree.Exists("pipe.obj"));
     EXPECT_TRUE(tree.Exists("target.obj"));

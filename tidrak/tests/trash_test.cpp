@@ -179,16 +179,18 @@ class NoTrashTest : public ::testing::Test {
 
 TEST_F(NoTrashTest, TheDisposerKeepsTheFile) {
     DesktopTrash trash;
-    LocalFileSystem fileSystem;
-    FileDisposer disposer(Disposal::Trash, false, fileSystem, trash);
-    std::string reason;
+    const Folder opened = Folder::OpenNamed(folder());
+    FileDisposer disposer(Disposal::Trash, false, trash, opened, folder());
 
-    EXPECT_EQ(disposer.Dispose(path(), reason), Removal::Refused);
+    const FileOutcome outcome = disposer.Dispose("kept.obj");
+    EXPECT_EQ(outcome.removal, Removal::Refused);
+    DisposalTally tally;
+    tally.Count(outcome);
 
-    EXPECT_FALSE(reason.empty());
+    EXPECT_FALSE(outcome.reason.empty());
     EXPECT_EQ(ReadFile(path()), "object code");
-    EXPECT_EQ(disposer.tally().failed, 1u);
-    EXPECT_EQ(disposer.tally().files, 0u);
+    EXPECT_EQ(tally.failed, 1u);
+    EXPECT_EQ(tally.files, 0u);
 }
 
 auto RunTidrak(const std::vector<std::string>& arguments) {

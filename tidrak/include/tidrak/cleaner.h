@@ -1,9 +1,11 @@
 // The cleaning run: lists each directory of a project type's rules, counts the selected files,
 // deletes them one by one while driving the progress, reports each file that could not be
-// deleted and tells the outcome. It reaches the screen and the file system only through
-// CleanerHost.
+// deleted and tells the outcome. It reaches the file system only through CleanerFiles and the
+// screen only through CleanerHost.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,21 +21,60 @@ enum class Removal {
     Refused,   // it is still there: "could not be deleted"
 };
 
+// What the file side learnt of one selected file.
+struct FileOutcome {
+    FileOutcome(Removal what = Removal::Removed) : removal(what) {}  // NOLINT: implicit
+    Removal removal;
+    std::uint64_t size = 0;  // the size examined just before it went (or, dry, would go)
+    int error = 0;           // why it stayed, an errno value; 0 for a refusal by mode bits
+    std::string reason;      // or why the trash would not take it
+};
+
+// One folder a run scans, opened and listed for the run.
+class CleanerFolder {
+  public:
+    virtual ~CleanerFolder() = default;
+    // Deletes (or disposes of) the listed file `name`. Called for the selected names in listing
+    // order on the run's thread; while the files side RemovesInParallel(), instead from threads
+    // of the run's own, several at once, in any order.
+    virtual FileOutcome RemoveFile(const std::string& name) = 0;
+
+    // The regular files as listed: ascending ignoring case; empty when the folder does not exist
+    // or cannot be read.
+    std::vector<std::string> names;
+};
+
+// How a run reaches the project's files.
+class CleanerFiles {
+  public:
+    virtual ~CleanerFiles() = default;
+    // Names of the subdirectories directly in the project directory, in any order; never a
+    // symbolic link, so that a run stays inside the project.
+    virtual std::vector<std::string> ListSubdirectories(const std::string& projectDirectory) = 0;
+    // Opens and lists one scanned folder: the project directory itself when `subdirectory` is
+    // empty, else that subdirectory of it.
+    virtual std::unique_ptr<CleanerFolder> ListFiles(const std::string& projectDirectory,
+                                                     const std::string& subdirectory) = 0;
+    // Whether the folders of a run may delete at the same time, on threads of their own (two
+    // in each folder). The host hears of it all in the same order either way.
+    virtual bool RemovesInParallel() const { return false; }
+};
+
+// The screen (or console) of a run. Called only on the thread that runs CleanProject, in the
+// order of the single-threaded run.
 class CleanerHost : public velmora::MessageHost {
   public:
     // Shows the text on the status line at once, replacing the previous one.
     virtual void SetStatus(const std::string& text) = 0;
-    // Names of the regular files directly in the directory, ascending ignoring case; empty
-    // when the directory does not exist or cannot be read.
-    virtual std::vector<std::string> ListFiles(const std::string& directory) = 0;
-    // Names of the subdirectories directly in the directory, in any order; never a symbolic
-    // link, so that a run stays inside the project.
-    virtual std::vector<std::string> ListSubdirectories(const std::string& directory) = 0;
-    virtual Removal RemoveFile(const std::string& path) = 0;
     // Progress range 0 to count, step 1, position 0.
     virtual void BeginProgress(unsigned count) = 0;
     virtual void StepProgress() = 0;
     virtual void ResetProgress() = 0;
+    // What became of a selected file, before its "Error" message if it stayed.
+    virtual void FileDone(const std::string& path, const FileOutcome& outcome) {
+        static_cast<void>(path);
+        static_cast<void>(outcome);
+    }
 };
 
 inline constexpr const char* kStatusCleaning = "cleaning...";
@@ -52,6 +93,6 @@ std::string CouldNotDeleteMessage(const std::string& path);
 // empty one names no directory, so nothing is listed at all. Returns true when at least one
 // file was deleted.
 bool CleanProject(ProjectType type, const std::string& projectDirectory, DeleteExe deleteExe,
-                  CleanerHost& host);
+                  CleanerFiles& files, CleanerHost& host);
 
 }  // namespace tidrak

@@ -1,0 +1,87 @@
+// A folder held open by its descriptor, for walks that must stay inside the folder they listed.
+//
+// Everything the cleaning run does to the file system goes through one of these: the folder the
+// user named is opened once (through links, and however long its path), each folder below it is
+// opened relative to its parent without following a link, and the folder's entries are listed,
+// examined and unlinked relative to its own descriptor. A folder renamed, moved or replaced by a
+// link after it was opened therefore keeps meaning the folder that was opened: nothing outside it
+// is ever listed, examined or removed through it. No function here reads the process's current
+// directory except to open a relative path the user named, and none needs a path to fit in
+// PATH_MAX.
+//
+// A Folder is movable, not copyable; it closes its descriptor when it goes. Examine and Unlink
+// may be called from several threads at once; a listing reads through a descriptor it shares
+// with other listings of the same Folder, so those go one at a time.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tidrak {
+
+class Folder {
+  public:
+    // A folder that is not open; error() is EBADF.
+    Folder() = default;
+    Folder(Folder&& other) noexcept;
+    Folder& operator=(Folder&& other) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder();
+
+    // Opens the folder the user named, following links on the way as the system does. A relative
+    // path is taken against the process's current directory, which need not have a name shorter
+    // than PATH_MAX; a path longer than PATH_MAX is opened one component at a time.
+    static Folder OpenNamed(const std::string& path);
+
+    // Opens the subdirectory `name` (one component) of this folder, never through a link: a link
+    // in its place leaves the result unopened with error() ELOOP or ENOTDIR.
+    Folder OpenChild(const std::string& name) const;
+
+    bool isOpen() const { return descriptor_ >= 0; }
+    // Why the folder could not be opened (an errno value); 0 when it is open.
+    int error() const { return error_; }
+    int descriptor() const { return descriptor_; }
+
+    // The regular files directly in the folder, hidden ones included; links, sockets, FIFOs and
+    // devices never. Ascending by name ignoring ASCII case. Empty when it cannot be read.
+    std::vector<std::string> ListFiles() const;
+
+    // The subdirectories directly in the folder, hidden ones included, in directory order.
+    // A link is never one for a walk; the directory picker counts a link to a directory (as the
+    // link's name). Nothing when the folder cannot be read.
+    enum class Links { Left, ToDirectoriesCounted };
+    std::optional<std::vector<std::string>> ListSubdirectories(Links links = Links::Left) const;
+
+    // The status of the entry `name` of the folder, the entry itself and not a link's target
+    // (one fstatat). Nothing when it cannot be read, with errno telling why.
+    std::optional<struct stat> Examine(const std::string& name) const;
+
+    // Unlinks the file `name` of the folder (one unlinkat); 0 on success, else the errno value.
+    int Unlink(const std::string& name) const;
+
+    // The folder's own status (device, inode, mode, owner); nothing when it is not open.
+    std::optional<struct stat> Status() const;
+
+    // Whether this user may add and remove entries here: write and search permission, as the
+    // system would grant them to this process (one faccessat). 0 when it may, else the errno.
+    int ChangeError() const;
+
+  private:
+    explicit Folder(int descriptor, int error) : descriptor_(descriptor), error_(error) {}
+
+    int descriptor_ = -1;
+    int error_ = EBADF;
+};
+
+// Whether the path, as the system resolves it now, is the folder given by its status (same
+// device and inode); a link as its last component counts only when followLast is true. For work
+// that must go by path (the desktop's trash), just before it. False for a path too long to
+// resolve at once.
+bool PathLeadsTo(const std::string& path, const struct stat& folder, bool followLast);
+
+}  // namespace tidrak

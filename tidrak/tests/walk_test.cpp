@@ -1,0 +1,322 @@
+// The project walk on real trees: a folder swapped for a link while the run works, paths longer
+// than PATH_MAX, and the parallel deletion heard by the host as the one-folder-at-a-time run.
+#include "tidrak/project_walk.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "fake_trash.h"
+#include "tidrak/command_line.h"
+#include "velmora/testing/console_capture.h"
+#include "velmora/testing/temporary_folder.h"
+
+namespace tidrak {
+namespace {
+
+using testing::FakeTrash;
+using ::testing::HasSubstr;
+using velmora::testing::TemporaryFolder;
+
+constexpr uid_t kNobody = 65534;
+
+// Every call of the screen side, in order.
+class RecordingHost : public CleanerHost {
+  public:
+    std::vector<std::string> calls;
+
+    void SetStatus(const std::string& text) override { calls.push_back("status " + text); }
+    void ShowMessage(const std::string& text, const std::string& title) override {
+        calls.push_back("message " + title + ": " + text);
+    }
+    void BeginProgress(unsigned count) override {
+        calls.push_back("begin " + std::to_string(count));
+    }
+    void StepProgress() override { calls.push_back("step"); }
+    void ResetProgress() override { calls.push_back("reset"); }
+    void FileDone(const std::string& path, const FileOutcome& outcome) override {
+        calls.push_back("done " + path + " " + std::to_string(static_cast<int>(outcome.removal)));
+    }
+};
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+// Runs `work` in a child process as an ordinary user: uid 65534 when the tests run as root,
+// this user otherwise. The child's exit status, 126 when it could not become that user.
+int AsOrdinaryUser(const std::function<int()>& work) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            _exit(126);
+        }
+        _exit(work());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A Visual C++ project of the ordinary user's, beside a folder of theirs outside it that holds
+// files of the same names; the tree's root belongs to that user too.
+struct SwapTree {
+    TemporaryFolder tree;
+    std::vector<std::string> selected = {"a.obj", "b.pdb", "c.ilk", "d.obj", "e.sbr", "f.obj"};
+
+    SwapTree() {
+        if (geteuid() == 0) {
+            chown(tree.root().c_str(), kNobody, kNobody);
+            chmod(tree.root().c_str(), 0755);
+        }
+    }
+    std::string Path(const std::string& relative) const { return tree.Path(relative); }
+
+    // Made by the ordinary user, in the child.
+    void Make() const {
+        for (const auto& folder : {"proj/debug", "proj/release", "victim"}) {
+            std::filesystem::create_directories(tree.Path(folder));
+        }
+        for (const auto& name : selected) {
+            velmora::testing::WriteFile(tree.Path("proj/debug/" + name), "project");
+            velmora::testing::WriteFile(tree.Path("proj/release/" + name), "project");
+            velmora::testing::WriteFile(tree.Path("victim/" + name), "victim");
+        }
+        velmora::testing::WriteFile(tree.Path("proj/debug/keep.cpp"), "source");
+    }
+
+    // Between listing debug and deleting from it: debug goes away, a link to the victim's folder
+    // takes its place.
+    void SwapDebug(const std::string& listed) const {
+        if (listed == tree.Path("proj/debug")) {
+            rename(listed.c_str(), tree.Path("proj/moved").c_str());
+            symlink(tree.Path("victim").c_str(), listed.c_str());
+        }
+    }
+};
+
+TEST(ProjectWalk, AFolderSwappedForALinkAfterListingLosesNothingOutsideTheProject) {
+    const struct {
+        const char* what;
+        WalkOptions options;
+        bool deletesTheMovedFiles;  // else every one of them is reported and kept
+    } cases[] = {
+        {"parallel deletion", {Disposal::Delete, false, true, {}}, true},
+        {"one folder at a time", {Disposal::Delete, false, false, {}}, true},
+        {"into the trash", {Disposal::Trash, false, false, {}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SwapTree swap;
+        const auto messages = swap.Path("messages");
+        const int status = AsOrdinaryUser([&] {
+            swap.Make();
+            FakeTrash trash;  // takes by path, as GIO does: through the link, were it asked
+            WalkOptions options = c.options;
+            options.afterListing = [&](const std::string& listed) { swap.SwapDebug(listed); };
+            ProjectWalk walk(options, trash);
+            RecordingHost host;
+            CleanProject(ProjectType::VisualCpp, swap.Path("proj"), DeleteExe::No, walk, host);
+            velmora::testing::WriteFile(messages, Lines(host.calls));
+            return 0;
+        });
+        ASSERT_EQ(status, 0);
+
+        const auto reported = velmora::testing::ReadFile(messages);
+        ASSERT_TRUE(velmora::testing::Exists(swap.Path("proj/moved/keep.cpp"))) << reported;
+        for (const auto& name : swap.selected) {
+            const auto victim = swap.Path("victim/" + name);
+            ASSERT_TRUE(velmora::testing::Exists(victim))
+                << "deleted outside the project: " << victim;
+            EXPECT_EQ(velmora::testing::ReadFile(victim), "victim");
+            const auto path = swap.Path("proj/debug/" + name);
+            if (c.deletesTheMovedFiles) {
+                EXPECT_FALSE(velmora::testing::Exists(swap.Path("proj/moved/" + name))) << name;
+            } else {
+                EXPECT_TRUE(velmora::testing::Exists(swap.Path("proj/moved/" + name))) << name;
+                EXPECT_THAT(reported, HasSubstr("Error : " + path + " could not be deleted !"));
+            }
+            EXPECT_FALSE(velmora::testing::Exists(swap.Path("proj/release/" + name))) << name;
+        }
+    }
+}
+
+// GIO goes by path: a path that no longer leads to the folder that was listed is not taken.
+TEST(FileDisposer, TheTrashKeepsAFileWhoseFolderIsNoLongerAtItsPath) {
+    TemporaryFolder tree;
+    tree.Write("proj/debug/a.obj", "project");
+    tree.Write("victim/a.obj", "victim");
+    FakeTrash trash;
+    const Folder project = Folder::OpenNamed(tree.Path("proj"));
+    const Folder debug = project.OpenChild("debug");
+    FileDisposer disposer(Disposal::Trash, false, trash, debug, tree.Path("proj/debug"),
+                          FileDisposer::Reach::Child);
+    ASSERT_EQ(rename(tree.Path("proj/debug").c_str(), tree.Path("proj/moved").c_str()), 0);
+    tree.MakeSymlink("proj/debug", tree.Path("victim"));
+
+    const FileOutcome outcome = disposer.Dispose("a.obj");
+
+    EXPECT_EQ(outcome.removal, Removal::Refused);
+    EXPECT_EQ(outcome.reason, kFolderMovedReason);
+    EXPECT_TRUE(trash.asked.empty());
+    EXPECT_EQ(velmora::testing::ReadFile(tree.Path("victim/a.obj")), "victim");
+    EXPECT_EQ(velmora::testing::ReadFile(tree.Path("proj/moved/a.obj")), "project");
+}
+
+// A chain of folders below the tree's root whose path is longer than PATH_MAX, made and removed
+// relative to descriptors, as no path to its depth can be opened at once.
+class DeepTree {
+  public:
+    static constexpr int kLevels = 20;
+
+    DeepTree() {
+        const std::string component(250, 'd');
+        int current = open(tree_.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; level < kLevels; ++level) {
+            mkdirat(current, component.c_str(), 0755);
+            const int next = openat(current, component.c_str(), O_RDONLY | O_DIRECTORY);
+            close(current);
+            current = next;
+            relative_ += (level == 0 ? "" : "/") + component;
+        }
+        for (const auto* folder : {"proj", "proj/debug", "proj/release"}) {
+            mkdirat(current, folder, 0755);
+        }
+        for (const auto* file :
+             {"proj/debug/a.obj", "proj/debug/keep.cpp", "proj/release/b.pdb", "proj/a.obj"}) {
+            close(openat(current, file, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        }
+        deepest_ = current;
+    }
+    ~DeepTree() {
+        close(deepest_);
+        RemoveAt(Folder::OpenNamed(tree_.root()), std::string(250, 'd'));
+    }
+
+    // From the tree's root to the project, and the folder that holds the project.
+    std::string ProjectRelative() const { return relative_ + "/proj"; }
+    std::string ProjectPath() const { return tree_.root() + "/" + ProjectRelative(); }
+    std::string HolderPath() const { return tree_.root() + "/" + relative_; }
+    const TemporaryFolder& tree() const { return tree_; }
+    bool Exists(const std::string& relative) const {
+        struct stat status {};
+        return fstatat(deepest_, relative.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+
+  private:
+    static void RemoveAt(const Folder& parent, const std::string& name) {
+        const Folder folder = parent.OpenChild(name);
+        for (const auto& entry : folder.ListSubdirectories().value_or(std::vector<std::string>{})) {
+            RemoveAt(folder, entry);
+        }
+        for (const auto& file : folder.ListFiles()) {
+            folder.Unlink(file);
+        }
+        unlinkat(parent.descriptor(), name.c_str(), AT_REMOVEDIR);
+    }
+
+    TemporaryFolder tree_;
+    std::string relative_;
+    int deepest_ = -1;
+};
+
+auto RunTidrak(std::vector<std::string> arguments, const std::string& currentDirectory,
+               Trash& trash) {
+    return velmora::testing::CaptureConsole([&](std::ostream& out, std::ostream& err) {
+        return RunCommandLine(arguments, {out, err, false}, currentDirectory, trash);
+    });
+}
+
+TEST(ProjectWalk, APathLongerThanPathMaxIsDryRunCleanedAndKeptFromTheTrash) {
+    DeepTree deep;
+    ASSERT_GT(deep.ProjectPath().size(), static_cast<std::size_t>(PATH_MAX));
+    const auto debugFile = deep.ProjectPath() + "/debug/a.obj";
+    const auto releaseFile = deep.ProjectPath() + "/release/b.pdb";
+    FakeTrash trash;
+
+    // Relative to the given working folder, and below a working folder that deep.
+    const auto dry = RunTidrak({"--dry-run", deep.ProjectRelative()}, deep.tree().root(), trash);
+    EXPECT_EQ(dry.status, ExitStatus::Cleaned) << dry.err;
+    EXPECT_EQ(dry.out, debugFile + "\n" + releaseFile + "\n");
+    EXPECT_TRUE(deep.Exists("proj/debug/a.obj"));
+
+    const auto trashed = RunTidrak({"--trash", "--type=c", "proj"}, deep.HolderPath(), trash);
+    EXPECT_EQ(trashed.status, ExitStatus::SomeFailed);
+    EXPECT_THAT(trashed.err,
+                HasSubstr("Error : " + deep.ProjectPath() +
+                          "/a.obj could not be "
+                          "deleted !\ntidrak: " +
+                          deep.ProjectPath() +
+                          "/a.obj: not moved to the trash, kept: " + kPathTooLongReason + "\n"));
+    EXPECT_TRUE(trash.asked.empty());
+    EXPECT_TRUE(deep.Exists("proj/a.obj"));
+
+    const auto cleaned = RunTidrak({deep.ProjectRelative()}, deep.tree().root(), trash);
+    EXPECT_EQ(cleaned.status, ExitStatus::Cleaned) << cleaned.err;
+    EXPECT_EQ(cleaned.out, "cleaning...\nproject cleaned\n");
+    EXPECT_FALSE(deep.Exists("proj/debug/a.obj"));
+    EXPECT_FALSE(deep.Exists("proj/release/b.pdb"));
+    EXPECT_TRUE(deep.Exists("proj/debug/keep.cpp"));
+}
+
+// Read-only files are refused by their mode bits, root or not, in debug and in release.
+TEST(ProjectWalk, ParallelDeletionIsHeardAsTheOneFolderAtATimeRun) {
+    const auto run = [](bool parallel) {
+        TemporaryFolder tree;
+        for (int index = 0; index < 300; ++index) {
+            const auto number = std::to_string(1000 + index);
+            for (const auto* folder : {"debug", "Release"}) {
+                tree.Write(std::string("proj/") + folder + "/f" + number + ".obj");
+                tree.Write(std::string("proj/") + folder + "/f" + number + ".cpp");
+                if (index % 37 == 5) {
+                    tree.SetMode(std::string("proj/") + folder + "/f" + number + ".obj", 0444);
+                }
+            }
+        }
+        FakeTrash trash;
+        ProjectWalk walk({Disposal::Delete, false, parallel, {}}, trash);
+        RecordingHost host;
+        CleanProject(ProjectType::VisualCpp, tree.Path("proj"), DeleteExe::No, walk, host);
+        for (auto& call : host.calls) {  // the trees' roots differ
+            for (auto at = call.find(tree.root()); at != std::string::npos;
+                 at = call.find(tree.root())) {
+                call.replace(at, tree.root().size(), "TREE");
+            }
+        }
+        return host.calls;
+    };
+    const auto parallel = run(true);
+    const auto single = run(false);
+
+    EXPECT_EQ(parallel, single);
+    EXPECT_EQ(std::count(single.begin(), single.end(), "step"), 600);
+    EXPECT_EQ(std::count_if(single.begin(), single.end(),
+                            [](const std::string& call) { return call.rfind("message", 0) == 0; }),
+              16);
+    EXPECT_THAT(single, ::testing::Contains(
+                            "message Error: Error : TREE/proj/Release/f1005.obj could not be "
+                            "deleted !"));
+    EXPECT_THAT(single,
+                ::testing::Contains("message Error: Error : TREE/proj/debug/f1264.obj could not be "
+                                    "deleted !"));
+}
+
+}  // namespace
+}  // namespace tidrak
