@@ -83,6 +83,10 @@ SharedDescriptor OpenFolderBelow(const SharedDescriptor& root, std::string_view 
 
 bool ListFolder(int folder, std::vector<FolderEntry>& entries) {
     entries.clear();
+    // A descriptor listed before (a proof, an earlier walk) is read again from its start.
+    if (lseek(folder, 0, SEEK_SET) != 0) {
+        return false;
+    }
     // One read takes as many entries as fit; the buffer only sets how many calls a folder needs.
     std::vector<char> buffer(64 * 1024);
     for (;;) {
