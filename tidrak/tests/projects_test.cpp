@@ -367,6 +367,20 @@ TEST_F(ProjectTree, TrashTakesEachOutputFolderAsOneEntry) {
     const std::string work = tree_.Path("work") + "/";
     FolderTrash trash(tree_.MakeFolder("trash"), {work + "cargo/target"});
     const auto before = TreeBelow(tree_.root());
+    const auto dryRun = RunTidrak({"--projects", "--clean", "--trash", "--dry-run",
+                                   "--kind=cargo,cache,vc", tree_.Path("work")},
+                                  "/", trash);
+    EXPECT_EQ(dryRun.status, ExitStatus::SomeFailed);
+    EXPECT_EQ(dryRun.out, Lines({"both/target/", "vc/Debug/main.obj", "vc/release/App.pdb",
+                                 "caches/thumbs/", "cargo/member/target/"},
+                                work, '\n'));
+    EXPECT_EQ(dryRun.err, "tidrak: " + work +
+                              "cargo/target: not moved to the trash, kept: no trash here\n"
+                              "4 projects would be cleaned, 4.2 KiB would be moved to the trash "
+                              "(4273 bytes), 2 files could not be moved to the trash\n");
+    EXPECT_TRUE(trash.taken.empty());
+    EXPECT_EQ(TreeBelow(tree_.root()), before);
+
     const auto run = RunTidrak({"--projects", "--clean", "--trash", "--kind=cargo,cache,vc",
                                 tree_.Path("work")},
                                "/", trash);
@@ -475,6 +489,55 @@ TEST(ProjectsAcrossFileSystems, NeverCrossesIntoAnother) {
                          "0 projects cleaned, 4 B freed (4 bytes), 1 file could not be deleted\n");
     EXPECT_TRUE(velmora::testing::Exists(tree.Path("work/node/node_modules/mnt/big")));
     EXPECT_FALSE(velmora::testing::Exists(tree.Path("work/node/node_modules/a.js")));
+}
+
+std::string ReadOutput(const TemporaryFolder& tree, const std::string& name) {
+    return velmora::testing::ReadFile(tree.Path(name));
+}
+
+// Folders an ordinary user may not read: reported, the walk and the cleaning go on, and what
+// stays is the locked folder's.
+TEST(ProjectsAsOrdinaryUser, AnUnreadableFolderIsReportedAndKept) {
+    if (!velmora::testing::RunningAsRoot()) {
+        GTEST_SKIP() << "making folders of another user needs root";
+    }
+    TemporaryFolder tree;
+    tree.Write("work/node/package.json");
+    tree.Write("work/node/node_modules/b.js", "bb");
+    tree.Write("work/node/node_modules/locked/a.js", "a");
+    tree.Write("work/secret/package.json");
+    tree.MakeFolder("work/secret/node_modules");
+    for (const auto& path : TreeBelow(tree.root())) {
+        ASSERT_EQ(lchown(tree.Path(path).c_str(), 65534, 65534), 0);
+    }
+    tree.SetMode("", 0755);
+    for (const char* locked : {"work/node/node_modules/locked", "work/secret"}) {
+        ASSERT_EQ(lchown(tree.Path(locked).c_str(), 0, 0), 0);
+        tree.SetMode(locked, 0700);
+    }
+    auto run = [&](std::vector<std::string> arguments) {
+        velmora::testing::ProgramOptions options;
+        options.arguments = std::move(arguments);
+        options.asNobody = true;
+        options.output = tree.Path("out");
+        options.error = tree.Path("err");
+        return velmora::testing::RunProgram(velmora::testing::BuiltProgram("tidrak"), options);
+    };
+    const std::string work = tree.Path("work");
+    EXPECT_EQ(run({"--projects", work}), 0);
+    EXPECT_EQ(ReadOutput(tree, "out"), "2 B\tnode\t0 days\t" + work + "/node\n");
+    EXPECT_EQ(ReadOutput(tree, "err"), "tidrak: " + work +
+                                           "/node/node_modules/locked: Permission denied\n"
+                                           "tidrak: " + work + "/secret: Permission denied\n"
+                                           "1 project, 2 B (2 bytes) could be freed\n");
+    EXPECT_EQ(run({"--projects", "--clean", work}), 3);
+    EXPECT_EQ(ReadOutput(tree, "err"),
+              "tidrak: " + work + "/node/node_modules/locked: Permission denied\n"
+              "tidrak: " + work + "/secret: Permission denied\n"
+              "tidrak: " + work + "/node/node_modules/locked: Permission denied\n"
+              "0 projects cleaned, 2 B freed (2 bytes), 1 file could not be deleted\n");
+    EXPECT_FALSE(tree.Exists("work/node/node_modules/b.js"));
+    EXPECT_TRUE(tree.Exists("work/node/node_modules/locked/a.js"));
 }
 
 TEST(ProjectsCommandLine, RefusesWhatDoesNotFit) {
