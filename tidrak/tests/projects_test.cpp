@@ -464,6 +464,22 @@ TEST_F(ProjectTree, NamesAreEscapedInTheListAndExactInJson) {
     EXPECT_THAT(json.out, HasSubstr("\"path\":\"work/odd\\tname\\u001b\""));
 }
 
+// A tagged cache named as DIRECTORY: listed as DIRECTORY, emptied, the folder itself kept.
+TEST(ProjectsCommandLine, ATaggedDirectoryIsEmptiedAndKept) {
+    TemporaryFolder tree;
+    tree.Write("cache/CACHEDIR.TAG", kTag);
+    tree.Write("cache/ab/cdef", "12345");
+    const auto list = RunTidrak({"--projects", "cache"}, tree.root());
+    EXPECT_EQ(list.out, "49 B\tcache\t0 days\tcache\n");
+    const auto dryRun = RunTidrak({"--projects", "--clean", "--dry-run", "cache"}, tree.root());
+    EXPECT_EQ(dryRun.out, "cache/\n");
+    const auto clean = RunTidrak({"--projects", "--clean", "cache"}, tree.root());
+    EXPECT_EQ(clean.status, ExitStatus::Cleaned) << clean.err;
+    EXPECT_EQ(clean.err, "1 project cleaned, 49 B freed (49 bytes), 0 files could not be deleted\n");
+    EXPECT_EQ(tree.Names(), std::vector<std::string>{"cache"});
+    EXPECT_TRUE(tree.Names("cache").empty());
+}
+
 // A second file system inside the tree: a project on it is not found, a mount inside an output
 // is neither sized nor entered by the cleaning, which reports it and keeps it.
 TEST(ProjectsAcrossFileSystems, NeverCrossesIntoAnother) {
