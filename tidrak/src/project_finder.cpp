@@ -190,8 +190,17 @@ class Finder {
                       return a.kind < b.kind;
                   });
         search.problems = std::move(problems_);
+        // A folder a proof could not open is tried again as a folder of the walk: one report.
         std::sort(search.problems.begin(), search.problems.end(),
-                  [](const WalkProblem& a, const WalkProblem& b) { return a.path < b.path; });
+                  [](const WalkProblem& a, const WalkProblem& b) {
+                      return a.path != b.path ? a.path < b.path : a.error < b.error;
+                  });
+        search.problems.erase(
+            std::unique(search.problems.begin(), search.problems.end(),
+                        [](const WalkProblem& a, const WalkProblem& b) {
+                            return a.path == b.path && a.error == b.error;
+                        }),
+            search.problems.end());
         return search;
     }
 

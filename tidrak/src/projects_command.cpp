@@ -185,12 +185,27 @@ void WriteJson(const std::vector<FoundProject>& projects, const ProjectsRun& opt
     }
 }
 
+// The error lines of a run, each once: a folder that the walk could not read inside an output
+// is one the cleaning cannot empty either.
+class ErrorLines {
+  public:
+    explicit ErrorLines(std::ostream& err) : err_(err) {}
+    void Write(const std::string& line) {
+        if (shown_.insert(line).second) {
+            err_ << line << '\n';
+        }
+    }
+
+  private:
+    std::ostream& err_;
+    std::set<std::string> shown_;
+};
+
 void ReportProblems(const std::vector<WalkProblem>& problems, const std::string& given,
-                    std::ostream& err) {
+                    ErrorLines& errors) {
     for (const auto& problem : problems) {
-        err << velmora::cli::SystemErrorLine(kProgram, DisplayPath(given, problem.path),
-                                             problem.error)
-            << '\n';
+        errors.Write(velmora::cli::SystemErrorLine(kProgram, DisplayPath(given, problem.path),
+                                                   problem.error));
     }
 }
 
@@ -233,8 +248,8 @@ std::uint64_t CountProjectsCleaned(const CleaningPlan& plan,
 class Cleaning {
   public:
     Cleaning(const ProjectsRun& options, ConsoleStreams streams, Trash& trash,
-             const SharedDescriptor& root)
-        : options_(options), streams_(streams), trash_(trash), root_(root) {}
+             const SharedDescriptor& root, ErrorLines& errors)
+        : options_(options), streams_(streams), trash_(trash), root_(root), errors_(errors) {}
 
     ExitStatus Run(const std::vector<FoundProject>& projects) {
         plan_ = PlanCleaning(projects);
@@ -306,13 +321,10 @@ class Cleaning {
         auto tallies = RemoveOutputs(root_, plan_.requests, WalkThreads(), failures);
         for (const auto& failure : failures) {
             const auto shown = DisplayPath(options_.given, failure.path);
-            if (failure.error != 0) {
-                streams_.err << velmora::cli::SystemErrorLine(kProgram, shown, failure.error)
-                             << '\n';
-            } else {
-                streams_.err << kProgram << ": " << Escaped(shown) << ": " << failure.reason
-                             << '\n';
-            }
+            errors_.Write(failure.error != 0
+                              ? velmora::cli::SystemErrorLine(kProgram, shown, failure.error)
+                              : std::string(kProgram) + ": " + Escaped(shown) + ": " +
+                                    failure.reason);
         }
         return tallies;
     }
@@ -338,9 +350,9 @@ class Cleaning {
     void TrashRefused(const OutputToRemove& request, const std::string& reason,
                       RemovalTally& tally) {
         tally.failed = std::max<std::uint64_t>(1, request.output.files);
-        streams_.err << kProgram << ": "
-                     << Escaped(DisplayPath(options_.given, OutputLocation(request)))
-                     << ": not moved to the trash, kept: " << Escaped(reason) << '\n';
+        errors_.Write(std::string(kProgram) + ": " +
+                      Escaped(DisplayPath(options_.given, OutputLocation(request))) +
+                      ": not moved to the trash, kept: " + Escaped(reason));
     }
 
     std::string FullPath(const OutputToRemove& request) const {
@@ -351,6 +363,7 @@ class Cleaning {
     ConsoleStreams streams_;
     Trash& trash_;
     SharedDescriptor root_;
+    ErrorLines& errors_;
     CleaningPlan plan_;
 };
 
@@ -435,13 +448,14 @@ ExitStatus RunProjectsCommandLine(const velmora::cli::ParsedCommandLine& line,
     }
     RaiseDescriptorLimit();
     auto search = FindProjects(root, WalkThreads());
-    ReportProblems(search.problems, options.given, streams.err);
+    ErrorLines errors(streams.err);
+    ReportProblems(search.problems, options.given, errors);
     const std::int64_t now = std::time(nullptr);
     std::erase_if(search.projects,
                   [&](const FoundProject& project) { return !Wanted(project, options, now); });
 
     if (options.clean) {
-        return Cleaning(options, streams, trash, root).Run(search.projects);
+        return Cleaning(options, streams, trash, root, errors).Run(search.projects);
     }
     if (options.json) {
         WriteJson(search.projects, options, now, streams.out);

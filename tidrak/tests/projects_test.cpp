@@ -523,11 +523,13 @@ TEST(ProjectsAsOrdinaryUser, AnUnreadableFolderIsReportedAndKept) {
     tree.Write("work/node/node_modules/locked/a.js", "a");
     tree.Write("work/secret/package.json");
     tree.MakeFolder("work/secret/node_modules");
+    tree.Write("work/cargo/Cargo.toml");  // its target/ cannot be opened for the proof
+    tree.Write("work/cargo/target/CACHEDIR.TAG", kTag);
     for (const auto& path : TreeBelow(tree.root())) {
         ASSERT_EQ(lchown(tree.Path(path).c_str(), 65534, 65534), 0);
     }
     tree.SetMode("", 0755);
-    for (const char* locked : {"work/node/node_modules/locked", "work/secret"}) {
+    for (const char* locked : {"work/cargo/target", "work/node/node_modules/locked", "work/secret"}) {
         ASSERT_EQ(lchown(tree.Path(locked).c_str(), 0, 0), 0);
         tree.SetMode(locked, 0700);
     }
@@ -542,15 +544,16 @@ TEST(ProjectsAsOrdinaryUser, AnUnreadableFolderIsReportedAndKept) {
     const std::string work = tree.Path("work");
     EXPECT_EQ(run({"--projects", work}), 0);
     EXPECT_EQ(ReadOutput(tree, "out"), "2 B\tnode\t0 days\t" + work + "/node\n");
-    EXPECT_EQ(ReadOutput(tree, "err"), "tidrak: " + work +
+    EXPECT_EQ(ReadOutput(tree, "err"), "tidrak: " + work + "/cargo/target: Permission denied\n"
+                                       "tidrak: " + work +
                                            "/node/node_modules/locked: Permission denied\n"
                                            "tidrak: " + work + "/secret: Permission denied\n"
                                            "1 project, 2 B (2 bytes) could be freed\n");
     EXPECT_EQ(run({"--projects", "--clean", work}), 3);
     EXPECT_EQ(ReadOutput(tree, "err"),
+              "tidrak: " + work + "/cargo/target: Permission denied\n"
               "tidrak: " + work + "/node/node_modules/locked: Permission denied\n"
               "tidrak: " + work + "/secret: Permission denied\n"
-              "tidrak: " + work + "/node/node_modules/locked: Permission denied\n"
               "0 projects cleaned, 2 B freed (2 bytes), 1 file could not be deleted\n");
     EXPECT_FALSE(tree.Exists("work/node/node_modules/b.js"));
     EXPECT_TRUE(tree.Exists("work/node/node_modules/locked/a.js"));
