@@ -69,7 +69,8 @@ SharedDescriptor OpenFolderBelow(const SharedDescriptor& root, std::string_view 
     while (!relative.empty()) {
         const auto slash = relative.find('/');
         const std::string name(relative.substr(0, slash));
-        relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
+        relative =
+            slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
         if (name.empty()) {
             continue;
         }
@@ -79,6 +80,10 @@ SharedDescriptor OpenFolderBelow(const SharedDescriptor& root, std::string_view 
         }
     }
     return folder;
+}
+
+std::string PathBelow(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
 }
 
 bool ListFolder(int folder, std::vector<FolderEntry>& entries) {
@@ -133,8 +138,7 @@ void WorkPool::Run() {
     auto work = [state = state_.get()] {
         std::unique_lock lock(state->mutex);
         for (;;) {
-            state->changed.wait(lock,
-                                [&] { return !state->tasks.empty() || state->running == 0; });
+            state->changed.wait(lock, [&] { return !state->tasks.empty() || state->running == 0; });
             if (state->tasks.empty()) {
                 state->changed.notify_all();  // nothing left and nothing running: all done
                 return;

@@ -19,10 +19,6 @@ namespace {
 constexpr const char* kChanged = "changed since it was found, kept";
 constexpr const char* kOtherFileSystem = "on another file system, kept";
 
-std::string Below(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : folder + "/" + name;
-}
-
 // "a/b" as the folder "a" and the name "b"; "b" as "" and "b".
 std::pair<std::string, std::string> Split(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -191,7 +187,7 @@ class Remover {
             return;
         }
         for (const auto& entry : entries) {
-            const std::string path = Below(node->path, entry.name);
+            const std::string path = PathBelow(node->path, entry.name);
             if (entry.type == EntryType::Folder) {
                 auto child = std::make_shared<Node>();
                 child->parent = folder;
@@ -277,7 +273,7 @@ std::string OutputLocation(const OutputToRemove& request) {
     if (!path.empty() && path.back() == '/') {
         path.pop_back();
     }
-    return Below(request.projectPath, path);
+    return PathBelow(request.projectPath, path);
 }
 
 bool StillTheOutput(const SharedDescriptor& root, const OutputToRemove& request,

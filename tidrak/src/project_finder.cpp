@@ -39,8 +39,8 @@ struct OutputState {
 struct ProjectState {
     std::string path;
     ProjectKind kind;
-    std::mutex mutex;                 // guards outputs' growth and linked
-    std::deque<OutputState> outputs;  // stable addresses for the sizing tasks
+    std::mutex mutex;                               // guards outputs' growth and linked
+    std::deque<OutputState> outputs;                // stable addresses for the sizing tasks
     std::unordered_set<FileId, FileIdHash> linked;  // hard-linked files already counted
     std::atomic<std::uint64_t> bytes{0};
     std::atomic<std::uint64_t> files{0};
@@ -85,10 +85,6 @@ struct Credit {
     OutputState* output;
 };
 using Credits = std::shared_ptr<const std::vector<Credit>>;
-
-std::string Below(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : folder + "/" + name;
-}
 
 // The part of `path` below the project folder.
 std::string RelativeTo(const ProjectState& project, const std::string& path) {
@@ -195,12 +191,11 @@ class Finder {
                   [](const WalkProblem& a, const WalkProblem& b) {
                       return a.path != b.path ? a.path < b.path : a.error < b.error;
                   });
-        search.problems.erase(
-            std::unique(search.problems.begin(), search.problems.end(),
-                        [](const WalkProblem& a, const WalkProblem& b) {
-                            return a.path == b.path && a.error == b.error;
-                        }),
-            search.problems.end());
+        search.problems.erase(std::unique(search.problems.begin(), search.problems.end(),
+                                          [](const WalkProblem& a, const WalkProblem& b) {
+                                              return a.path == b.path && a.error == b.error;
+                                          }),
+                              search.problems.end());
         return search;
     }
 
@@ -211,9 +206,8 @@ class Finder {
         project.kind = state.kind;
         project.bytes = state.bytes;
         project.files = state.files;
-        project.newestModification = state.newest == std::numeric_limits<std::int64_t>::min()
-                                         ? 0
-                                         : state.newest.load();
+        project.newestModification =
+            state.newest == std::numeric_limits<std::int64_t>::min() ? 0 : state.newest.load();
         for (auto& output : state.outputs) {
             auto found = output.found;
             found.bytes = output.bytes;
@@ -334,11 +328,11 @@ class Finder {
 
     void VisitSubfolder(const SharedDescriptor& folder, const std::string& path, const Chain& chain,
                         const std::string& name, const FolderPlan& plan) {
-        const std::string below = Below(path, name);
+        const std::string below = PathBelow(path, name);
         for (std::size_t i = 0; i < plan.outputFolders.size(); ++i) {
             if (plan.outputFolders[i].first == name) {
-                auto credits = std::make_shared<const std::vector<Credit>>(
-                    plan.outputFolders[i].second);
+                auto credits =
+                    std::make_shared<const std::vector<Credit>>(plan.outputFolders[i].second);
                 auto descriptor = plan.outputDescriptors[i];
                 pool_.Add([this, descriptor, below, credits] { Size(descriptor, below, credits); });
                 return;
@@ -476,7 +470,7 @@ class Finder {
     bool ProveFolder(const SharedDescriptor& folder, const std::string& path,
                      const std::string& name, Claim& claim, Proof proof) {
         struct stat status {};
-        auto output = OpenOnDevice(folder->fd(), name, Below(path, name), status);
+        auto output = OpenOnDevice(folder->fd(), name, PathBelow(path, name), status);
         if (!output || !proof(output->fd())) {
             return false;
         }
@@ -489,9 +483,9 @@ class Finder {
     bool ClaimRuleFiles(const CleanRule& rule, const SharedDescriptor& folder,
                         const std::string& path, const std::string& name, ProjectOf& projectOf) {
         struct stat status {};
-        auto ruleFolder = OpenOnDevice(folder->fd(), name, Below(path, name), status);
+        auto ruleFolder = OpenOnDevice(folder->fd(), name, PathBelow(path, name), status);
         std::vector<FolderEntry> entries;
-        if (!ruleFolder || !List(ruleFolder->fd(), Below(path, name), entries)) {
+        if (!ruleFolder || !List(ruleFolder->fd(), PathBelow(path, name), entries)) {
             return false;
         }
         bool any = false;
@@ -536,7 +530,7 @@ class Finder {
                 if (!shared) {
                     shared = std::make_shared<const std::vector<Credit>>(credits);
                 }
-                const std::string below = Below(path, entry.name);
+                const std::string below = PathBelow(path, entry.name);
                 pool_.Add([this, folder, name = entry.name, below, shared] {
                     struct stat status {};
                     if (auto sub = OpenOnDevice(folder->fd(), name, below, status)) {

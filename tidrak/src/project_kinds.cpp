@@ -60,7 +60,7 @@ const std::array kKinds = {
 };
 
 constexpr std::array kAllKinds = {
-    ProjectKind::VisualCpp, ProjectKind::Builder, ProjectKind::Cargo, ProjectKind::CMake,
+    ProjectKind::VisualCpp, ProjectKind::Builder, ProjectKind::Cargo,  ProjectKind::CMake,
     ProjectKind::Node,      ProjectKind::Python,  ProjectKind::Gradle, ProjectKind::Maven,
     ProjectKind::DotNet,    ProjectKind::Zig,     ProjectKind::Stack,  ProjectKind::Swift,
     ProjectKind::Cache,

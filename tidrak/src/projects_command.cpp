@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <charconv>
 #include <ctime>
-#include <nlohmann/json.hpp>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "tidrak/disposal.h"
@@ -137,8 +137,8 @@ std::string OutputDisplayPath(const std::string& given, const FoundProject& proj
         const std::string folder = DisplayPath(given, project.path);
         return folder.back() == '/' ? folder : folder + "/";
     }
-    return DisplayPath(given, project.path.empty() ? output.path
-                                                   : project.path + "/" + output.path);
+    return DisplayPath(given,
+                       project.path.empty() ? output.path : project.path + "/" + output.path);
 }
 
 // The bytes of the listed projects, an output that two kinds share (Cargo's and Maven's
@@ -300,9 +300,9 @@ class Cleaning {
         const char end = options_.nullTerminated ? '\0' : '\n';
         for (std::size_t i = 0; i < plan_.requests.size(); ++i) {
             const auto& request = plan_.requests[i];
-            const auto& project = *std::find_if(
-                projects.begin(), projects.end(),
-                [&](const FoundProject& p) { return p.path == request.projectPath; });
+            const auto& project =
+                *std::find_if(projects.begin(), projects.end(),
+                              [&](const FoundProject& p) { return p.path == request.projectPath; });
             std::string reason;
             if (options_.trash && !trash_.CanTrash(FullPath(request), reason)) {
                 TrashRefused(request, reason, tallies[i]);
@@ -379,7 +379,8 @@ std::vector<velmora::cli::Option> ProjectsOptions() {
     using velmora::cli::FlagOption;
     using velmora::cli::ValueOption;
     return {
-        FlagOption("projects", '\0', "find the projects of every kind below DIRECTORY and list them"),
+        FlagOption("projects", '\0',
+                   "find the projects of every kind below DIRECTORY and list them"),
         ValueOption("kind", '\0', "KIND[,KIND...]",
                     "with --projects: only projects of these kinds"),
         ValueOption("older-than", '\0', "DAYS",
@@ -422,8 +423,8 @@ ExitStatus RunProjectsCommandLine(const velmora::cli::ParsedCommandLine& line,
     std::string unknown;
     const auto kinds = ReadKinds(line.Values("kind"), unknown);
     if (!kinds) {
-        return UsageError(streams.err, "unknown kind '" + unknown +
-                                           "'; the kinds are: " + KindNameList());
+        return UsageError(streams.err,
+                          "unknown kind '" + unknown + "'; the kinds are: " + KindNameList());
     }
     options.kinds = *kinds;
     if (const auto days = line.Value("older-than")) {

@@ -198,8 +198,8 @@ const std::string kList =
     "30 B\tbuilder\t100 days\twork/builder\n"
     "2 B\tcargo\t100 days\twork/cargo/member\n";
 // 4044 once for both kinds' target, then the others.
-constexpr std::uint64_t kTotal = 4044 + 1044 + 760 + 505 + 400 + 335 + 235 + 150 + 90 + 88 + 77 +
-                                 70 + 50 + 30 + 2;
+constexpr std::uint64_t kTotal =
+    4044 + 1044 + 760 + 505 + 400 + 335 + 235 + 150 + 90 + 88 + 77 + 70 + 50 + 30 + 2;
 
 // Every output once (the shared target/ with its first project), in list order, each project's
 // outputs in path order.
@@ -259,7 +259,8 @@ TEST_F(ProjectTree, ListsEveryKindLargestFirst) {
     const auto run = RunTidrak({"--projects", "work"}, tree_.root());
     EXPECT_EQ(run.status, ExitStatus::Cleaned) << run.err;
     EXPECT_EQ(run.out, kList);
-    EXPECT_EQ(run.err, "16 projects, 7.7 KiB (" + std::to_string(kTotal) + " bytes) could be freed\n");
+    EXPECT_EQ(run.err,
+              "16 projects, 7.7 KiB (" + std::to_string(kTotal) + " bytes) could be freed\n");
 }
 
 TEST_F(ProjectTree, TheSameOnOneThreadAsOnMany) {
@@ -280,20 +281,26 @@ TEST_F(ProjectTree, TheSameOnOneThreadAsOnMany) {
 }
 
 TEST_F(ProjectTree, JsonGivesFilesAndOutputs) {
-    const auto run = RunTidrak({"--projects", "--json", "--kind=node,python,vc,cache",
-                                tree_.Path("work") + "/"},
-                               "/");
+    const auto run = RunTidrak(
+        {"--projects", "--json", "--kind=node,python,vc,cache", tree_.Path("work") + "/"}, "/");
     EXPECT_EQ(run.status, ExitStatus::Cleaned) << run.err;
     const std::string root = tree_.Path("work") + "/";
     EXPECT_EQ(run.out,
-              "{\"path\":\"" + root + "node\",\"kind\":\"node\",\"bytes\":335,\"files\":5,"
-              "\"age_days\":100,\"outputs\":[\"node_modules/\"]}\n"
-              "{\"path\":\"" + root + "vc\",\"kind\":\"vc\",\"bytes\":150,\"files\":2,"
-              "\"age_days\":100,\"outputs\":[\"Debug/main.obj\",\"release/App.pdb\"]}\n"
-              "{\"path\":\"" + root + "caches/thumbs\",\"kind\":\"cache\",\"bytes\":77,"
-              "\"files\":2,\"age_days\":100,\"outputs\":[\"./\"]}\n"
-              "{\"path\":\"" + root + "python\",\"kind\":\"python\",\"bytes\":50,\"files\":2,"
-              "\"age_days\":5,\"outputs\":[\".pytest_cache/\",\"pkg/__pycache__/\"]}\n");
+              "{\"path\":\"" + root +
+                  "node\",\"kind\":\"node\",\"bytes\":335,\"files\":5,"
+                  "\"age_days\":100,\"outputs\":[\"node_modules/\"]}\n"
+                  "{\"path\":\"" +
+                  root +
+                  "vc\",\"kind\":\"vc\",\"bytes\":150,\"files\":2,"
+                  "\"age_days\":100,\"outputs\":[\"Debug/main.obj\",\"release/App.pdb\"]}\n"
+                  "{\"path\":\"" +
+                  root +
+                  "caches/thumbs\",\"kind\":\"cache\",\"bytes\":77,"
+                  "\"files\":2,\"age_days\":100,\"outputs\":[\"./\"]}\n"
+                  "{\"path\":\"" +
+                  root +
+                  "python\",\"kind\":\"python\",\"bytes\":50,\"files\":2,"
+                  "\"age_days\":5,\"outputs\":[\".pytest_cache/\",\"pkg/__pycache__/\"]}\n");
     EXPECT_EQ(run.err, "");
 }
 
@@ -303,16 +310,16 @@ TEST_F(ProjectTree, OlderThanCountsWholeDaysOfSources) {
         bool pythonListed;
         bool othersListed;
     };
-    const Case cases[] = {{"0", true, true}, {"4", true, true}, {"5", true, true},
-                          {"6", false, true}, {"99", false, true}, {"100", false, true},
+    const Case cases[] = {{"0", true, true},    {"4", true, true},   {"5", true, true},
+                          {"6", false, true},   {"99", false, true}, {"100", false, true},
                           {"101", false, false}};
     for (const auto& c : cases) {
         const auto run =
             RunTidrak({"--projects", std::string("--older-than=") + c.days, "work"}, tree_.root());
         EXPECT_EQ(run.out.find("\tpython\t") != std::string::npos, c.pythonListed) << c.days;
         EXPECT_EQ(run.out.find("\tnode\t") != std::string::npos, c.othersListed) << c.days;
-        EXPECT_EQ(run.status, c.othersListed || c.pythonListed ? ExitStatus::Cleaned
-                                                               : ExitStatus::NothingFound)
+        EXPECT_EQ(run.status,
+                  c.othersListed || c.pythonListed ? ExitStatus::Cleaned : ExitStatus::NothingFound)
             << c.days;
     }
     const auto none = RunTidrak({"--projects", "--older-than=101", "work"}, tree_.root());
@@ -325,7 +332,8 @@ TEST_F(ProjectTree, DryRunListsEveryOutputOnceAndChangesNothing) {
     const auto run = RunTidrak({"--projects", "--clean", "--dry-run", "work"}, tree_.root());
     EXPECT_EQ(run.status, ExitStatus::Cleaned) << run.err;
     EXPECT_EQ(run.out, Lines(kOutputs, "work/", '\n'));
-    EXPECT_EQ(run.err, "16 projects would be cleaned, 7.7 KiB would be freed (" + std::to_string(kTotal) + " bytes)\n");
+    EXPECT_EQ(run.err, "16 projects would be cleaned, 7.7 KiB would be freed (" +
+                           std::to_string(kTotal) + " bytes)\n");
     EXPECT_EQ(TreeBelow(tree_.root()), before);
 
     const auto exact =
@@ -338,9 +346,8 @@ TEST_F(ProjectTree, CleanRemovesExactlyTheOutputs) {
     const auto run = RunTidrak({"--projects", "--clean", "work"}, tree_.root());
     EXPECT_EQ(run.status, ExitStatus::Cleaned) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              "16 projects cleaned, 7.7 KiB freed (" + std::to_string(kTotal) +
-                  " bytes), 0 files could not be deleted\n");
+    EXPECT_EQ(run.err, "16 projects cleaned, 7.7 KiB freed (" + std::to_string(kTotal) +
+                           " bytes), 0 files could not be deleted\n");
     EXPECT_EQ(TreeBelow(tree_.root()), WithoutOutputs(before, kOutputs));
     // The link's target outside, and the link's own folder, stay.
     EXPECT_TRUE(tree_.Exists("elsewhere/keep.txt"));
@@ -358,9 +365,8 @@ TEST_F(ProjectTree, KindsChooseWhatIsCleaned) {
     EXPECT_EQ(run.status, ExitStatus::Cleaned) << run.err;
     EXPECT_EQ(run.err,
               "3 projects cleaned, 4.4 KiB freed (4532 bytes), 0 files could not be deleted\n");
-    EXPECT_EQ(TreeBelow(tree_.root()),
-              WithoutOutputs(before, {"both/target/", "maven/target/", "zig/.zig-cache/",
-                                      "zig/zig-out/"}));
+    EXPECT_EQ(TreeBelow(tree_.root()), WithoutOutputs(before, {"both/target/", "maven/target/",
+                                                               "zig/.zig-cache/", "zig/zig-out/"}));
 }
 
 TEST_F(ProjectTree, TrashTakesEachOutputFolderAsOneEntry) {
@@ -381,14 +387,13 @@ TEST_F(ProjectTree, TrashTakesEachOutputFolderAsOneEntry) {
     EXPECT_TRUE(trash.taken.empty());
     EXPECT_EQ(TreeBelow(tree_.root()), before);
 
-    const auto run = RunTidrak({"--projects", "--clean", "--trash", "--kind=cargo,cache,vc",
-                                tree_.Path("work")},
-                               "/", trash);
+    const auto run =
+        RunTidrak({"--projects", "--clean", "--trash", "--kind=cargo,cache,vc", tree_.Path("work")},
+                  "/", trash);
     EXPECT_EQ(run.status, ExitStatus::SomeFailed);
-    EXPECT_THAT(trash.taken,
-                ElementsAre(work + "both/target", work + "vc/Debug/main.obj",
-                            work + "vc/release/App.pdb", work + "caches/thumbs",
-                            work + "cargo/member/target"));
+    EXPECT_THAT(trash.taken, ElementsAre(work + "both/target", work + "vc/Debug/main.obj",
+                                         work + "vc/release/App.pdb", work + "caches/thumbs",
+                                         work + "cargo/member/target"));
     EXPECT_EQ(run.err, "tidrak: " + work +
                            "cargo/target: not moved to the trash, kept: no trash here\n"
                            "4 projects cleaned, 4.2 KiB moved to the trash (4273 bytes), 2 files "
@@ -400,17 +405,18 @@ TEST_F(ProjectTree, TrashTakesEachOutputFolderAsOneEntry) {
             return path.rfind("trash/" + std::to_string(i), 0) == 0;
         });
     }
-    EXPECT_EQ(after, WithoutOutputs(before, {"both/target/", "vc/Debug/main.obj",
-                                             "vc/release/App.pdb", "caches/thumbs/",
-                                             "cargo/member/target/"}));
+    EXPECT_EQ(after,
+              WithoutOutputs(before, {"both/target/", "vc/Debug/main.obj", "vc/release/App.pdb",
+                                      "caches/thumbs/", "cargo/member/target/"}));
 }
 
 TEST_F(ProjectTree, AReadOnlyFileOfTheVisualCppRuleIsKept) {
     tree_.SetMode("work/vc/Debug/main.obj", 0444);
     const auto run = RunTidrak({"--projects", "--clean", "--kind=vc", "work"}, tree_.root());
     EXPECT_EQ(run.status, ExitStatus::SomeFailed);
-    EXPECT_EQ(run.err, "tidrak: work/vc/Debug/main.obj: Permission denied\n"
-                       "0 projects cleaned, 50 B freed (50 bytes), 1 file could not be deleted\n");
+    EXPECT_EQ(run.err,
+              "tidrak: work/vc/Debug/main.obj: Permission denied\n"
+              "0 projects cleaned, 50 B freed (50 bytes), 1 file could not be deleted\n");
     EXPECT_TRUE(tree_.Exists("work/vc/Debug/main.obj"));
     EXPECT_FALSE(tree_.Exists("work/vc/release/App.pdb"));
 }
@@ -451,8 +457,9 @@ TEST_F(ProjectTree, AnOutputSwappedForALinkAfterTheWalkIsKept) {
 
 TEST_F(ProjectTree, TheDirectoryItselfIsAProject) {
     const auto run = RunTidrak({"--projects", "--kind=cargo", "work/cargo"}, tree_.root());
-    EXPECT_EQ(run.out, "1.0 KiB\tcargo\t100 days\twork/cargo\n"
-                       "2 B\tcargo\t100 days\twork/cargo/member\n");
+    EXPECT_EQ(run.out,
+              "1.0 KiB\tcargo\t100 days\twork/cargo\n"
+              "2 B\tcargo\t100 days\twork/cargo/member\n");
 }
 
 TEST_F(ProjectTree, NamesAreEscapedInTheListAndExactInJson) {
@@ -475,7 +482,8 @@ TEST(ProjectsCommandLine, ATaggedDirectoryIsEmptiedAndKept) {
     EXPECT_EQ(dryRun.out, "cache/\n");
     const auto clean = RunTidrak({"--projects", "--clean", "cache"}, tree.root());
     EXPECT_EQ(clean.status, ExitStatus::Cleaned) << clean.err;
-    EXPECT_EQ(clean.err, "1 project cleaned, 49 B freed (49 bytes), 0 files could not be deleted\n");
+    EXPECT_EQ(clean.err,
+              "1 project cleaned, 49 B freed (49 bytes), 0 files could not be deleted\n");
     EXPECT_EQ(tree.Names(), std::vector<std::string>{"cache"});
     EXPECT_TRUE(tree.Names("cache").empty());
 }
@@ -493,7 +501,8 @@ TEST(ProjectsAcrossFileSystems, NeverCrossesIntoAnother) {
     if (!inside.mounted() || !beside.mounted()) {
         GTEST_SKIP() << "no tmpfs can be mounted here";
     }
-    velmora::testing::WriteFile(tree.Path("work/node/node_modules/mnt/big"), std::string(5000, 'b'));
+    velmora::testing::WriteFile(tree.Path("work/node/node_modules/mnt/big"),
+                                std::string(5000, 'b'));
     velmora::testing::WriteFile(tree.Path("work/mounted/package.json"), "");
     fs::create_directory(tree.Path("work/mounted/node_modules"));
 
@@ -501,8 +510,9 @@ TEST(ProjectsAcrossFileSystems, NeverCrossesIntoAnother) {
     EXPECT_EQ(list.out, "4 B\tnode\t0 days\twork/node\n");
     const auto clean = RunTidrak({"--projects", "--clean", "work"}, tree.root());
     EXPECT_EQ(clean.status, ExitStatus::SomeFailed);
-    EXPECT_EQ(clean.err, "tidrak: work/node/node_modules/mnt: on another file system, kept\n"
-                         "0 projects cleaned, 4 B freed (4 bytes), 1 file could not be deleted\n");
+    EXPECT_EQ(clean.err,
+              "tidrak: work/node/node_modules/mnt: on another file system, kept\n"
+              "0 projects cleaned, 4 B freed (4 bytes), 1 file could not be deleted\n");
     EXPECT_TRUE(velmora::testing::Exists(tree.Path("work/node/node_modules/mnt/big")));
     EXPECT_FALSE(velmora::testing::Exists(tree.Path("work/node/node_modules/a.js")));
 }
@@ -529,7 +539,8 @@ TEST(ProjectsAsOrdinaryUser, AnUnreadableFolderIsReportedAndKept) {
         ASSERT_EQ(lchown(tree.Path(path).c_str(), 65534, 65534), 0);
     }
     tree.SetMode("", 0755);
-    for (const char* locked : {"work/cargo/target", "work/node/node_modules/locked", "work/secret"}) {
+    for (const char* locked :
+         {"work/cargo/target", "work/node/node_modules/locked", "work/secret"}) {
         ASSERT_EQ(lchown(tree.Path(locked).c_str(), 0, 0), 0);
         tree.SetMode(locked, 0700);
     }
@@ -544,17 +555,26 @@ TEST(ProjectsAsOrdinaryUser, AnUnreadableFolderIsReportedAndKept) {
     const std::string work = tree.Path("work");
     EXPECT_EQ(run({"--projects", work}), 0);
     EXPECT_EQ(ReadOutput(tree, "out"), "2 B\tnode\t0 days\t" + work + "/node\n");
-    EXPECT_EQ(ReadOutput(tree, "err"), "tidrak: " + work + "/cargo/target: Permission denied\n"
-                                       "tidrak: " + work +
+    EXPECT_EQ(ReadOutput(tree, "err"), "tidrak: " + work +
+                                           "/cargo/target: Permission denied\n"
+                                           "tidrak: " +
+                                           work +
                                            "/node/node_modules/locked: Permission denied\n"
-                                           "tidrak: " + work + "/secret: Permission denied\n"
+                                           "tidrak: " +
+                                           work +
+                                           "/secret: Permission denied\n"
                                            "1 project, 2 B (2 bytes) could be freed\n");
     EXPECT_EQ(run({"--projects", "--clean", work}), 3);
     EXPECT_EQ(ReadOutput(tree, "err"),
-              "tidrak: " + work + "/cargo/target: Permission denied\n"
-              "tidrak: " + work + "/node/node_modules/locked: Permission denied\n"
-              "tidrak: " + work + "/secret: Permission denied\n"
-              "0 projects cleaned, 2 B freed (2 bytes), 1 file could not be deleted\n");
+              "tidrak: " + work +
+                  "/cargo/target: Permission denied\n"
+                  "tidrak: " +
+                  work +
+                  "/node/node_modules/locked: Permission denied\n"
+                  "tidrak: " +
+                  work +
+                  "/secret: Permission denied\n"
+                  "0 projects cleaned, 2 B freed (2 bytes), 1 file could not be deleted\n");
     EXPECT_FALSE(tree.Exists("work/node/node_modules/b.js"));
     EXPECT_TRUE(tree.Exists("work/node/node_modules/locked/a.js"));
 }

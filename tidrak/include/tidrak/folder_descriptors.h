@@ -46,6 +46,9 @@ SharedDescriptor OpenFolderBelow(const SharedDescriptor& root, std::string_view 
 // them. False with errno set when it cannot be read.
 bool ListFolder(int folder, std::vector<FolderEntry>& entries);
 
+// "folder/name", or "name" below the root ("").
+std::string PathBelow(const std::string& folder, const std::string& name);
+
 // Tasks that may add further tasks, run on several threads until none is left.
 class WorkPool {
   public:

@@ -27,7 +27,7 @@ struct RemovalTally {
 };
 
 struct RemovalFailure {
-    std::string path;  // below the root
+    std::string path;    // below the root
     int error = 0;       // the system's error number, or 0 with `reason`
     std::string reason;  // why, when it is not a system error
 };

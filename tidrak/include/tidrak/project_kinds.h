@@ -48,7 +48,8 @@ std::span<const std::string_view> OutputFolderNames(ProjectKind kind);
 inline constexpr std::string_view kPythonBytecodeFolder = "__pycache__";
 inline constexpr std::string_view kCacheTagName = "CACHEDIR.TAG";
 // The first bytes of a valid tag (the Cache Directory Tagging specification).
-inline constexpr std::string_view kCacheTagSignature = "Signature: 8a477f597d28d172789f06886806bc55";
+inline constexpr std::string_view kCacheTagSignature =
+    "Signature: 8a477f597d28d172789f06886806bc55";
 
 // Version-control folders, never walked for projects.
 bool IsVersionControlFolder(std::string_view name);
