@@ -142,7 +142,7 @@ class Remover {
             return;
         }
         // Tidrak keeps a read-only file, as its rule always has.
-        if ((status.st_mode & 0222) == 0) {
+        if (output.readOnly || (status.st_mode & 0222) == 0) {
             Fail(counters, location, EACCES);
             return;
         }

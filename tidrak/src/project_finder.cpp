@@ -505,6 +505,7 @@ class Finder {
     void ClaimFile(ProjectState& project, const std::string& outputPath,
                    const struct stat& status) {
         auto& output = project.AddOutput(outputPath, false, status);
+        output.found.readOnly = (status.st_mode & 0222) == 0;
         output.files = 1;
         project.files++;
         if (project.CountsOnce(status)) {

@@ -279,17 +279,15 @@ class Cleaning {
     }
 
   private:
+    // "3 projects cleaned, 2.1 GiB freed (2254857830 bytes), 0 files could not be deleted"; a
+    // dry run says what "would be" done, a run into the trash what was "moved to the trash".
     std::string Summary(std::uint64_t cleaned, const RemovalTally& total) const {
-        const std::string projects = Counted(cleaned, "project", "projects");
-        const std::string failed = Counted(total.failed, "file", "files") + " could not be ";
-        const std::string where = options_.trash ? "moved to the trash" : "freed";
-        if (options_.dryRun) {
-            return projects + " would be cleaned, " + FormatByteSize(total.bytes) + " would be " +
-                   where + " (" + Counted(total.bytes, "byte", "bytes") + ")" +
-                   (options_.trash ? ", " + failed + "moved to the trash" : "");
-        }
-        return projects + " cleaned, " + FormatByteSize(total.bytes) + " " + where + " (" +
-               Counted(total.bytes, "byte", "bytes") + "), " + failed +
+        const std::string would = options_.dryRun ? " would be " : " ";
+        const std::string done = options_.trash ? "moved to the trash" : "freed";
+        return Counted(cleaned, "project", "projects") + would + "cleaned, " +
+               FormatByteSize(total.bytes) + would + done + " (" +
+               Counted(total.bytes, "byte", "bytes") + "), " +
+               Counted(total.failed, "file", "files") + " could not be " +
                (options_.trash ? "moved to the trash" : "deleted");
     }
 
@@ -303,6 +301,12 @@ class Cleaning {
             const auto& project =
                 *std::find_if(projects.begin(), projects.end(),
                               [&](const FoundProject& p) { return p.path == request.projectPath; });
+            if (request.output.readOnly) {
+                tallies[i].failed = 1;
+                errors_.Write(velmora::cli::SystemErrorLine(
+                    kProgram, DisplayPath(options_.given, OutputLocation(request)), EACCES));
+                continue;
+            }
             std::string reason;
             if (options_.trash && !trash_.CanTrash(FullPath(request), reason)) {
                 TrashRefused(request, reason, tallies[i]);

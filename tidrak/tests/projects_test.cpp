@@ -333,7 +333,7 @@ TEST_F(ProjectTree, DryRunListsEveryOutputOnceAndChangesNothing) {
     EXPECT_EQ(run.status, ExitStatus::Cleaned) << run.err;
     EXPECT_EQ(run.out, Lines(kOutputs, "work/", '\n'));
     EXPECT_EQ(run.err, "16 projects would be cleaned, 7.7 KiB would be freed (" +
-                           std::to_string(kTotal) + " bytes)\n");
+                           std::to_string(kTotal) + " bytes), 0 files could not be deleted\n");
     EXPECT_EQ(TreeBelow(tree_.root()), before);
 
     const auto exact =
@@ -412,6 +412,14 @@ TEST_F(ProjectTree, TrashTakesEachOutputFolderAsOneEntry) {
 
 TEST_F(ProjectTree, AReadOnlyFileOfTheVisualCppRuleIsKept) {
     tree_.SetMode("work/vc/Debug/main.obj", 0444);
+    const auto dryRun =
+        RunTidrak({"--projects", "--clean", "--dry-run", "--kind=vc", "work"}, tree_.root());
+    EXPECT_EQ(dryRun.status, ExitStatus::SomeFailed);
+    EXPECT_EQ(dryRun.out, "work/vc/release/App.pdb\n");
+    EXPECT_EQ(dryRun.err,
+              "tidrak: work/vc/Debug/main.obj: Permission denied\n"
+              "0 projects would be cleaned, 50 B would be freed (50 bytes), 1 file could not be "
+              "deleted\n");
     const auto run = RunTidrak({"--projects", "--clean", "--kind=vc", "work"}, tree_.root());
     EXPECT_EQ(run.status, ExitStatus::SomeFailed);
     EXPECT_EQ(run.err,

@@ -26,6 +26,9 @@ struct ProjectOutput {
     ino_t inode = 0;
     std::uint64_t bytes = 0;  // the sum of the files' sizes, a hard-linked file counted once
     std::uint64_t files = 0;  // every entry that is not a folder
+    // A file of the Visual C++ or Builder rule with no write bit: the cleaning keeps it, as the
+    // one-project run does, and the dry run says so.
+    bool readOnly = false;
 };
 
 struct FoundProject {
