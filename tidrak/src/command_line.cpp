@@ -6,6 +6,8 @@
 #include "tidrak/disposal.h"
 #include "tidrak/local_file_system.h"
 #include "tidrak/project_walk.h"
+#include "tidrak/project_kinds.h"
+#include "tidrak/projects_command.h"
 #include "tidrak/trash.h"
 #include "velmora/command_line.h"
 #include "velmora/terminal_text.h"
@@ -157,10 +159,13 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
     using velmora::cli::Completion;
     using velmora::cli::FlagOption;
     using velmora::cli::ValueOption;
-    static const velmora::cli::Declaration declaration{
+    static const velmora::cli::Declaration declaration = WithProjectsOptions({
         "tidrak",
         "cleans the build intermediates out of a project directory",
-        {"[--type=vc|builder|c] [--delete-exe] [--trash] [--dry-run [--null]] DIRECTORY"},
+        {"[--type=vc|builder|c] [--delete-exe] [--trash] [--dry-run [--null]] DIRECTORY",
+         "--projects [--kind=KIND[,KIND...]] [--older-than=DAYS] [--json] DIRECTORY",
+         "--projects --clean [--dry-run [--null]] [--trash] [--kind=KIND[,KIND...]] "
+         "[--older-than=DAYS] DIRECTORY"},
         "Project types:\n"
         "  vc       Visual C++: the debug and release subdirectories (the default)\n"
         "  builder  Borland C++ Builder: the project directory itself\n"
@@ -172,6 +177,11 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
         "to the desktop's trash instead, from where the file manager can restore them; a file\n"
         "whose file system has no trash is kept, never deleted instead, and counts as one\n"
         "that could not be deleted.\n"
+        "\n"
+        "--projects finds the projects below DIRECTORY and lists each with the bytes its\n"
+        "build outputs hold, its kind and its age; --clean removes those outputs, nothing\n"
+        "else. The kinds: vc, builder, cargo, cmake, node, python, gradle, maven, dotnet,\n"
+        "zig, stack, swift and cache (a folder tagged with CACHEDIR.TAG).\n"
         "\n"
         "Without arguments tidrak opens its dialog; tidrak --grab DIR writes pictures of its\n"
         "dialogs into DIR.\n",
@@ -185,8 +195,8 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
         {{"DIRECTORY", Completion::Directory}},
         "0 cleaned, 1 nothing found, 2 usage error, a directory that cannot be read or a\n"
         "--dry-run list that could not be written, 3 some files could not be deleted (or\n"
-        "moved to the trash).\n",
-    };
+        "moved to the trash). With --projects: 0 projects listed or cleaned, 1 none found.\n",
+    });
     return declaration;
 }
 
@@ -202,6 +212,12 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
     const auto parsed = velmora::cli::Parse(declaration, arguments, streams.out, streams.err);
     if (!parsed.commandLine) {
         return static_cast<ExitStatus>(parsed.exitStatus);
+    }
+    if (parsed.commandLine->Has("projects")) {
+        return RunProjectsCommandLine(*parsed.commandLine, streams, currentDirectory, trash);
+    }
+    if (const auto misplaced = ProjectsOptionMisplaced(*parsed.commandLine)) {
+        return UsageError(streams.err, *misplaced);
     }
     const auto& operands = parsed.commandLine->Operands();
     if (operands.empty() || operands.front().empty()) {

@@ -236,5 +236,24 @@ TEST_F(NoTrashTest, TheCommandLineKeepsTheFileAndExitsWith3) {
     EXPECT_EQ(ReadFile(path()), "object code");
 }
 
+// --projects --trash: each output folder goes into the trash as one entry, with what it holds.
+TEST(DesktopTrash, TheProjectsCleaningMovesEachOutputFolderWhole) {
+    const auto& sandbox = Sandbox::Get();
+    sandbox.Write("home/tree/app/package.json", "{}");
+    sandbox.Write("home/tree/app/node_modules/pad/index.js", "pad");
+    sandbox.Write("home/tree/app/node_modules/pad/package.json", "{}");
+    const auto run = RunTidrak({"--projects", "--clean", "--trash", sandbox.Path("home/tree")});
+
+    EXPECT_EQ(run.status, ExitStatus::Cleaned) << run.err;
+    EXPECT_EQ(run.err,
+              "1 project cleaned, 5 B moved to the trash (5 bytes), 0 files could not be moved "
+              "to the trash\n");
+    EXPECT_EQ(ReadFile(sandbox.TrashPath("files/node_modules/pad/index.js")), "pad");
+    EXPECT_TRUE(Contains(ReadFile(sandbox.TrashPath("info/node_modules.trashinfo")),
+                         "\nPath=" + sandbox.Path("home/tree/app/node_modules") + "\n"));
+    EXPECT_FALSE(velmora::testing::Exists(sandbox.Path("home/tree/app/node_modules")));
+    EXPECT_TRUE(velmora::testing::Exists(sandbox.Path("home/tree/app/package.json")));
+}
+
 }  // namespace
 }  // namespace tidrak

@@ -1,0 +1,316 @@
+#include "tidrak/output_removal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace tidrak {
+
+namespace {
+
+constexpr const char* kChanged = "changed since it was found, kept";
+constexpr const char* kOtherFileSystem = "on another file system, kept";
+
+// "a/b" as the folder "a" and the name "b"; "b" as "" and "b".
+std::pair<std::string, std::string> Split(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {"", path};
+    }
+    return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+struct Counters {
+    std::atomic<std::uint64_t> files{0};
+    std::atomic<std::uint64_t> bytes{0};
+    std::atomic<std::uint64_t> failed{0};
+};
+
+// A folder being emptied; removed itself when its last subfolder is done.
+struct Node {
+    SharedDescriptor parent;  // the folder it was listed in
+    std::string name;
+    std::string path;  // below the root
+    std::shared_ptr<Node> up;
+    Counters* counters = nullptr;
+    bool keep = false;  // the root itself: emptied, not removed
+    std::atomic<int> pending{1};
+    std::atomic<bool> failedBelow{false};
+};
+using NodePointer = std::shared_ptr<Node>;
+
+class Remover {
+  public:
+    Remover(const SharedDescriptor& root, unsigned threads, std::vector<RemovalFailure>& failures)
+        : root_(root), pool_(threads), failures_(failures) {
+        struct stat status {};
+        if (fstat(root->fd(), &status) == 0) {
+            device_ = status.st_dev;
+        }
+    }
+
+    void Add(const OutputToRemove& request, Counters& counters) {
+        pool_.Add([this, &request, &counters] { Start(request, counters); });
+    }
+
+    void Run() {
+        pool_.Run();
+        std::sort(failures_.begin(), failures_.end(),
+                  [](const RemovalFailure& a, const RemovalFailure& b) { return a.path < b.path; });
+    }
+
+  private:
+    void Fail(Counters& counters, std::string path, int error, std::string reason = {}) {
+        counters.failed++;
+        const std::lock_guard lock(mutex_);
+        failures_.push_back({std::move(path), error, std::move(reason)});
+    }
+
+    void Start(const OutputToRemove& request, Counters& counters) {
+        const std::string location = OutputLocation(request);
+        const auto [folderPath, name] = Split(location);
+        if (request.output.folder && location == request.projectPath && location.empty()) {
+            StartRoot(request, counters);
+            return;
+        }
+        auto folder = OpenFolderBelow(root_, folderPath);
+        if (!folder) {
+            if (errno != ENOENT) {
+                Fail(counters, location, errno);
+            }
+            return;
+        }
+        if (!request.output.folder) {
+            RemoveOutputFile(folder, location, name, request.output, counters);
+            return;
+        }
+        auto node = std::make_shared<Node>();
+        node->parent = folder;
+        node->name = name;
+        node->path = location;
+        node->counters = &counters;
+        auto output = OpenFolderAt(folder->fd(), name);
+        struct stat status {};
+        if (!output || fstat(output->fd(), &status) != 0) {
+            if (errno != ENOENT) {
+                Fail(counters, location, errno);
+            }
+            return;
+        }
+        if (status.st_dev != request.output.device || status.st_ino != request.output.inode) {
+            Fail(counters, location, 0, kChanged);
+            return;
+        }
+        Empty(node, output);
+    }
+
+    // A tagged cache that is the walk's root: its content goes, the folder the user named
+    // stays.
+    void StartRoot(const OutputToRemove& request, Counters& counters) {
+        struct stat status {};
+        if (fstat(root_->fd(), &status) != 0 || status.st_ino != request.output.inode) {
+            Fail(counters, "", 0, kChanged);
+            return;
+        }
+        auto node = std::make_shared<Node>();
+        node->counters = &counters;
+        node->keep = true;
+        Empty(node, root_);
+    }
+
+    void RemoveOutputFile(const SharedDescriptor& folder, const std::string& location,
+                          const std::string& name, const ProjectOutput& output,
+                          Counters& counters) {
+        struct stat status {};
+        if (fstatat(folder->fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) {
+                Fail(counters, location, errno);
+            }
+            return;
+        }
+        if (!S_ISREG(status.st_mode) || status.st_ino != output.inode ||
+            status.st_dev != output.device) {
+            Fail(counters, location, 0, kChanged);
+            return;
+        }
+        // Tidrak keeps a read-only file, as its rule always has.
+        if (output.readOnly || (status.st_mode & 0222) == 0) {
+            Fail(counters, location, EACCES);
+            return;
+        }
+        UnlinkFile(folder->fd(), name, location, status, counters);
+    }
+
+    bool UnlinkFile(int folder, const std::string& name, const std::string& path,
+                    const struct stat& status, Counters& counters) {
+        if (unlinkat(folder, name.c_str(), 0) != 0) {
+            if (errno != ENOENT) {
+                Fail(counters, path, errno);
+                return false;
+            }
+            return true;
+        }
+        counters.files++;
+        if (FreesSpace(status)) {
+            counters.bytes += static_cast<std::uint64_t>(status.st_size);
+        }
+        return true;
+    }
+
+    // A hard-linked file frees its bytes once, whichever of its names goes first.
+    bool FreesSpace(const struct stat& status) {
+        if (status.st_nlink <= 1 && !anyLinked_.load(std::memory_order_relaxed)) {
+            return true;
+        }
+        const std::lock_guard lock(mutex_);
+        if (status.st_nlink > 1) {
+            anyLinked_ = true;
+            return linked_.insert({status.st_dev, status.st_ino}).second;
+        }
+        return linked_.count({status.st_dev, status.st_ino}) == 0;
+    }
+
+    void Empty(const NodePointer& node, const SharedDescriptor& folder) {
+        std::vector<FolderEntry> entries;
+        if (!ListFolder(folder->fd(), entries)) {
+            Fail(*node->counters, node->path, errno);
+            node->failedBelow = true;
+            Done(node);
+            return;
+        }
+        for (const auto& entry : entries) {
+            const std::string path = PathBelow(node->path, entry.name);
+            if (entry.type == EntryType::Folder) {
+                auto child = std::make_shared<Node>();
+                child->parent = folder;
+                child->name = entry.name;
+                child->path = path;
+                child->up = node;
+                child->counters = node->counters;
+                node->pending++;
+                pool_.Add([this, child] { OpenAndEmpty(child); });
+                continue;
+            }
+            struct stat status {};
+            if (fstatat(folder->fd(), entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+                continue;  // gone already
+            }
+            if (!UnlinkFile(folder->fd(), entry.name, path, status, *node->counters)) {
+                node->failedBelow = true;
+            }
+        }
+        Done(node);
+    }
+
+    void OpenAndEmpty(const NodePointer& node) {
+        auto folder = OpenFolderAt(node->parent->fd(), node->name);
+        struct stat status {};
+        if (!folder || fstat(folder->fd(), &status) != 0) {
+            if (errno != ENOENT) {
+                Fail(*node->counters, node->path, errno);
+                node->failedBelow = true;
+            }
+            Finish(node, false);
+            return;
+        }
+        if (status.st_dev != device_) {
+            Fail(*node->counters, node->path, 0, kOtherFileSystem);
+            node->failedBelow = true;
+            Finish(node, false);
+            return;
+        }
+        Empty(node, folder);
+    }
+
+    // One part of the folder is done; the last removes it and tells its parent.
+    void Done(const NodePointer& node) {
+        if (--node->pending == 0) {
+            Finish(node, !node->keep);
+        }
+    }
+
+    void Finish(const NodePointer& node, bool removeFolder) {
+        if (removeFolder && unlinkat(node->parent->fd(), node->name.c_str(), AT_REMOVEDIR) != 0 &&
+            errno != ENOENT) {
+            // A folder that keeps a file already reported needs no message of its own.
+            if (!(node->failedBelow && (errno == ENOTEMPTY || errno == EEXIST))) {
+                Fail(*node->counters, node->path, errno);
+            }
+            node->failedBelow = true;
+        }
+        if (node->up) {
+            if (node->failedBelow) {
+                node->up->failedBelow = true;
+            }
+            Done(node->up);
+        }
+    }
+
+    SharedDescriptor root_;
+    WorkPool pool_;
+    dev_t device_ = 0;
+    std::vector<RemovalFailure>& failures_;
+    std::mutex mutex_;  // guards failures_ and linked_
+    std::set<std::pair<dev_t, ino_t>> linked_;
+    std::atomic<bool> anyLinked_{false};
+};
+
+}  // namespace
+
+std::string OutputLocation(const OutputToRemove& request) {
+    std::string path = request.output.path;
+    if (path == "./") {
+        return request.projectPath;
+    }
+    if (!path.empty() && path.back() == '/') {
+        path.pop_back();
+    }
+    return PathBelow(request.projectPath, path);
+}
+
+bool StillTheOutput(const SharedDescriptor& root, const OutputToRemove& request,
+                    std::string& reason) {
+    const std::string location = OutputLocation(request);
+    const auto [folderPath, name] = Split(location);
+    auto folder = location.empty() ? root : OpenFolderBelow(root, folderPath);
+    struct stat status {};
+    const bool found = folder && (location.empty() ? fstat(folder->fd(), &status)
+                                                   : fstatat(folder->fd(), name.c_str(), &status,
+                                                             AT_SYMLINK_NOFOLLOW)) == 0;
+    if (!found) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (status.st_dev != request.output.device || status.st_ino != request.output.inode ||
+        S_ISDIR(status.st_mode) != request.output.folder) {
+        reason = kChanged;
+        return false;
+    }
+    return true;
+}
+
+std::vector<RemovalTally> RemoveOutputs(const SharedDescriptor& root,
+                                        std::span<const OutputToRemove> requests, unsigned threads,
+                                        std::vector<RemovalFailure>& failures) {
+    std::deque<Counters> counters(requests.size());
+    Remover remover(root, threads, failures);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        remover.Add(requests[i], counters[i]);
+    }
+    remover.Run();
+    std::vector<RemovalTally> tallies;
+    for (const auto& counter : counters) {
+        tallies.push_back({counter.files, counter.bytes, counter.failed});
+    }
+    return tallies;
+}
+
+}  // namespace tidrak
