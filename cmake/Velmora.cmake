@@ -1,5 +1,14 @@
 # Build conventions shared by every target of the suite.
 
+# The fuzz build instruments every target for coverage and under the sanitizers, so that the
+# fuzzers see the branches of the shared layer (terminal escaping, UTF-8, the command-line
+# layer) as well as the tool's own and the sanitizers check them all; a fuzz target adds
+# libFuzzer's main when it links.
+if(VELMORA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(VELMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
