@@ -14,6 +14,22 @@ if(VELMORA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Hardened as Debian builds its own packages (dpkg-buildflags with hardening=+all): the stack
+# protector, libc's checked calls where the compiler optimises, relocations made read-only
+# after immediate binding; the compiler makes the programs position independent. The checked
+# calls at level 3, where the compiler also follows sizes known only at run time: at level 2
+# run's reads and getcwd stay unchecked. Also stack clash protection. Not in the instrumented
+# builds, whose runtimes do their own checking.
+option(VELMORA_HARDEN "Build with the stack protector, _FORTIFY_SOURCE and full RELRO" ON)
+if(VELMORA_HARDEN AND NOT VELMORA_SANITIZE AND NOT VELMORA_FUZZ)
+  add_compile_options(-fstack-protector-strong -fstack-clash-protection
+                      "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
+  add_link_options(-Wl,-z,relro,-z,now)
+endif()
+# No build folder in a program: __FILE__ names a source by its path inside the tree.
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
+                    -fmacro-prefix-map=${PROJECT_BINARY_DIR}/=)
+
 # The installed programs live in a folder of their own; only the front command `velmora` is on
 # the PATH, and it finds them at this path relative to its own folder.
 set(VELMORA_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/velmora)
