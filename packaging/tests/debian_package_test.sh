@@ -23,14 +23,14 @@ pack() {
   mkdir -p "$1"
   if ! env -u SOURCE_DATE_EPOCH cpack --config "$build/CPackConfig.cmake" -B "$1" \
     >"$1/cpack.log" 2>&1; then
-    cat "$1/cpack.log"
-    exit 1
+    cat "$1/cpack.log" >&2
+    return 1
   fi
   ls "$1"/velmora_*.deb 2>/dev/null
 }
 deb=$(pack "$scratch/first")
 [ -f "$deb" ] || { fail "no velmora_*.deb"; exit 1; }
-# A second package a little later, when every staged file is new, is the same bytes.
+# A second package a second later, its files staged anew, is the same bytes.
 sleep 1
 second=$(pack "$scratch/second")
 bash "$here/compare_packages.sh" "$deb" "$second" || fail "two packages of one build differ"
@@ -38,7 +38,7 @@ bash "$here/compare_packages.sh" "$deb" "$second" || fail "two packages of one b
 # Every time in the package is the last commit's: the archive's members, every file and folder.
 epoch=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null) ||
   epoch=$(date -d "$(dpkg-parsechangelog -l "$source_dir/packaging/changelog" -S Date)" +%s)
-ar tv "$deb" | grep -v " $(LC_ALL=C date -u -d "@$epoch" '+%b %e %H:%M %Y') " &&
+LC_ALL=C ar tv "$deb" | grep -v " $(LC_ALL=C date -u -d "@$epoch" '+%b %e %H:%M %Y') " &&
   fail "archive members not dated $epoch"
 dpkg-deb --ctrl-tarfile "$deb" >"$scratch/control.tar"
 dpkg-deb --fsys-tarfile "$deb" >"$scratch/data.tar"
