@@ -28,6 +28,9 @@ pack() {
   fi
   ls "$1"/velmora_*.deb 2>/dev/null
 }
+# The time the packages take: the last commit's, else the changelog's newest release's.
+epoch=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null) ||
+  epoch=$(date -d "$(dpkg-parsechangelog -l "$source_dir/packaging/changelog" -S Date)" +%s)
 deb=$(pack "$scratch/first")
 [ -f "$deb" ] || { fail "no velmora_*.deb"; exit 1; }
 # A second package a second later, its files staged anew, is the same bytes.
@@ -36,8 +39,6 @@ second=$(pack "$scratch/second")
 bash "$here/compare_packages.sh" "$deb" "$second" || fail "two packages of one build differ"
 
 # Every time in the package is the last commit's: the archive's members, every file and folder.
-epoch=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null) ||
-  epoch=$(date -d "$(dpkg-parsechangelog -l "$source_dir/packaging/changelog" -S Date)" +%s)
 LC_ALL=C ar tv "$deb" | grep -v " $(LC_ALL=C date -u -d "@$epoch" '+%b %e %H:%M %Y') " &&
   fail "archive members not dated $epoch"
 dpkg-deb --ctrl-tarfile "$deb" >"$scratch/control.tar"
