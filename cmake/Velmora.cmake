@@ -26,9 +26,11 @@ if(VELMORA_HARDEN AND NOT VELMORA_SANITIZE AND NOT VELMORA_FUZZ)
                       "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
   add_link_options(-Wl,-z,relro,-z,now)
 endif()
-# No build folder in a program: __FILE__ names a source by its path inside the tree.
+# No build folder in a program: __FILE__ names a source by its path inside the tree, and the
+# debug information (which the build id hashes, so also a stripped program) names the build
+# folder ".", so two builds in two folders give the same bytes.
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
-                    -fmacro-prefix-map=${PROJECT_BINARY_DIR}/=)
+                    -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
 
 # The installed programs live in a folder of their own; only the front command `velmora` is on
 # the PATH, and it finds them at this path relative to its own folder.
