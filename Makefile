@@ -63,8 +63,12 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The package is built as Debian builds its own: no tests, Debian's compiler and linker flags
-# (hardening included) and no build type's flags of CMake's own on top of them.
+# (hardening included) and no build type's flags of CMake's own on top of them. Reproducibly:
+# SOURCE_DATE_EPOCH, unless given, is the time of the last commit, for the compilers and for
+# every time in the package.
 package: deps
+	SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null)}; \
+	[ -n "$$SOURCE_DATE_EPOCH" ] || unset SOURCE_DATE_EPOCH; export SOURCE_DATE_EPOCH; \
 	DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIONS; \
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
 	  -DVELMORA_BENCH=OFF \

@@ -1,9 +1,36 @@
 # Build conventions shared by every target of the suite.
 
+# The fuzz build instruments every target for coverage and under the sanitizers, so that the
+# fuzzers see the branches of the shared layer (terminal escaping, UTF-8, the command-line
+# layer) as well as the tool's own and the sanitizers check them all; a fuzz target adds
+# libFuzzer's main when it links.
+if(VELMORA_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(VELMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Hardened as Debian builds its own packages (dpkg-buildflags with hardening=+all): the stack
+# protector, libc's checked calls where the compiler optimises, relocations made read-only
+# after immediate binding; the compiler makes the programs position independent. The checked
+# calls at level 3, where the compiler also follows sizes known only at run time: at level 2
+# run's reads and getcwd stay unchecked. Also stack clash protection. Not in the instrumented
+# builds, whose runtimes do their own checking.
+option(VELMORA_HARDEN "Build with the stack protector, _FORTIFY_SOURCE and full RELRO" ON)
+if(VELMORA_HARDEN AND NOT VELMORA_SANITIZE AND NOT VELMORA_FUZZ)
+  add_compile_options(-fstack-protector-strong -fstack-clash-protection
+                      "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
+  add_link_options(-Wl,-z,relro,-z,now)
+endif()
+# No build folder in a program: __FILE__ names a source by its path inside the tree, and the
+# debug information (which the build id hashes, so also a stripped program) names the build
+# folder ".", so two builds in two folders give the same bytes.
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
+                    -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
 
 # The installed programs live in a folder of their own; only the front command `velmora` is on
 # the PATH, and it finds them at this path relative to its own folder.

@@ -34,4 +34,22 @@ one command, velmora:
 The first six open a small dialog (with a menu entry each) or work on the
 command line; the last two are console programs.")
 
+# Two packages from the same commit are the same bytes: CPack gives every file, folder and
+# archive member the time SOURCE_DATE_EPOCH, which is, unless set, the time of the last commit
+# (outside a git checkout, the newest release of the changelog). Read when cpack runs, so that
+# a later commit needs no new configuration.
+set(VELMORA_CPACK_PROJECT_CONFIG ${PROJECT_BINARY_DIR}/VelmoraCPackProjectConfig.cmake)
+file(CONFIGURE OUTPUT ${VELMORA_CPACK_PROJECT_CONFIG} @ONLY CONTENT [=[
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git -C "@PROJECT_SOURCE_DIR@" log -1 --format=%ct
+                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE status ERROR_QUIET)
+  if(NOT status EQUAL 0 OR NOT epoch MATCHES "^[0-9]+$")
+    set(epoch @release_EPOCH@)
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+endif()
+]=])
+set(CPACK_PROJECT_CONFIG_FILE ${VELMORA_CPACK_PROJECT_CONFIG})
+
 include(CPack)

@@ -216,6 +216,14 @@ void WriteCompletionTables(std::ostream& out) {
         WriteToolTable(tool, out);
     }
     out << "_velmora_tool_names='" << ShellWords(names) << "'\n";
+    std::vector<std::string> frontOptions;
+    for (const cli::Option& option : cli::AllOptions(front::CommandLineDeclaration())) {
+        if (option.shortName != '\0') {
+            frontOptions.push_back(std::string{'-', option.shortName});
+        }
+        frontOptions.push_back("--" + option.name);
+    }
+    out << "_velmora_front_options='" << ShellWords(frontOptions) << "'\n";
 }
 
 void FillCompletion(const std::string& templateText, std::ostream& out) {

@@ -30,6 +30,11 @@ bool IsBidirectionalControl(char32_t codePoint) {
 
 }  // namespace
 
+bool IsTerminalControl(char32_t codePoint) {
+    return codePoint < 0x20 || codePoint == 0x7F || (codePoint >= 0x80 && codePoint <= 0x9F) ||
+           IsBidirectionalControl(codePoint);
+}
+
 std::string EscapeForTerminal(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -40,11 +45,13 @@ std::string EscapeForTerminal(std::string_view text) {
         if (length == 0) {
             AppendHexEscape(out, "\\x", Byte(text, index), 2);
             index += 1;
-        } else if (codePoint < 0x20 || codePoint == 0x7F) {
-            AppendHexEscape(out, "\\x", static_cast<unsigned>(codePoint), 2);
-            index += 1;
-        } else if ((codePoint >= 0x80 && codePoint <= 0x9F) || IsBidirectionalControl(codePoint)) {
-            AppendHexEscape(out, "\\u", static_cast<unsigned>(codePoint), 4);
+        } else if (IsTerminalControl(codePoint)) {
+            // The one-byte controls as the byte, the others as the character.
+            if (codePoint < 0x80) {
+                AppendHexEscape(out, "\\x", static_cast<unsigned>(codePoint), 2);
+            } else {
+                AppendHexEscape(out, "\\u", static_cast<unsigned>(codePoint), 4);
+            }
             index += length;
         } else {
             out.append(text.substr(index, length));

@@ -5,6 +5,7 @@
 
 #include "info/version_names.h"
 #include "velmora/terminal_text.h"
+#include "velmora/utf8.h"
 
 namespace info {
 
@@ -131,6 +132,44 @@ Json StringTablesJson(const std::vector<StringTableContents>& tables) {
     return list;
 }
 
+// Characters that JSON may carry raw but a reader of the report should not meet raw: what
+// acts on a terminal, and the line and paragraph separators, which end a line for JavaScript
+// and many viewers.
+bool NeedsJsonEscape(char32_t codePoint) {
+    return velmora::IsTerminalControl(codePoint) || codePoint == 0x2028 || codePoint == 0x2029;
+}
+
+void AppendUnicodeEscape(std::string& out, char32_t codePoint) {
+    constexpr char kHexDigits[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out.push_back(kHexDigits[(codePoint >> shift) & 0xF]);
+    }
+}
+
+// The serialised report with those characters as \uXXXX escapes (all lie in the BMP). Outside
+// its strings the serialisation is ASCII without controls, so each one stands inside a string,
+// where the escape means the same character.
+std::string WithJsonEscapes(std::string_view dumped) {
+    std::string out;
+    out.reserve(dumped.size());
+    std::size_t index = 0;
+    while (index < dumped.size()) {
+        char32_t codePoint = 0;
+        const std::size_t decoded = velmora::DecodeUtf8(dumped, index, codePoint);
+        if (decoded != 0 && NeedsJsonEscape(codePoint)) {
+            AppendUnicodeEscape(out, codePoint);
+            index += decoded;
+        } else {
+            // The serialisation is valid UTF-8; a byte that were not would be kept as it is.
+            const std::size_t length = decoded != 0 ? decoded : 1;
+            out.append(dumped.substr(index, length));
+            index += length;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void WriteVersionText(const VersionContents& contents, std::ostream& out) {
@@ -157,7 +196,7 @@ void WriteVersionJson(const std::string& path, const VersionContents& contents, 
         {"translations", std::move(translations)},
         {"string_tables", StringTablesJson(contents.stringTables)},
     };
-    out << report.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    out << WithJsonEscapes(report.dump(-1, ' ', false, Json::error_handler_t::replace)) << '\n';
 }
 
 }  // namespace info

@@ -343,6 +343,61 @@ TEST(InfoCommandLine, JsonHoldsKeysAndValuesExactly) {
     EXPECT_EQ(strings[2]["value"], "\xf0\x9f\x98\x80");
 }
 
+// A terminal that shows the JSON meets no raw control: what acts on a terminal and the line
+// and paragraph separators are \u escapes, other characters stay as they are, and the parsed
+// value is exactly the stored one either way.
+TEST(InfoCommandLine, JsonEscapesWhatWouldActOnATerminal) {
+    struct Case {
+        char16_t stored;
+        const char* utf8;     // the stored character in UTF-8
+        const char* written;  // how the raw line holds it
+    };
+    const Case cases[] = {
+        {0x007F, "\x7f", "\\u007f"},  // DEL
+        {0x0080, "\xc2\x80", "\\u0080"},  // the C1 controls, CSI among them
+        {0x009B, "\xc2\x9b", "\\u009b"},
+        {0x009F, "\xc2\x9f", "\\u009f"},
+        {0x061C, "\xd8\x9c", "\\u061c"},  // the bidirectional controls
+        {0x200E, "\xe2\x80\x8e", "\\u200e"},
+        {0x200F, "\xe2\x80\x8f", "\\u200f"},
+        {0x202A, "\xe2\x80\xaa", "\\u202a"},
+        {0x202E, "\xe2\x80\xae", "\\u202e"},
+        {0x2066, "\xe2\x81\xa6", "\\u2066"},
+        {0x2069, "\xe2\x81\xa9", "\\u2069"},
+        {0x2028, "\xe2\x80\xa8", "\\u2028"},  // the line and paragraph separators
+        {0x2029, "\xe2\x80\xa9", "\\u2029"},
+        {0x007E, "~", "~"},  // neighbours that are plain characters
+        {0x00A0, "\xc2\xa0", "\xc2\xa0"},
+        {0x200D, "\xe2\x80\x8d", "\xe2\x80\x8d"},
+        {0x2027, "\xe2\x80\xa7", "\xe2\x80\xa7"},
+        {0x202F, "\xe2\x80\xaf", "\xe2\x80\xaf"},
+        {0x206A, "\xe2\x81\xaa", "\xe2\x81\xaa"},
+    };
+    StringValues values;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        values.push_back({u"K" + std::u16string(1, static_cast<char16_t>(u'a' + i)),
+                          std::u16string{u'x', cases[i].stored, u'y'}});
+    }
+    const TemporaryFolder directory;
+    const auto path = directory.Write("right\xe2\x80\xaeto left.dll",
+                                      ImageWith({{u"040904B0", values}}));
+    const auto run = RunInfo({"--json", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("right\\u202eto left.dll"), std::string::npos) << run.out;
+    const auto json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["path"], path);
+    const auto& strings = json["string_tables"][0]["strings"];
+    ASSERT_EQ(strings.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const std::string written = std::string("\"value\":\"x") + c.written + "y\"";
+        EXPECT_NE(run.out.find(written), std::string::npos)
+            << "U+" << std::hex << unsigned{c.stored} << " is not written as " << written;
+        EXPECT_EQ(strings[i]["value"], std::string("x") + c.utf8 + "y")
+            << "U+" << std::hex << unsigned{c.stored};
+    }
+}
+
 std::string CompiledImage(const std::string& name, const char* machine) {
 #ifdef INFO_COMPILED_DIR
     return std::string(INFO_COMPILED_DIR) + "/" + name + "-" + machine + ".dll";

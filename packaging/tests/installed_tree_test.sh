@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR and checks what a user gets:
-#   installed_tree_test.sh CMAKE BUILD_DIR APPLICATION_ID_PREFIX
+#   installed_tree_test.sh CMAKE BUILD_DIR APPLICATION_ID_PREFIX SOURCE_DIR
 set -u
 cmake=$1
 build=$2
 prefix_id=$3
+source_dir=$4
 dialog_programs=(tidrak murkel comment tintra ordix ermino)
 programs=("${dialog_programs[@]}" run info)
 scratch=$(mktemp -d) || exit 1
@@ -44,13 +45,24 @@ for program in "${programs[@]}"; do
   [ -x "$usr/libexec/velmora/$program" ] || fail "libexec/velmora/$program missing"
 done
 
+# What the changelog says of the newest release: its version, its date, its first line.
+changelog=$source_dir/packaging/changelog
+release_version=$(dpkg-parsechangelog -l "$changelog" -S Version)
+release_date=$(date -u -d "$(dpkg-parsechangelog -l "$changelog" -S Date)" +%F)
+release_line=$(sed -n 's/^  \* //p' "$changelog" | head -n 1)
+grep -qx 'Categories=.*Graphics;.*' "$usr/share/applications/${prefix_id}tintra.desktop" ||
+  fail "Tintra's menu entry is not in Graphics"
+
 # Menu entries, metainfo and icons, each under the program's application id.
 for tool in "${dialog_programs[@]}"; do
   id=$prefix_id$tool
   desktop=$usr/share/applications/$id.desktop
   metainfo=$usr/share/metainfo/$id.metainfo.xml
-  output=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$output" ] ||
-    fail "desktop-file-validate $id.desktop: $output"
+  # A menu entry in two main categories is what Tintra's is meant to be.
+  output=$(desktop-file-validate "$desktop" 2>&1 | grep -v 'contains more than one main category')
+  [ -z "$output" ] || fail "desktop-file-validate $id.desktop: $output"
+  # Qt completes the launch's startup notification when the dialog shows.
+  grep -qx "StartupNotify=true" "$desktop" || fail "$id.desktop without StartupNotify=true"
   grep -qx "Exec=velmora $tool" "$desktop" || fail "$id.desktop does not start velmora $tool"
   grep -qx "Icon=$id" "$desktop" || fail "$id.desktop does not name the icon $id"
   # On X11 a dock ties a window to its menu entry by the window's class, which is the
@@ -61,6 +73,20 @@ for tool in "${dialog_programs[@]}"; do
     { cat "$scratch/as.log"; fail "appstreamcli validate $id.metainfo.xml"; }
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "$id.metainfo.xml does not name $id.desktop"
+  # The metainfo's categories and keywords are the menu entry's, in order.
+  for pair in Categories:category Keywords:keyword; do
+    in_entry=$(grep "^${pair%%:*}=" "$desktop" | cut -d= -f2 | tr ';' '\n' | sed '/^$/d')
+    in_metainfo=$(grep -o "<${pair#*:}>[^<]*</${pair#*:}>" "$metainfo" | sed 's/<[^>]*>//g')
+    [ -n "$in_entry" ] && [ "$in_entry" = "$in_metainfo" ] ||
+      fail "$id.metainfo.xml ${pair#*:}s '$in_metainfo', the entry's ${pair%%:*} '$in_entry'"
+  done
+  grep -qzE '<provides>[[:space:]]*<binary>velmora</binary>[[:space:]]*</provides>' "$metainfo" ||
+    fail "$id.metainfo.xml does not provide the binary velmora"
+  # The release, its date and its lines are the changelog's.
+  grep -qF "<release version=\"$release_version\" date=\"$release_date\">" "$metainfo" ||
+    fail "$id.metainfo.xml has no release $release_version of $release_date"
+  grep -qF "<li>$release_line" "$metainfo" ||
+    fail "$id.metainfo.xml does not describe the release with '$release_line'"
   [ -s "$usr/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "$id.svg missing"
   for size in 16 22 24 32 48 64 128 256; do
     png=$usr/share/icons/hicolor/${size}x${size}/apps/$id.png
@@ -82,6 +108,8 @@ for page in "${man_pages[@]}"; do
   [ -s "$file" ] || { fail "$page.1.gz missing"; continue; }
   warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$file" 2>&1 >"$scratch/$page.txt")
   [ -z "$warnings" ] || fail "man --warnings $page: $warnings"
+  zcat "$file" | grep -q "^\.TH \"$page\" \"1\" \"$release_date\" " ||
+    fail "$page(1) is not dated $release_date: $(zcat "$file" | grep '^\.TH')"
   for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS"; do
     grep -q "^$section" "$scratch/$page.txt" || fail "$page has no $section section"
   done
@@ -101,7 +129,7 @@ done
 velmora=$usr/bin/velmora
 expect list 0 '^  tidrak  ' "$velmora"
 expect help 0 '^  info  +[a-z]' "$velmora" --help
-expect version 0 '^velmora 1\.0' "$velmora" --version
+expect version 0 "^velmora ${release_version//./\\.} " "$velmora" --version
 expect unknown-tool 2 "'nosuch' is not a tool" "$velmora" nosuch
 for tool in "${dialog_programs[@]}"; do
   expect "$tool --help" 0 "^usage: velmora $tool " "$velmora" "$tool" --help

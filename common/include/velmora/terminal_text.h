@@ -15,4 +15,8 @@ namespace velmora {
 // as it is. A text with a newline therefore stays on one line.
 std::string EscapeForTerminal(std::string_view text);
 
+// Whether a character acts on a terminal instead of showing: the C0 controls, DEL, the C1
+// controls and the bidirectional controls above, the characters EscapeForTerminal escapes.
+bool IsTerminalControl(char32_t codePoint);
+
 }  // namespace velmora

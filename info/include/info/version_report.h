@@ -17,8 +17,10 @@ void WriteVersionText(const VersionContents& contents, std::ostream& out);
 //   {"path": ..., "fixed": {"file_version", "product_version", "flags", "os", "type",
 //    "subtype"} or null, "translations": [...], "string_tables": [{"translation", "strings":
 //    [{"key", "value"}, ...]}, ...]}
-// Keys and values exactly as stored (JSON escapes only). Bytes of the path that are not UTF-8
-// become U+FFFD, as unpaired UTF-16 units in the block already have.
+// Keys and values exactly as stored (JSON escapes only). Besides the C0 controls, DEL, the C1
+// controls, the bidirectional controls and U+2028 and U+2029 are written as \uXXXX escapes,
+// so the line holds no raw control. Bytes of the path that are not UTF-8 become U+FFFD, as
+// unpaired UTF-16 units in the block already have.
 void WriteVersionJson(const std::string& path, const VersionContents& contents, std::ostream& out);
 
 }  // namespace info
