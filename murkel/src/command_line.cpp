@@ -178,12 +178,6 @@ bool ReadOptions(const velmora::cli::ParsedCommandLine& commandLine, Options& op
     return true;
 }
 
-// The file a failure concerns, for the line after the dialog's text.
-const std::string& FileOfFailure(std::int64_t result, const Options& options) {
-    const bool concernsSource = result == kSourceNotOpened || result == kReadFailed;
-    return concernsSource ? options.files[0] : options.files[1];
-}
-
 // Whether the path leads to the file the process's standard output is (/dev/stdout, or the
 // file it was redirected to).
 bool NamesStandardOutput(const std::string& path) {
@@ -241,7 +235,7 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
     // Written to standard output, the copy must be all that goes there.
     std::ostream& report = NamesStandardOutput(options.files[1]) ? streams.err : streams.out;
     velmora::NullProgressBar progress;
-    TransformFailure failure;
+    velmora::SystemError failure;
     const auto result = TransformFile(options.files[0], options.files[1], *key, progress, &failure);
     const auto message = MessageForResult(result, *options.direction);
     if (!message) {
@@ -252,14 +246,15 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
         return ExitStatus::Success;
     }
     streams.err << message->text << '\n';
-    const auto& file = FileOfFailure(result, options);
-    if (failure.systemError != 0 && &file == &options.files[1]) {
+    const bool aboutSource = result == kSourceNotOpened || result == kReadFailed;
+    if (failure.errorNumber != 0 && !aboutSource) {
         // The destination's failure may lie with TMPDIR or the sync of its folder.
-        streams.err << velmora::ResultFailureLine("murkel", file, failure.systemError) << '\n';
-    } else if (failure.systemError != 0) {
-        streams.err << velmora::cli::SystemErrorLine("murkel", file, failure.systemError) << '\n';
+        streams.err << velmora::ResultFailureLine("murkel", failure.subject, failure.errorNumber)
+                    << '\n';
+    } else if (failure.errorNumber != 0) {
+        streams.err << velmora::cli::SystemErrorLine("murkel", failure) << '\n';
     } else {
-        streams.err << "murkel: " << velmora::EscapeForTerminal(file) << '\n';
+        streams.err << "murkel: " << velmora::EscapeForTerminal(failure.subject) << '\n';
     }
     return ExitStatus::TransformFailed;
 }
