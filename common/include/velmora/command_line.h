@@ -90,7 +90,10 @@ struct Declaration {
     std::vector<Operand> operands;
     std::string exitStatus;  // "0 cleaned, 1 nothing found, 2 usage error, ..."
 
-    // Adds an option at the end of `options` and hands back the handle that reads it.
+    // Adds an option at the end of `options` and hands back the handle that reads it; a handle
+    // reads only what Parse made of this declaration. A tool keeps its declaration and its
+    // handles in one struct, the declaration first and each handle initialised by the call that
+    // adds its option, so that the options come in the order --help lists them.
     FlagHandle AddFlag(std::string name, char shortName, std::string help);
     ValueHandle AddValue(std::string name, char shortName, std::string valueName, std::string help,
                          Completion completion = Completion::None,
