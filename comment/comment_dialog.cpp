@@ -24,7 +24,7 @@ class DialogStripHost final : public comment::ExtractionHost {
 
     void ReportNoScanner(const std::string&) override {}
     void ReportFailedScan(const std::string&, comment::ScanResult,
-                          const comment::SystemError&) override {}
+                          const velmora::SystemError&) override {}
 
     void ShowMessage(const std::string& text, const std::string& title) override {
         velmora::ui::ShowMessage(text, title);

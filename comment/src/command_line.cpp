@@ -15,11 +15,6 @@ namespace {
 // DESTINATION "-", as the system's error lines name it.
 constexpr const char* kStandardOutputName = "standard output";
 
-// "comment: SUBJECT: reason".
-std::string ErrorLine(const SystemError& error) {
-    return velmora::cli::SystemErrorLine("comment", error.subject, error.errorNumber);
-}
-
 ExitStatus UsageError(std::ostream& err, std::string_view message) {
     return static_cast<ExitStatus>(
         velmora::cli::UsageError(CommandLineDeclaration(), err, message));
@@ -37,15 +32,15 @@ class ConsoleStripHost final : public ExtractionHost {
     // "comment: PATH: reason" for the file the failed call was about; nothing for the
     // same-file refusal, whose sentence says it all.
     void ReportFailedScan(const std::string&, ScanResult result,
-                          const SystemError& error) override {
+                          const velmora::SystemError& error) override {
         if (result == kSameFile) {
             return;
         }
         // The destination's failure may lie with TMPDIR or the sync of its folder.
         const bool aboutSource = result == kSourceNotOpened || result == kReadFailed;
-        err_ << (aboutSource ? ErrorLine(error)
-                             : velmora::ResultFailureLine("comment", error.subject,
-                                                          error.errorNumber))
+        err_ << (aboutSource
+                     ? velmora::cli::SystemErrorLine("comment", error)
+                     : velmora::ResultFailureLine("comment", error.subject, error.errorNumber))
              << '\n';
     }
 
@@ -73,9 +68,11 @@ class ConsoleStripHost final : public ExtractionHost {
 
 }  // namespace
 
-const velmora::cli::Declaration& CommandLineDeclaration() {
-    using velmora::cli::Completion;
-    static const velmora::cli::Declaration declaration{
+namespace {
+
+// The declaration and a handle for each of its options.
+struct CommandLine {
+    velmora::cli::Declaration declaration{
         "comment",
         "copies the comments of a C, C++, Visual Basic or HTML source file",
         {"[--append] [--lines] SOURCE... DESTINATION"},
@@ -95,15 +92,27 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
             "\n"
             "Without arguments comment opens its dialog; comment --grab DIR writes\n"
             "pictures of its dialogs into DIR.\n",
-        {velmora::cli::FlagOption("append", '\0',
-                                  "add to the end of DESTINATION instead of replacing it"),
-         velmora::cli::FlagOption("lines", '\0',
-                                  "put PATH:LINE: before each comment, where it starts")},
-        {{"SOURCE...", Completion::File}, {"DESTINATION", Completion::File}},
+        {},
+        {{"SOURCE...", velmora::cli::Completion::File},
+         {"DESTINATION", velmora::cli::Completion::File}},
         "0 every source scanned; 1 a file could not be opened, read or written, or a\n"
         "source's extension has no scanner; 2 usage error.\n",
     };
-    return declaration;
+    velmora::cli::FlagHandle append = declaration.AddFlag(
+        "append", '\0', "add to the end of DESTINATION instead of replacing it");
+    velmora::cli::FlagHandle lines =
+        declaration.AddFlag("lines", '\0', "put PATH:LINE: before each comment, where it starts");
+};
+
+const CommandLine& Declared() {
+    static const CommandLine commandLine;
+    return commandLine;
+}
+
+}  // namespace
+
+const velmora::cli::Declaration& CommandLineDeclaration() {
+    return Declared().declaration;
 }
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
@@ -122,15 +131,15 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
     const bool toStandardOutput = extraction.destinationPath == "-";
     if (toStandardOutput) {
         if (const auto closed = ClosedDescriptor(standardOutput, kStandardOutputName)) {
-            err << ErrorLine(*closed) << '\n';
+            err << velmora::cli::SystemErrorLine("comment", *closed) << '\n';
             return ExitStatus::Failed;
         }
         extraction.destinationFd = standardOutput;
         extraction.destinationName = kStandardOutputName;
         extraction.escapeForTerminal = isatty(standardOutput) == 1;
     }
-    extraction.append = parsed.commandLine->Has("append");
-    extraction.lineLabels = parsed.commandLine->Has("lines");
+    extraction.append = parsed.commandLine->Has(Declared().append);
+    extraction.lineLabels = parsed.commandLine->Has(Declared().lines);
 
     velmora::AnnounceLockWaits("comment");
     ConsoleStripHost host(err);

@@ -29,7 +29,7 @@ class FileCloser {
 };
 
 // Opens the source as fopen would: a folder is no source.
-int OpenSource(const std::string& path, struct stat& status, SystemError& error) {
+int OpenSource(const std::string& path, struct stat& status, velmora::SystemError& error) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = {errno, path};
@@ -68,7 +68,7 @@ class Destination {
     }
 
     // The run's sink; the first call opens the result file.
-    TextSink* Open(SystemError& error) {
+    TextSink* Open(velmora::SystemError& error) {
         if (sink_) {
             return &*sink_;
         }
@@ -97,7 +97,7 @@ class Destination {
     void TakeBack(std::uint64_t mark) { sink_->TakeBack(mark, fileStart_); }
 
     // After each source: a descriptor gets the source's extract now. False when a write failed.
-    bool EndSource(SystemError& error) {
+    bool EndSource(velmora::SystemError& error) {
         if (writesThrough()) {
             sink_->Flush();
         }
@@ -105,7 +105,7 @@ class Destination {
     }
 
     // At the end of the run: the result takes the destination's name, or is given up.
-    bool Finish(bool keep, SystemError& error) {
+    bool Finish(bool keep, velmora::SystemError& error) {
         if (!result_) {
             return true;
         }
@@ -132,7 +132,7 @@ class Destination {
         ino_t inode;
     };
 
-    bool Succeeded(SystemError& error) const {
+    bool Succeeded(velmora::SystemError& error) const {
         if (sink_->failed()) {
             error = {sink_->errorNumber(), name_};
             return false;
@@ -167,7 +167,7 @@ class ExtractionRun {
             }
             Scan(sources[i], *language);
         }
-        SystemError error;
+        velmora::SystemError error;
         const bool keep = anyScanned_ && !outcome_.destinationFailed && !refused_;
         if (!destination_.Finish(keep, error)) {
             Fail(sources.back(), kWriteFailedText, kWriteFailed, error);
@@ -181,7 +181,7 @@ class ExtractionRun {
         // "APPEND !" answers the user's append, once a run, not the appends that follow.
         const bool notice = noticeDue_ && language == Language::C;
         noticeDue_ = noticeDue_ && language != Language::C;
-        SystemError error;
+        velmora::SystemError error;
         struct stat status {};
         const int source = OpenSource(sourcePath, status, error);
         if (notice) {
@@ -228,7 +228,7 @@ class ExtractionRun {
     }
 
     void Fail(const std::string& source, const char* text, ScanResult result,
-              const SystemError& error) {
+              const velmora::SystemError& error) {
         host_.ShowMessage(text, kErrorTitle);
         host_.ReportFailedScan(source, result, error);
         outcome_.failedSources++;
@@ -236,7 +236,7 @@ class ExtractionRun {
 
     // Every further source would fail on the destination too.
     void FailDestination(const std::string& source, const char* text, ScanResult result,
-                         const SystemError& error) {
+                         const velmora::SystemError& error) {
         Fail(source, text, result, error);
         outcome_.destinationFailed = ended_ = true;
         outcome_.failedSources += left_;
@@ -263,9 +263,9 @@ ExtractionOutcome ExtractComments(const Extraction& extraction, ExtractionHost& 
     return ExtractionRun(extraction, host).ScanAll();
 }
 
-std::optional<SystemError> ClosedDescriptor(int fd, std::string_view name) {
+std::optional<velmora::SystemError> ClosedDescriptor(int fd, std::string_view name) {
     if (fcntl(fd, F_GETFD) < 0) {
-        return SystemError{errno, std::string(name)};
+        return velmora::SystemError{errno, std::string(name)};
     }
     return std::nullopt;
 }

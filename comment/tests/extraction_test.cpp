@@ -23,7 +23,7 @@ class RecordingExtractionHost final : public ExtractionHost {
     void ReportNoScanner(const std::string& source) override {
         calls.push_back("no scanner " + source);
     }
-    void ReportFailedScan(const std::string&, ScanResult, const SystemError&) override {}
+    void ReportFailedScan(const std::string&, ScanResult, const velmora::SystemError&) override {}
     void ShowMessage(const std::string& text, const std::string&) override {
         calls.push_back(text);
     }

@@ -13,7 +13,7 @@ class RecordingHost final : public ExtractionHost {
     // Kept apart from `calls`, which hold what the user would see.
     void ReportNoScanner(const std::string& source) override { noScanner.push_back(source); }
     void ReportFailedScan(const std::string&, ScanResult result,
-                          const SystemError& error) override {
+                          const velmora::SystemError& error) override {
         failures.push_back(result);
         errors.push_back(error);
     }
@@ -39,7 +39,7 @@ class RecordingHost final : public ExtractionHost {
     long long steps = 0;
     std::vector<std::string> noScanner;
     std::vector<ScanResult> failures;
-    std::vector<SystemError> errors;
+    std::vector<velmora::SystemError> errors;
 };
 
 // One source through the run, as the dialog starts it: the characters read, or the failure.

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <sstream>
 
+#include "output_flush.h"
 #include "velmora/terminal_text.h"
 
 #ifndef VELMORA_VERSION
@@ -26,18 +26,6 @@ constexpr std::string_view kVersionName = "version";
 constexpr std::string_view kFrontCommand = "velmora ";
 
 std::string g_argumentZero;
-
-// The reason a flush of `out` failed, from errno where the flush's own write left it.
-int FlushFailure(std::ostream& out) {
-    const bool lostBefore = !out;
-    errno = 0;
-    out.flush();
-    if (out) {
-        return 0;
-    }
-    // A failure seen while writing left no reason behind; the flush's own failure did.
-    return !lostBefore && errno != 0 ? errno : EIO;
-}
 
 std::string Quoted(std::string_view text) {
     return "'" + EscapeForTerminal(text) + "'";
@@ -174,7 +162,8 @@ class Reader {
             out_ << VersionText(declaration_) << '\n';
             return Answered();
         }
-        parsed_.AddOption(option.name, std::move(value));
+        const auto index = static_cast<std::size_t>(&option - options_.data());
+        parsed_.AddOption({index, option.name, std::move(value)});
         return true;
     }
 
@@ -218,6 +207,10 @@ std::string SummarySentence(std::string summary) {
     return summary;
 }
 
+Option FlagOption(std::string name, char shortName, std::string help) {
+    return Option{std::move(name), shortName, "", std::move(help), Completion::None, {}};
+}
+
 void WriteParagraphs(std::ostream& out, const std::string& text) {
     out << text;
     if (!text.empty() && text.back() != '\n') {
@@ -227,42 +220,56 @@ void WriteParagraphs(std::ostream& out, const std::string& text) {
 
 }  // namespace
 
-Option FlagOption(std::string name, char shortName, std::string help) {
-    return Option{std::move(name), shortName, "", std::move(help), Completion::None, {}};
+FlagHandle Declaration::AddFlag(std::string name, char shortName, std::string help) {
+    options.push_back(FlagOption(std::move(name), shortName, std::move(help)));
+    return FlagHandle(options.size() - 1);
 }
 
-Option ValueOption(std::string name, char shortName, std::string valueName, std::string help,
-                   Completion completion, std::vector<std::string> choices) {
-    return Option{std::move(name), shortName,  std::move(valueName),
-                  std::move(help), completion, std::move(choices)};
+ValueHandle Declaration::AddValue(std::string name, char shortName, std::string valueName,
+                                  std::string help, Completion completion,
+                                  std::vector<std::string> choices) {
+    options.push_back(Option{std::move(name), shortName, std::move(valueName), std::move(help),
+                             completion, std::move(choices)});
+    return ValueHandle(options.size() - 1);
 }
 
-bool ParsedCommandLine::Has(std::string_view name) const {
-    return std::find(names_.begin(), names_.end(), name) != names_.end();
+std::string Declaration::Spelling(const OptionHandle& option) const {
+    return "--" + options.at(option.index_).name;
 }
 
-std::optional<std::string> ParsedCommandLine::Value(std::string_view name) const {
-    for (std::size_t i = names_.size(); i-- > 0;) {
-        if (names_[i] == name) {
-            return values_[i];
+bool Declaration::Spells(const OptionHandle& option, std::string_view argument) const {
+    const Option& declared = options.at(option.index_);
+    return argument == Spelling(option) ||
+           (declared.shortName != '\0' && argument.size() == 2 && argument[0] == '-' &&
+            argument[1] == declared.shortName);
+}
+
+bool ParsedCommandLine::Has(const OptionHandle& option) const {
+    return std::any_of(given_.begin(), given_.end(),
+                       [&](const GivenOption& given) { return given.index == option.index_; });
+}
+
+std::optional<std::string> ParsedCommandLine::Value(const ValueHandle& option) const {
+    for (std::size_t i = given_.size(); i-- > 0;) {
+        if (given_[i].index == option.index_) {
+            return given_[i].value;
         }
     }
     return std::nullopt;
 }
 
-std::vector<std::string> ParsedCommandLine::Values(std::string_view name) const {
+std::vector<std::string> ParsedCommandLine::Values(const ValueHandle& option) const {
     std::vector<std::string> values;
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        if (names_[i] == name) {
-            values.push_back(values_[i]);
+    for (const auto& given : given_) {
+        if (given.index == option.index_) {
+            values.push_back(given.value);
         }
     }
     return values;
 }
 
-void ParsedCommandLine::AddOption(std::string name, std::string value) {
-    names_.push_back(std::move(name));
-    values_.push_back(std::move(value));
+void ParsedCommandLine::AddOption(GivenOption option) {
+    given_.push_back(std::move(option));
 }
 
 void ParsedCommandLine::AddOperand(std::string operand) {
@@ -272,6 +279,18 @@ void ParsedCommandLine::AddOperand(std::string operand) {
 ParseResult Parse(const Declaration& declaration, const std::vector<std::string>& arguments,
                   std::ostream& out, std::ostream& err) {
     return Reader(declaration, out, err).Read(arguments);
+}
+
+std::optional<int> AnswerStandardOption(const Declaration& declaration, std::string_view argument,
+                                        std::ostream& out, std::ostream& err) {
+    if (argument == "-h" || argument == "--help") {
+        WriteHelp(declaration, out);
+    } else if (argument == "-V" || argument == "--version") {
+        out << VersionText(declaration) << '\n';
+    } else {
+        return std::nullopt;
+    }
+    return FinishAnswer(declaration.program, out, err);
 }
 
 int UsageError(const Declaration& declaration, std::ostream& err, std::string_view message) {
@@ -331,6 +350,10 @@ std::string SystemErrorLine(std::string_view program, std::string_view subject, 
     line << program << ": " << (subject.empty() ? "''" : EscapeForTerminal(subject)) << ": "
          << std::strerror(errorNumber);
     return line.str();
+}
+
+std::string SystemErrorLine(std::string_view program, const SystemError& error) {
+    return SystemErrorLine(program, error.subject, error.errorNumber);
 }
 
 bool FlushResult(std::string_view program, std::ostream& out, std::ostream& err) {

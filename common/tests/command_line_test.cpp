@@ -3,37 +3,63 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <map>
 #include <sstream>
+#include <type_traits>
 
 namespace velmora::cli {
 namespace {
 
 // A tool with a flag of each form, a value with choices and a value of free text.
-const Declaration& DemoDeclaration() {
-    static const Declaration declaration{
+struct Demo {
+    Declaration declaration{
         .program = "demo",
         .summary = "cleans a demo directory",
         .synopses = {"[--type=TYPE] [--dry-run] DIRECTORY"},
         .description = "Without arguments demo opens its dialog.\n",
-        .options = {ValueOption("type", 't', "TYPE", "the project type: vc, builder or c",
-                                Completion::Choices, {"vc", "builder", "c"}),
-                    FlagOption("dry-run", 'n', "delete nothing"),
-                    FlagOption("verbose", 'v', "say more"),
-                    ValueOption("key-file", '\0', "FILE", "the key", Completion::File)},
+        .options = {},
         .operands = {{"DIRECTORY", Completion::Directory}},
         .exitStatus = "0 cleaned, 2 usage error.",
     };
-    return declaration;
+    ValueHandle type =
+        declaration.AddValue("type", 't', "TYPE", "the project type: vc, builder or c",
+                             Completion::Choices, {"vc", "builder", "c"});
+    FlagHandle dryRun = declaration.AddFlag("dry-run", 'n', "delete nothing");
+    FlagHandle verbose = declaration.AddFlag("verbose", 'v', "say more");
+    ValueHandle keyFile =
+        declaration.AddValue("key-file", '\0', "FILE", "the key", Completion::File);
+};
+
+const Demo& DemoOptions() {
+    static const Demo demo;
+    return demo;
 }
+
+const Declaration& DemoDeclaration() {
+    return DemoOptions().declaration;
+}
+
+// Reading goes through the handles only: an option named by a string, or a flag's value, does
+// not compile.
+template <typename Handle>
+concept ValueReadable = requires(const ParsedCommandLine& parsed, const Handle& option) {
+    parsed.Value(option);
+};
+template <typename Name>
+concept NameReadable = requires(const ParsedCommandLine& parsed, const Name& name) {
+    parsed.Has(name);
+};
+static_assert(ValueReadable<ValueHandle>);
+static_assert(!ValueReadable<FlagHandle>);
+static_assert(!ValueReadable<const char*>);
+static_assert(NameReadable<FlagHandle> && NameReadable<ValueHandle>);
+static_assert(!NameReadable<const char*> && !NameReadable<std::string>);
+static_assert(!std::is_constructible_v<FlagHandle, std::size_t>);
 
 // What was parsed, in one line: each option as name or name=value, then each operand in [].
 std::string Describe(const ParsedCommandLine& parsed) {
     std::string text;
-    std::map<std::string, std::size_t> occurrences;
-    for (const auto& name : parsed.OptionsGiven()) {
-        const auto value = parsed.Values(name).at(occurrences[name]++);
-        text += (value.empty() ? name : name + "=" + value) + " ";
+    for (const auto& given : parsed.OptionsGiven()) {
+        text += (given.value.empty() ? given.name : given.name + "=" + given.value) + " ";
     }
     for (const auto& operand : parsed.Operands()) {
         text += "[" + operand + "]";
@@ -173,13 +199,37 @@ TEST(ParsedCommandLine, ValueIsTheLastOccurrence) {
     const auto result = Parse(DemoDeclaration(), {"-tc", "--type=vc", "-n"}, out, err);
     ASSERT_TRUE(result.commandLine.has_value());
     const auto& parsed = *result.commandLine;
-    EXPECT_EQ(parsed.Value("type"), "vc");
-    EXPECT_EQ(parsed.Values("type"), (std::vector<std::string>{"c", "vc"}));
-    EXPECT_TRUE(parsed.Has("dry-run"));
-    EXPECT_EQ(parsed.Value("dry-run"), "");
-    EXPECT_FALSE(parsed.Has("verbose"));
-    EXPECT_EQ(parsed.Value("verbose"), std::nullopt);
-    EXPECT_TRUE(parsed.Values("verbose").empty());
+    const Demo& demo = DemoOptions();
+    EXPECT_EQ(parsed.Value(demo.type), "vc");
+    EXPECT_EQ(parsed.Values(demo.type), (std::vector<std::string>{"c", "vc"}));
+    EXPECT_TRUE(parsed.Has(demo.type));
+    EXPECT_TRUE(parsed.Has(demo.dryRun));
+    ASSERT_EQ(parsed.OptionsGiven().size(), 3u);
+    EXPECT_EQ(parsed.OptionsGiven().back().name, "dry-run");
+    EXPECT_EQ(parsed.OptionsGiven().back().value, "");
+    EXPECT_FALSE(parsed.Has(demo.verbose));
+    EXPECT_FALSE(parsed.Has(demo.keyFile));
+    EXPECT_EQ(parsed.Value(demo.keyFile), std::nullopt);
+    EXPECT_TRUE(parsed.Values(demo.keyFile).empty());
+}
+
+TEST(Declaration, SpellsEachOptionByItsHandle) {
+    const Demo& demo = DemoOptions();
+    EXPECT_EQ(demo.declaration.Spelling(demo.keyFile), "--key-file");
+    struct Case {
+        const char* argument;
+        bool type;
+        bool keyFile;
+    };
+    const Case cases[] = {
+        {"--type", true, false},    {"-t", true, false},    {"--key-file", false, true},
+        {"--type=c", false, false}, {"-tc", false, false},  {"--typ", false, false},
+        {"-", false, false},        {"type", false, false}, {"", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(demo.declaration.Spells(demo.type, c.argument), c.type) << c.argument;
+        EXPECT_EQ(demo.declaration.Spells(demo.keyFile, c.argument), c.keyFile) << c.argument;
+    }
 }
 
 TEST(AllOptions, AppendsHelpAndVersion) {
@@ -202,6 +252,8 @@ TEST(SystemErrorLine, NamesTheSubjectAndTheSystemReason) {
               "demo: /no/such\\x1b: No such file or directory");
     EXPECT_EQ(SystemErrorLine("demo", "x", EACCES), "demo: x: Permission denied");
     EXPECT_EQ(SystemErrorLine("demo", "", ENOENT), "demo: '': No such file or directory");
+    EXPECT_EQ(SystemErrorLine("demo", SystemError{EISDIR, "key\n"}),
+              "demo: key\\x0a: Is a directory");
 }
 
 }  // namespace

@@ -44,10 +44,9 @@ ExitStatus DescribeCode(const std::string& text, std::ostream& out, std::ostream
     return ExitStatus::Described;
 }
 
-}  // namespace
-
-const velmora::cli::Declaration& CommandLineDeclaration() {
-    static const velmora::cli::Declaration declaration{
+// The declaration and a handle for each of its options.
+struct CommandLine {
+    velmora::cli::Declaration declaration{
         "ermino",
         "describes a numeric error code",
         {"CODE", "NAME", "--list", "--search WORD..."},
@@ -67,20 +66,28 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
         "\n"
         "Without arguments ermino opens its dialog; ermino --grab DIR writes pictures of its\n"
         "dialogs into DIR.\n",
-        {
-            velmora::cli::FlagOption("list", '\0',
-                                     "print every error number: code, name, description"),
-            velmora::cli::FlagOption("search", '\0',
-                                     "print the error numbers whose name or description holds "
-                                     "every WORD"),
-        },
+        {},
         {{"CODE", velmora::cli::Completion::None},
          {"NAME", velmora::cli::Completion::None},
          {"WORD...", velmora::cli::Completion::None}},
         "0 printed, 1 unknown NAME or nothing found by --search, 2 not a number, usage "
         "error\nor standard output that could not be written.\n",
     };
-    return declaration;
+    velmora::cli::FlagHandle list =
+        declaration.AddFlag("list", '\0', "print every error number: code, name, description");
+    velmora::cli::FlagHandle search = declaration.AddFlag(
+        "search", '\0', "print the error numbers whose name or description holds every WORD");
+};
+
+const CommandLine& Declared() {
+    static const CommandLine commandLine;
+    return commandLine;
+}
+
+}  // namespace
+
+const velmora::cli::Declaration& CommandLineDeclaration() {
+    return Declared().declaration;
 }
 
 namespace {
@@ -97,8 +104,8 @@ ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out
     }
     const auto& commandLine = *parsed.commandLine;
     const auto& operands = commandLine.Operands();
-    const bool list = commandLine.Has("list");
-    const bool search = commandLine.Has("search");
+    const bool list = commandLine.Has(Declared().list);
+    const bool search = commandLine.Has(Declared().search);
     if (list && search) {
         return UsageError(err, "--list and --search exclude each other");
     }

@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, FrontStartFailureTest,
 
 TEST(FrontCommandTest, StandardOptionsComeOnlyWithTheSharedLayer) {
     cli::Declaration declaration = MakeDeclaration("alpha", "does the first thing");
-    declaration.options.push_back(cli::FlagOption("fast", '\0', "goes fast"));
+    declaration.AddFlag("fast", '\0', "goes fast");
     const std::vector<cli::Option> layer = front::OptionsOf({&declaration, true});
     const std::vector<cli::Option> own = front::OptionsOf({&declaration, false});
     ASSERT_EQ(own.size(), 1U);

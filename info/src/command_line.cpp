@@ -94,20 +94,6 @@ int UsageError(std::ostream& err) {
     return kExitUsage;
 }
 
-// -h, --help, -V or --version alone, answered as every tool of the collection answers them.
-std::optional<int> AnswerStandardOption(const std::string& argument, std::ostream& out,
-                                        std::ostream& err) {
-    const auto& declaration = CommandLineDeclaration();
-    if (argument == "-h" || argument == "--help") {
-        velmora::cli::WriteHelp(declaration, out);
-    } else if (argument == "-V" || argument == "--version") {
-        out << velmora::cli::VersionText(declaration) << '\n';
-    } else {
-        return std::nullopt;
-    }
-    return velmora::cli::FinishAnswer(declaration.program, out, err);
-}
-
 // The FILE of "FILE" or "-- FILE" (the forms without an option), or nothing.
 const std::string* FileOperand(std::span<const std::string> arguments) {
     if (arguments.size() == 1) {
@@ -134,9 +120,13 @@ FileVersionBlock PeVersionInfoFiles::Load(const std::string& path) const {
     return ReadFileVersionBlock(path);
 }
 
-const velmora::cli::Declaration& CommandLineDeclaration() {
-    using velmora::cli::Completion;
-    static const velmora::cli::Declaration declaration{
+namespace {
+
+using velmora::cli::Completion;
+
+// The declaration and a handle for each of its options.
+struct CommandLine {
+    velmora::cli::Declaration declaration{
         "info",
         "prints the version information of a Windows executable or DLL",
         {"[--] FILE", "--all [--] FILE", "--json [--] FILE"},
@@ -147,35 +137,50 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
         "everything the "
         "version resource holds: the fixed file information, the translations and every "
         "string table with every key. With --json, the same as one JSON object on one line.",
-        {
-            velmora::cli::FlagOption(
-                "all", '\0', "print the fixed part, the translations and every string table"),
-            velmora::cli::FlagOption("json", '\0', "print the same as one JSON object on one line"),
-        },
+        {},
         {{"FILE", Completion::File}},
         "FILE alone: always 0. --all, --json: 0 version information found, 1 none, the file "
         "cannot be read or the report could not be written, 2 usage error. --help, --version: "
         "0, 1 when the text could not be written",
     };
-    return declaration;
+    velmora::cli::FlagHandle all = declaration.AddFlag(
+        "all", '\0', "print the fixed part, the translations and every string table");
+    velmora::cli::FlagHandle json =
+        declaration.AddFlag("json", '\0', "print the same as one JSON object on one line");
+};
+
+const CommandLine& Declared() {
+    static const CommandLine commandLine;
+    return commandLine;
+}
+
+}  // namespace
+
+const velmora::cli::Declaration& CommandLineDeclaration() {
+    return Declared().declaration;
 }
 
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                    const VersionInfoFiles& files) {
     if (arguments.size() == 1) {
-        if (const auto answered = AnswerStandardOption(arguments.front(), out, err)) {
+        if (const auto answered = velmora::cli::AnswerStandardOption(CommandLineDeclaration(),
+                                                                     arguments.front(), out, err)) {
             return *answered;
         }
     }
     if (const std::string* file = FileOperand(arguments)) {
         return PrintEightValues(*file, out, files);
     }
-    if (!arguments.empty() && (arguments[0] == "--all" || arguments[0] == "--json")) {
+    const CommandLine& declared = Declared();
+    const bool all = !arguments.empty() && declared.declaration.Spells(declared.all, arguments[0]);
+    const bool json =
+        !arguments.empty() && declared.declaration.Spells(declared.json, arguments[0]);
+    if (all || json) {
         const std::string* file = FileOperand(std::span(arguments).subspan(1));
         if (file == nullptr) {
             return UsageError(err);
         }
-        const Report report = arguments[0] == "--json" ? Report::Json : Report::Text;
+        const Report report = json ? Report::Json : Report::Text;
         return PrintEverything(report, *file, out, err, files);
     }
     out << kSyntax;

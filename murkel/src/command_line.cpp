@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <fstream>
 
 #include "murkel/key_cipher.h"
+#include "murkel/key_file.h"
 #include "murkel/messages.h"
 #include "velmora/command_line.h"
 #include "velmora/result_file.h"
@@ -16,6 +16,37 @@
 namespace murkel {
 
 namespace {
+
+// The declaration and a handle for each of its options.
+struct CommandLine {
+    velmora::cli::Declaration declaration{
+        "murkel",
+        "transforms a file byte by byte with a password (XOR)",
+        {"--encrypt|--decrypt [--key-file FILE] SOURCE DESTINATION"},
+        "Writes DESTINATION as SOURCE with every byte combined with one key byte by\n"
+        "exclusive-or. The same key decrypts what it encrypted. This hides a file from a\n"
+        "casual look only: there are just 256 different keys.\n"
+        "\n"
+        "Without --key-file the key is asked for on the terminal. A key has at most 10\n"
+        "characters. Without arguments murkel opens its dialog; murkel --grab DIR writes\n"
+        "pictures of its dialogs into DIR.\n",
+        {},
+        {{"SOURCE", velmora::cli::Completion::File},
+         {"DESTINATION", velmora::cli::Completion::File}},
+        "0 done, 1 the transform failed, 2 usage error or the keys differ.\n",
+    };
+    velmora::cli::FlagHandle encrypt =
+        declaration.AddFlag("encrypt", '\0', "encrypt (the key is asked twice)");
+    velmora::cli::FlagHandle decrypt = declaration.AddFlag("decrypt", '\0', "decrypt");
+    velmora::cli::ValueHandle keyFile = declaration.AddValue(
+        "key-file", '\0', "FILE", "take the key from the first line of FILE ('-': standard input)",
+        velmora::cli::Completion::File);
+};
+
+const CommandLine& Declared() {
+    static const CommandLine commandLine;
+    return commandLine;
+}
 
 struct Options {
     std::optional<Direction> direction;
@@ -88,18 +119,10 @@ std::optional<std::string> ReadKeyFile(const std::string& path, std::istream& st
     if (path == "-") {
         return KeyFromLine(standardInput, "no key on standard input", err);
     }
-    std::ifstream file(path, std::ios::binary);
-    // A folder opens as a stream but reads as nothing, which is not an empty key file.
-    struct stat status {};
-    int error = 0;
-    if (!file) {
-        error = errno;
-    } else if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        error = EISDIR;
-    }
-    if (error != 0) {
+    std::ifstream file;
+    if (const auto error = OpenKeyFile(path, file)) {
         err << "murkel: cannot read the key file\n"
-            << velmora::cli::SystemErrorLine("murkel", path, error) << '\n';
+            << velmora::cli::SystemErrorLine("murkel", *error) << '\n';
         return std::nullopt;
     }
     return KeyFromLine(file, "the key file " + velmora::EscapeForTerminal(path) + " is empty", err);
@@ -134,8 +157,8 @@ std::optional<std::string> AskKey(PasswordPrompt* terminal, Direction direction,
 // Reads the parsed command line into options; a message and false on a usage error.
 bool ReadOptions(const velmora::cli::ParsedCommandLine& commandLine, Options& options,
                  std::ostream& err, ExitStatus& status) {
-    const bool encrypt = commandLine.Has("encrypt");
-    const bool decrypt = commandLine.Has("decrypt");
+    const bool encrypt = commandLine.Has(Declared().encrypt);
+    const bool decrypt = commandLine.Has(Declared().decrypt);
     if (encrypt && decrypt) {
         status = UsageError(err, "--encrypt and --decrypt exclude each other");
         return false;
@@ -145,7 +168,7 @@ bool ReadOptions(const velmora::cli::ParsedCommandLine& commandLine, Options& op
         return false;
     }
     options.direction = encrypt ? Direction::Encrypt : Direction::Decrypt;
-    options.keyFile = commandLine.Value("key-file");
+    options.keyFile = commandLine.Value(Declared().keyFile);
     options.files = commandLine.Operands();
     if (options.files.size() != 2) {
         status = UsageError(err, options.files.size() < 2 ? "name a source and a destination file"
@@ -153,12 +176,6 @@ bool ReadOptions(const velmora::cli::ParsedCommandLine& commandLine, Options& op
         return false;
     }
     return true;
-}
-
-// The file a failure concerns, for the line after the dialog's text.
-const std::string& FileOfFailure(std::int64_t result, const Options& options) {
-    const bool concernsSource = result == kSourceNotOpened || result == kReadFailed;
-    return concernsSource ? options.files[0] : options.files[1];
 }
 
 // Whether the path leads to the file the process's standard output is (/dev/stdout, or the
@@ -189,29 +206,7 @@ std::size_t KeyLengthInCharacters(std::string_view key) {
 }
 
 const velmora::cli::Declaration& CommandLineDeclaration() {
-    using velmora::cli::Completion;
-    using velmora::cli::FlagOption;
-    using velmora::cli::ValueOption;
-    static const velmora::cli::Declaration declaration{
-        "murkel",
-        "transforms a file byte by byte with a password (XOR)",
-        {"--encrypt|--decrypt [--key-file FILE] SOURCE DESTINATION"},
-        "Writes DESTINATION as SOURCE with every byte combined with one key byte by\n"
-        "exclusive-or. The same key decrypts what it encrypted. This hides a file from a\n"
-        "casual look only: there are just 256 different keys.\n"
-        "\n"
-        "Without --key-file the key is asked for on the terminal. A key has at most 10\n"
-        "characters. Without arguments murkel opens its dialog; murkel --grab DIR writes\n"
-        "pictures of its dialogs into DIR.\n",
-        {FlagOption("encrypt", '\0', "encrypt (the key is asked twice)"),
-         FlagOption("decrypt", '\0', "decrypt"),
-         ValueOption("key-file", '\0', "FILE",
-                     "take the key from the first line of FILE ('-': standard input)",
-                     Completion::File)},
-        {{"SOURCE", Completion::File}, {"DESTINATION", Completion::File}},
-        "0 done, 1 the transform failed, 2 usage error or the keys differ.\n",
-    };
-    return declaration;
+    return Declared().declaration;
 }
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
@@ -240,7 +235,7 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
     // Written to standard output, the copy must be all that goes there.
     std::ostream& report = NamesStandardOutput(options.files[1]) ? streams.err : streams.out;
     velmora::NullProgressBar progress;
-    TransformFailure failure;
+    velmora::SystemError failure;
     const auto result = TransformFile(options.files[0], options.files[1], *key, progress, &failure);
     const auto message = MessageForResult(result, *options.direction);
     if (!message) {
@@ -251,14 +246,15 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
         return ExitStatus::Success;
     }
     streams.err << message->text << '\n';
-    const auto& file = FileOfFailure(result, options);
-    if (failure.systemError != 0 && &file == &options.files[1]) {
+    const bool aboutSource = result == kSourceNotOpened || result == kReadFailed;
+    if (failure.errorNumber != 0 && !aboutSource) {
         // The destination's failure may lie with TMPDIR or the sync of its folder.
-        streams.err << velmora::ResultFailureLine("murkel", file, failure.systemError) << '\n';
-    } else if (failure.systemError != 0) {
-        streams.err << velmora::cli::SystemErrorLine("murkel", file, failure.systemError) << '\n';
+        streams.err << velmora::ResultFailureLine("murkel", failure.subject, failure.errorNumber)
+                    << '\n';
+    } else if (failure.errorNumber != 0) {
+        streams.err << velmora::cli::SystemErrorLine("murkel", failure) << '\n';
     } else {
-        streams.err << "murkel: " << velmora::EscapeForTerminal(file) << '\n';
+        streams.err << "murkel: " << velmora::EscapeForTerminal(failure.subject) << '\n';
     }
     return ExitStatus::TransformFailed;
 }

@@ -52,9 +52,10 @@ class FileDescriptor {
     int descriptor_ = -1;
 };
 
-std::int64_t Fail(TransformFailure* failure, int systemError, std::int64_t result) {
+std::int64_t Fail(velmora::SystemError* failure, int systemError, const std::string& subject,
+                  std::int64_t result) {
     if (failure != nullptr) {
-        failure->systemError = systemError;
+        *failure = {systemError, subject};
     }
     return result;
 }
@@ -105,23 +106,23 @@ std::int64_t ProgressStepsAfter(std::int64_t size, std::int64_t processed) {
 
 std::int64_t TransformFile(const std::string& source, const std::string& destination,
                            std::string_view key, velmora::ProgressBar& progress,
-                           TransformFailure* failure) {
+                           velmora::SystemError* failure) {
     FileDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!input.IsOpen()) {
-        return Fail(failure, errno, kSourceNotOpened);
+        return Fail(failure, errno, source, kSourceNotOpened);
     }
     struct stat sourceStatus {};
     if (::fstat(input.get(), &sourceStatus) != 0) {
-        return Fail(failure, errno, kSourceNotOpened);
+        return Fail(failure, errno, source, kSourceNotOpened);
     }
     if (S_ISDIR(sourceStatus.st_mode)) {
-        return Fail(failure, EISDIR, kSourceNotOpened);
+        return Fail(failure, EISDIR, source, kSourceNotOpened);
     }
 
     int systemError = 0;
     auto output = velmora::ResultFile::Open(destination, velmora::ResultMode::Replace, systemError);
     if (!output) {
-        return Fail(failure, systemError, kDestinationNotOpened);
+        return Fail(failure, systemError, destination, kDestinationNotOpened);
     }
 
     PrepareProgress(progress);
@@ -136,7 +137,7 @@ std::int64_t TransformFile(const std::string& source, const std::string& destina
         if (count < 0) {
             const int error = errno;
             output->Abandon();
-            return Fail(failure, error, kReadFailed);
+            return Fail(failure, error, source, kReadFailed);
         }
         if (count == 0) {
             break;
@@ -145,7 +146,7 @@ std::int64_t TransformFile(const std::string& source, const std::string& destina
         if (!output->Write(buffer.data(), static_cast<std::size_t>(count))) {
             const int error = errno;
             output->Abandon();
-            return Fail(failure, error, kWriteFailed);
+            return Fail(failure, error, destination, kWriteFailed);
         }
         const auto stepsBefore = ProgressStepsAfter(size, processed);
         processed += count;
@@ -155,7 +156,7 @@ std::int64_t TransformFile(const std::string& source, const std::string& destina
     }
     input.Close();
     if (!output->Commit(systemError)) {
-        return Fail(failure, systemError, kWriteFailed);
+        return Fail(failure, systemError, destination, kWriteFailed);
     }
     return processed;
 }

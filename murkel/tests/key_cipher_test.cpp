@@ -243,15 +243,17 @@ TEST(TransformFile, RefusesFoldersAndEmptyPaths) {
     WriteFile(folder.Path("source"), "text");
     std::filesystem::create_directory(folder.Path("folder"));
     RecordingProgressBar progress;
-    TransformFailure failure;
+    velmora::SystemError failure;
 
     EXPECT_EQ(TransformFile(folder.Path("folder"), folder.Path("out"), "k", progress, &failure),
               kSourceNotOpened);
-    EXPECT_EQ(failure.systemError, EISDIR);
+    EXPECT_EQ(failure.errorNumber, EISDIR);
+    EXPECT_EQ(failure.subject, folder.Path("folder"));
     EXPECT_EQ(TransformFile("", folder.Path("out"), "k", progress), kSourceNotOpened);
     EXPECT_EQ(TransformFile(folder.Path("source"), folder.Path("folder"), "k", progress, &failure),
               kDestinationNotOpened);
-    EXPECT_EQ(failure.systemError, EISDIR);
+    EXPECT_EQ(failure.errorNumber, EISDIR);
+    EXPECT_EQ(failure.subject, folder.Path("folder"));
     EXPECT_EQ(TransformFile(folder.Path("source"), "", "k", progress), kDestinationNotOpened);
 
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path("folder")));
@@ -360,12 +362,13 @@ TEST(TransformFile, ReadErrorIsAFailureThatLeavesTheDestination) {
     TemporaryFolder folder;
     WriteFile(folder.Path("existing"), "previous content");
     RecordingProgressBar progress;
-    TransformFailure failure;
+    velmora::SystemError failure;
 
     const auto existing =
         TransformFile("/proc/self/mem", folder.Path("existing"), "k", progress, &failure);
     EXPECT_EQ(existing, kReadFailed);
-    EXPECT_EQ(failure.systemError, EIO);
+    EXPECT_EQ(failure.errorNumber, EIO);
+    EXPECT_EQ(failure.subject, "/proc/self/mem");
     EXPECT_EQ(TransformFile("/proc/self/mem", folder.Path("new"), "k", progress), kReadFailed);
 
     EXPECT_EQ(ReadFile(folder.Path("existing")), "previous content");

@@ -15,16 +15,6 @@ ExitStatus UsageError(std::ostream& err, std::string_view message) {
 
 enum class CodeForm { Signed, Hex, Unsigned, CodePoints };
 
-struct FormOption {
-    const char* name;
-    CodeForm form;
-};
-constexpr FormOption kFormOptions[] = {
-    {"hex", CodeForm::Hex},
-    {"unsigned", CodeForm::Unsigned},
-    {"codepoints", CodeForm::CodePoints},
-};
-
 // "byte offset 2 (0xE9)": where, and what, for the message about invalid UTF-8.
 std::string DescribeOffset(const std::string& text, std::size_t offset) {
     std::string hex = FormatHexCodes(text.substr(offset, 1));  // "E9 "
@@ -62,10 +52,14 @@ ExitStatus PrintCodes(const std::string& text, CodeForm form, std::ostream& out,
     return ExitStatus::Printed;
 }
 
-}  // namespace
+struct FormOption {
+    velmora::cli::FlagHandle option;
+    CodeForm form;
+};
 
-const velmora::cli::Declaration& CommandLineDeclaration() {
-    static const velmora::cli::Declaration declaration{
+// The declaration and a handle for each of its options.
+struct CommandLine {
+    velmora::cli::Declaration declaration{
         "ordix",
         "shows the character codes of a string",
         {"[--hex | --unsigned | --codepoints] TEXT", "[--hex | --unsigned | --codepoints] -- TEXT"},
@@ -80,15 +74,30 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
         "\n"
         "Without arguments ordix opens its dialog; ordix --grab DIR writes pictures of its\n"
         "dialogs into DIR.\n",
-        {velmora::cli::FlagOption("hex", '\0', "each byte as two upper-case hexadecimal digits"),
-         velmora::cli::FlagOption("unsigned", '\0', "each byte as a number from 0 to 255"),
-         velmora::cli::FlagOption("codepoints", '\0',
-                                  "each UTF-8 character as its code point, U+00E9")},
+        {},
         {{"TEXT", velmora::cli::Completion::None}},
         "0 printed, 1 TEXT is not UTF-8 (with --codepoints) or standard output could not be\n"
         "written, 2 usage error.\n",
     };
-    return declaration;
+    std::vector<FormOption> forms{
+        {declaration.AddFlag("hex", '\0', "each byte as two upper-case hexadecimal digits"),
+         CodeForm::Hex},
+        {declaration.AddFlag("unsigned", '\0', "each byte as a number from 0 to 255"),
+         CodeForm::Unsigned},
+        {declaration.AddFlag("codepoints", '\0', "each UTF-8 character as its code point, U+00E9"),
+         CodeForm::CodePoints},
+    };
+};
+
+const CommandLine& Declared() {
+    static const CommandLine commandLine;
+    return commandLine;
+}
+
+}  // namespace
+
+const velmora::cli::Declaration& CommandLineDeclaration() {
+    return Declared().declaration;
 }
 
 namespace {
@@ -110,8 +119,8 @@ ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out
     }
     CodeForm form = CodeForm::Signed;
     int formsGiven = 0;
-    for (const auto& option : kFormOptions) {
-        if (parsed.commandLine->Has(option.name)) {
+    for (const auto& option : Declared().forms) {
+        if (parsed.commandLine->Has(option.option)) {
             form = option.form;
             formsGiven++;
         }

@@ -4,8 +4,11 @@ namespace run {
 
 namespace cli = velmora::cli;
 
-const velmora::cli::Declaration& CommandLineDeclaration() {
-    static const velmora::cli::Declaration declaration{
+namespace {
+
+// The declaration and the handle of its option.
+struct CommandLine {
+    cli::Declaration declaration{
         .program = "run",
         .summary = "opens a file by its desktop association, in its own folder",
         .synopses = {"[--] FILENAME", "--explain FILENAME", "?", ""},
@@ -18,15 +21,30 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
             "type, the program that would open it, its command line and the folder it would "
             "work in. -- before a FILENAME makes it the name whatever it starts with "
             "(run -- -h, run -- ?).",
-        .options = {velmora::cli::FlagOption(
-            "explain", 'n', "tell what would open FILENAME, and how, without starting it")},
+        .options = {},
         .operands = {{"FILENAME", velmora::cli::Completion::File}},
         .exitStatus =
             "always 0 when run opens or asks, the sentence tells how it went; "
             "--explain: 0 a program would open the file, 1 none would or the file "
             "cannot be opened; 1 when --help or --version could not be written",
     };
-    return declaration;
+    cli::FlagHandle explain = declaration.AddFlag(
+        "explain", 'n', "tell what would open FILENAME, and how, without starting it");
+};
+
+const CommandLine& Declared() {
+    static const CommandLine commandLine;
+    return commandLine;
+}
+
+}  // namespace
+
+const velmora::cli::Declaration& CommandLineDeclaration() {
+    return Declared().declaration;
+}
+
+bool IsExplainOption(std::string_view argument) {
+    return Declared().declaration.Spells(Declared().explain, argument);
 }
 
 std::optional<int> AnswerStandardOptions(const std::vector<std::string>& arguments,
@@ -34,16 +52,7 @@ std::optional<int> AnswerStandardOptions(const std::vector<std::string>& argumen
     if (arguments.size() != 1) {
         return std::nullopt;
     }
-    const cli::Declaration& declaration = CommandLineDeclaration();
-    const std::string& argument = arguments.front();
-    if (argument == "-h" || argument == "--help") {
-        cli::WriteHelp(declaration, out);
-    } else if (argument == "-V" || argument == "--version") {
-        out << cli::VersionText(declaration) << '\n';
-    } else {
-        return std::nullopt;
-    }
-    return cli::FinishAnswer(declaration.program, out, err);
+    return cli::AnswerStandardOption(CommandLineDeclaration(), arguments.front(), out, err);
 }
 
 }  // namespace run

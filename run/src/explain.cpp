@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "run/command_line.h"
 #include "run/launcher.h"
 #include "velmora/command_line.h"
 #include "velmora/terminal_text.h"
@@ -38,7 +39,7 @@ void WriteLine(std::ostream& out, std::string_view label, std::string_view text)
 }  // namespace
 
 std::optional<std::string> ExplainRequest(const std::vector<std::string>& arguments) {
-    if (arguments.size() == 2 && (arguments[0] == "--explain" || arguments[0] == "-n")) {
+    if (arguments.size() == 2 && IsExplainOption(arguments[0])) {
         return arguments[1];
     }
     return std::nullopt;

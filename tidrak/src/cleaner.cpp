@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -10,6 +11,10 @@
 #include "velmora/file_extension.h"
 
 namespace tidrak {
+
+int RefusalError(const FileOutcome& outcome) {
+    return outcome.error != 0 ? outcome.error : EACCES;
+}
 
 namespace {
 

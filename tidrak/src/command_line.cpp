@@ -1,7 +1,5 @@
 #include "tidrak/command_line.h"
 
-#include <cerrno>
-
 #include "tidrak/cleaner.h"
 #include "tidrak/disposal.h"
 #include "tidrak/local_file_system.h"
@@ -66,10 +64,8 @@ class ConsoleCleanerHost : public CleanerHost {
     void FileDone(const std::string& path, const FileOutcome& outcome) override {
         tally_.Count(outcome);
         if (outcome.removal == Removal::Refused) {
-            // A file refused for its mode bits has no error number: it is read-only, which the
-            // system would answer with "Permission denied".
             lastFailure_ = path;
-            lastFailureError_ = outcome.error != 0 ? outcome.error : EACCES;
+            lastFailureError_ = RefusalError(outcome);
             lastTrashRefusal_ = outcome.reason;
         } else if (outcome.removal == Removal::Removed && dryRun_) {
             // NUL-terminated names go to xargs -0 exactly as they are; a list of lines is for
@@ -144,22 +140,21 @@ ExitStatus UsageError(std::ostream& err, std::string_view message) {
 }
 
 Options ReadOptions(const velmora::cli::ParsedCommandLine& commandLine) {
+    const CleaningOptions& declared = DeclaredOptions().cleaning;
     Options options;
-    options.type = TypeNamed(commandLine.Value("type").value_or("vc"));
-    options.deleteExe = commandLine.Has("delete-exe") ? DeleteExe::Yes : DeleteExe::No;
-    options.dryRun = commandLine.Has("dry-run");
-    options.disposal = commandLine.Has("trash") ? Disposal::Trash : Disposal::Delete;
-    options.nullTerminated = commandLine.Has("null");
+    options.type = TypeNamed(commandLine.Value(declared.type).value_or("vc"));
+    options.deleteExe = commandLine.Has(declared.deleteExe) ? DeleteExe::Yes : DeleteExe::No;
+    options.dryRun = commandLine.Has(declared.dryRun);
+    options.disposal = commandLine.Has(declared.trash) ? Disposal::Trash : Disposal::Delete;
+    options.nullTerminated = commandLine.Has(declared.null);
     return options;
 }
 
-}  // namespace
+using velmora::cli::Completion;
 
-const velmora::cli::Declaration& CommandLineDeclaration() {
-    using velmora::cli::Completion;
-    using velmora::cli::FlagOption;
-    using velmora::cli::ValueOption;
-    static const velmora::cli::Declaration declaration = WithProjectsOptions({
+// The declaration and a handle for each of its options.
+struct CommandLine {
+    velmora::cli::Declaration declaration{
         "tidrak",
         "cleans the build intermediates out of a project directory",
         {"[--type=vc|builder|c] [--delete-exe] [--trash] [--dry-run [--null]] DIRECTORY",
@@ -185,19 +180,41 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
         "\n"
         "Without arguments tidrak opens its dialog; tidrak --grab DIR writes pictures of its\n"
         "dialogs into DIR.\n",
-        {ValueOption("type", '\0', "TYPE", "the project type: vc, builder or c",
-                     Completion::Choices, {"vc", "builder", "c"}),
-         FlagOption("delete-exe", '\0', "delete the executables (.exe) too"),
-         FlagOption("trash", '\0',
-                    "move the files to the desktop's trash instead of deleting them"),
-         FlagOption("dry-run", '\0', "list the files that would be deleted, delete nothing"),
-         FlagOption("null", '\0', "with --dry-run: end each name with a NUL, for xargs -0")},
+        {},
         {{"DIRECTORY", Completion::Directory}},
         "0 cleaned, 1 nothing found, 2 usage error, a directory that cannot be read or a\n"
         "--dry-run list that could not be written, 3 some files could not be deleted (or\n"
         "moved to the trash). With --projects: 0 projects listed or cleaned, 1 none found.\n",
-    });
-    return declaration;
+    };
+    CommandLineOptions options{
+        CleaningOptions{
+            declaration.AddValue("type", '\0', "TYPE", "the project type: vc, builder or c",
+                                 Completion::Choices, {"vc", "builder", "c"}),
+            declaration.AddFlag("delete-exe", '\0', "delete the executables (.exe) too"),
+            declaration.AddFlag("trash", '\0',
+                                "move the files to the desktop's trash instead of deleting them"),
+            declaration.AddFlag("dry-run", '\0',
+                                "list the files that would be deleted, delete nothing"),
+            declaration.AddFlag("null", '\0',
+                                "with --dry-run: end each name with a NUL, for xargs -0"),
+        },
+        DeclareProjectsOptions(declaration),
+    };
+};
+
+const CommandLine& Declared() {
+    static const CommandLine commandLine;
+    return commandLine;
+}
+
+}  // namespace
+
+const velmora::cli::Declaration& CommandLineDeclaration() {
+    return Declared().declaration;
+}
+
+const CommandLineOptions& DeclaredOptions() {
+    return Declared().options;
 }
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
@@ -213,7 +230,7 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
     if (!parsed.commandLine) {
         return static_cast<ExitStatus>(parsed.exitStatus);
     }
-    if (parsed.commandLine->Has("projects")) {
+    if (parsed.commandLine->Has(DeclaredOptions().projects.projects)) {
         return RunProjectsCommandLine(*parsed.commandLine, streams, currentDirectory, trash);
     }
     if (const auto misplaced = ProjectsOptionMisplaced(*parsed.commandLine)) {
@@ -234,9 +251,8 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
     ProjectWalk walk({options.disposal, options.dryRun, true, {}}, trash);
     // The directory must be one this user can list: otherwise a missing or misspelt path would
     // look like a clean project.
-    if (const int error = walk.OpenProject(options.directory); error != 0) {
-        streams.err << velmora::cli::SystemErrorLine(declaration.program, options.directory, error)
-                    << '\n';
+    if (const auto error = walk.OpenProject(options.directory)) {
+        streams.err << velmora::cli::SystemErrorLine(declaration.program, *error) << '\n';
         return ExitStatus::UsageError;
     }
 

@@ -30,8 +30,11 @@ class WalkedFolder : public CleanerFolder {
 ProjectWalk::ProjectWalk(WalkOptions options, Trash& trash)
     : options_(std::move(options)), trash_(trash) {}
 
-int ProjectWalk::OpenProject(const std::string& projectDirectory) {
-    return Project(projectDirectory).error();
+std::optional<velmora::SystemError> ProjectWalk::OpenProject(const std::string& projectDirectory) {
+    if (const int error = Project(projectDirectory).error(); error != 0) {
+        return velmora::SystemError{error, projectDirectory};
+    }
+    return std::nullopt;
 }
 
 const Folder& ProjectWalk::Project(const std::string& projectDirectory) {

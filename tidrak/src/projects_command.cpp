@@ -89,19 +89,22 @@ std::optional<std::int64_t> ReadDays(const std::string& text) {
 // The mixes that make no sense are refused, not ignored: a script that asks for --json with
 // --clean must not get a cleaning it did not read about.
 std::optional<std::string> MisfitOption(const velmora::cli::ParsedCommandLine& line) {
-    if (line.Has("type") || line.Has("delete-exe")) {
-        return std::string(line.Has("type") ? "--type" : "--delete-exe") +
+    const CleaningOptions& cleaning = DeclaredOptions().cleaning;
+    const ProjectsOptions& projects = DeclaredOptions().projects;
+    if (line.Has(cleaning.type) || line.Has(cleaning.deleteExe)) {
+        return std::string(line.Has(cleaning.type) ? "--type" : "--delete-exe") +
                " does not go with --projects, which finds each project's kind";
     }
-    if (line.Has("json") && line.Has("clean")) {
+    if (line.Has(projects.json) && line.Has(projects.clean)) {
         return "--json goes with the list, not with --clean";
     }
-    for (const char* cleaning : {"dry-run", "trash"}) {
-        if (line.Has(cleaning) && !line.Has("clean")) {
-            return "--" + std::string(cleaning) + " goes with --projects --clean";
-        }
+    if (line.Has(cleaning.dryRun) && !line.Has(projects.clean)) {
+        return "--dry-run goes with --projects --clean";
     }
-    if (line.Has("null") && !line.Has("dry-run")) {
+    if (line.Has(cleaning.trash) && !line.Has(projects.clean)) {
+        return "--trash goes with --projects --clean";
+    }
+    if (line.Has(cleaning.null) && !line.Has(cleaning.dryRun)) {
         return "--null goes with --dry-run, which lists the names";
     }
     return std::nullopt;
@@ -371,40 +374,44 @@ class Cleaning {
     CleaningPlan plan_;
 };
 
-SharedDescriptor OpenRoot(const std::string& path) {
-    // The folder the user named may be reached through a link; nothing below it is.
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return fd < 0 ? nullptr : std::make_shared<const Descriptor>(fd);
+struct OpenedRoot {
+    SharedDescriptor root;  // null when it could not be opened
+    velmora::SystemError error;
+};
+
+// The folder the user named, which may be reached through a link (nothing below it is); the
+// error names it as it was given.
+OpenedRoot OpenRoot(const ProjectsRun& options) {
+    const int fd = open(options.resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return {nullptr, {errno, options.given}};
+    }
+    return {std::make_shared<const Descriptor>(fd), {}};
 }
 
 }  // namespace
 
-std::vector<velmora::cli::Option> ProjectsOptions() {
-    using velmora::cli::FlagOption;
-    using velmora::cli::ValueOption;
+ProjectsOptions DeclareProjectsOptions(velmora::cli::Declaration& declaration) {
     return {
-        FlagOption("projects", '\0',
-                   "find the projects of every kind below DIRECTORY and list them"),
-        ValueOption("kind", '\0', "KIND[,KIND...]",
-                    "with --projects: only projects of these kinds"),
-        ValueOption("older-than", '\0', "DAYS",
-                    "with --projects: only projects unchanged for more than DAYS days"),
-        FlagOption("json", '\0', "with --projects: one JSON object a line instead of the list"),
-        FlagOption("clean", '\0', "with --projects: clean the projects listed"),
+        declaration.AddFlag("projects", '\0',
+                            "find the projects of every kind below DIRECTORY and list them"),
+        declaration.AddValue("kind", '\0', "KIND[,KIND...]",
+                             "with --projects: only projects of these kinds"),
+        declaration.AddValue("older-than", '\0', "DAYS",
+                             "with --projects: only projects unchanged for more than DAYS days"),
+        declaration.AddFlag("json", '\0',
+                            "with --projects: one JSON object a line instead of the list"),
+        declaration.AddFlag("clean", '\0', "with --projects: clean the projects listed"),
     };
 }
 
-velmora::cli::Declaration WithProjectsOptions(velmora::cli::Declaration declaration) {
-    for (auto& option : ProjectsOptions()) {
-        declaration.options.push_back(std::move(option));
-    }
-    return declaration;
-}
-
 std::optional<std::string> ProjectsOptionMisplaced(const velmora::cli::ParsedCommandLine& line) {
-    for (const auto& option : ProjectsOptions()) {
-        if (option.name != "projects" && line.Has(option.name)) {
-            return "--" + option.name + " goes with --projects";
+    const ProjectsOptions& projects = DeclaredOptions().projects;
+    for (const velmora::cli::OptionHandle& option :
+         {velmora::cli::OptionHandle(projects.kind), velmora::cli::OptionHandle(projects.olderThan),
+          velmora::cli::OptionHandle(projects.json), velmora::cli::OptionHandle(projects.clean)}) {
+        if (line.Has(option)) {
+            return CommandLineDeclaration().Spelling(option) + " goes with --projects";
         }
     }
     return std::nullopt;
@@ -425,30 +432,32 @@ ExitStatus RunProjectsCommandLine(const velmora::cli::ParsedCommandLine& line,
     }
     ProjectsRun options;
     std::string unknown;
-    const auto kinds = ReadKinds(line.Values("kind"), unknown);
+    const CleaningOptions& cleaning = DeclaredOptions().cleaning;
+    const ProjectsOptions& projects = DeclaredOptions().projects;
+    const auto kinds = ReadKinds(line.Values(projects.kind), unknown);
     if (!kinds) {
         return UsageError(streams.err,
                           "unknown kind '" + unknown + "'; the kinds are: " + KindNameList());
     }
     options.kinds = *kinds;
-    if (const auto days = line.Value("older-than")) {
+    if (const auto days = line.Value(projects.olderThan)) {
         options.olderThanDays = ReadDays(*days);
         if (!options.olderThanDays) {
             return UsageError(streams.err,
                               "--older-than takes a whole number of days: '" + *days + "'");
         }
     }
-    options.json = line.Has("json");
-    options.clean = line.Has("clean");
-    options.dryRun = line.Has("dry-run");
-    options.nullTerminated = line.Has("null");
-    options.trash = line.Has("trash");
+    options.json = line.Has(projects.json);
+    options.clean = line.Has(projects.clean);
+    options.dryRun = line.Has(cleaning.dryRun);
+    options.nullTerminated = line.Has(cleaning.null);
+    options.trash = line.Has(cleaning.trash);
     options.given = operands.front();
     options.resolved = ResolveProjectDirectory(options.given, currentDirectory);
 
-    const auto root = OpenRoot(options.resolved);
+    const auto [root, openingError] = OpenRoot(options);
     if (!root) {
-        streams.err << velmora::cli::SystemErrorLine(kProgram, options.given, errno) << '\n';
+        streams.err << velmora::cli::SystemErrorLine(kProgram, openingError) << '\n';
         return ExitStatus::UsageError;
     }
     RaiseDescriptorLimit();

@@ -105,11 +105,11 @@ std::optional<Rgb> TakeFromDesktop(bool paste, DesktopColors& desktop, std::ostr
     return std::nullopt;
 }
 
-}  // namespace
+using velmora::cli::Completion;
 
-const velmora::cli::Declaration& CommandLineDeclaration() {
-    using velmora::cli::Completion;
-    static const velmora::cli::Declaration declaration{
+// The declaration and a handle for each of its options.
+struct CommandLine {
+    velmora::cli::Declaration declaration{
         "tintra",
         "mixes a colour from three sliders",
         {"[--format=FORM] RED GREEN BLUE", "[--format=FORM] CODE", "[--format=FORM] --paste",
@@ -136,17 +136,30 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
         "\n"
         "Without arguments tintra opens its dialog; tintra --grab DIR writes pictures of its\n"
         "dialogs into DIR.\n",
-        {velmora::cli::ValueOption("format", '\0', "FORM",
-                                   "print the colour as hex, rgb, css, hsl or all (default: hex "
-                                   "and rgb)",
-                                   Completion::Choices, {"hex", "rgb", "css", "hsl", "all"}),
-         velmora::cli::FlagOption("paste", '\0', "take the colour from the clipboard's text"),
-         velmora::cli::FlagOption("pick", '\0', "take the colour of a pixel picked on the screen")},
+        {},
         {{"RED", Completion::None}, {"GREEN", Completion::None}, {"BLUE", Completion::None}},
         "0 printed, 1 standard output could not be written, or no colour on the clipboard,\n"
         "none picked or no display for --paste and --pick, 2 usage error.\n",
     };
-    return declaration;
+    velmora::cli::ValueHandle format =
+        declaration.AddValue("format", '\0', "FORM",
+                             "print the colour as hex, rgb, css, hsl or all (default: hex and rgb)",
+                             Completion::Choices, {"hex", "rgb", "css", "hsl", "all"});
+    velmora::cli::FlagHandle paste =
+        declaration.AddFlag("paste", '\0', "take the colour from the clipboard's text");
+    velmora::cli::FlagHandle pick =
+        declaration.AddFlag("pick", '\0', "take the colour of a pixel picked on the screen");
+};
+
+const CommandLine& Declared() {
+    static const CommandLine commandLine;
+    return commandLine;
+}
+
+}  // namespace
+
+const velmora::cli::Declaration& CommandLineDeclaration() {
+    return Declared().declaration;
 }
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
@@ -156,8 +169,8 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
         return static_cast<ExitStatus>(parsed.exitStatus);
     }
     const auto& operands = parsed.commandLine->Operands();
-    const bool paste = parsed.commandLine->Has("paste");
-    const bool pick = parsed.commandLine->Has("pick");
+    const bool paste = parsed.commandLine->Has(Declared().paste);
+    const bool pick = parsed.commandLine->Has(Declared().pick);
     if (paste && pick) {
         return UsageError(err, "--paste and --pick cannot go together");
     }
@@ -172,7 +185,7 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
                               std::to_string(operands.size()) + ")");
     }
     // The layer lets only the declared choices through.
-    const auto form = ParseColorForm(parsed.commandLine->Value("format").value_or(""))
+    const auto form = ParseColorForm(parsed.commandLine->Value(Declared().format).value_or(""))
                           .value_or(ColorForm::Default);
     ExitStatus status = ExitStatus::UsageError;
     std::optional<Rgb> color;

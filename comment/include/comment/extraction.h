@@ -10,14 +10,9 @@
 
 #include "comment/scanners.h"
 #include "comment/strip_host.h"
+#include "velmora/system_error.h"
 
 namespace comment {
-
-// A failed system call: its errno and the file (or other subject) it was about.
-struct SystemError {
-    int errorNumber = 0;
-    std::string subject;
-};
 
 struct Extraction {
     std::vector<std::string> sources;
@@ -37,7 +32,7 @@ class ExtractionHost : public StripHost {
     // `error` is the system call that failed (errorNumber 0 for the same-file refusal, where
     // none did).
     virtual void ReportFailedScan(const std::string& source, ScanResult result,
-                                  const SystemError& error) = 0;
+                                  const velmora::SystemError& error) = 0;
 };
 
 struct ExtractionOutcome {
@@ -67,6 +62,6 @@ ExtractionOutcome ExtractComments(const Extraction& extraction, ExtractionHost& 
 
 // Whether the descriptor is open (a closed one's number would go to the first source opened,
 // which would then look like the destination); the error names it `name`.
-std::optional<SystemError> ClosedDescriptor(int fd, std::string_view name);
+std::optional<velmora::SystemError> ClosedDescriptor(int fd, std::string_view name);
 
 }  // namespace comment

@@ -1,6 +1,7 @@
 // The collection's one command-line convention. Each tool declares its options and operands once
-// in a Declaration; Parse reads an argument vector by that declaration, and the same
-// declaration gives the usage text, --help, the man pages' option lists and the shell completion.
+// in a Declaration, whose AddFlag and AddValue hand back the handle that reads each option back;
+// Parse reads an argument vector by that declaration, and the same declaration gives the usage
+// text, --help, the man pages' option lists and the shell completion.
 //
 // The rules are GNU's (getopt_long): long options take "--opt=value" and "--opt value", short
 // options may be bundled ("-ab", "-tvc" for -t vc), an option's value may be the next argument
@@ -22,11 +23,14 @@
 // before it calls Parse.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "velmora/system_error.h"
 
 namespace velmora::cli {
 
@@ -47,11 +51,29 @@ struct Option {
     std::vector<std::string> choices;  // the values of a Choices option, in the order shown
 };
 
-// The two kinds of option, built whole (a designated initializer that leaves fields out warns
-// under -Wextra with GCC 12).
-Option FlagOption(std::string name, char shortName, std::string help);
-Option ValueOption(std::string name, char shortName, std::string valueName, std::string help,
-                   Completion completion = Completion::None, std::vector<std::string> choices = {});
+// A declared option, as Declaration::AddFlag or AddValue hands it back. Options are read back from
+// a parsed command line only through their handles, so that a misspelt option does not compile.
+class OptionHandle {
+  protected:
+    explicit OptionHandle(std::size_t index) : index_(index) {}
+
+  private:
+    friend struct Declaration;
+    friend class ParsedCommandLine;
+    std::size_t index_;  // in Declaration::options
+};
+
+// An option that takes no value: it is given or not.
+class FlagHandle : public OptionHandle {
+    friend struct Declaration;
+    using OptionHandle::OptionHandle;
+};
+
+// An option that takes a value.
+class ValueHandle : public OptionHandle {
+    friend struct Declaration;
+    using OptionHandle::OptionHandle;
+};
 
 struct Operand {
     std::string name;  // as the usage writes it: "DIRECTORY", "SOURCE..."
@@ -67,27 +89,48 @@ struct Declaration {
     std::vector<Option> options;        // without --help and --version
     std::vector<Operand> operands;
     std::string exitStatus;  // "0 cleaned, 1 nothing found, 2 usage error, ..."
+
+    // Adds an option at the end of `options` and hands back the handle that reads it; a handle
+    // reads only what Parse made of this declaration. A tool keeps its declaration and its
+    // handles in one struct, the declaration first and each handle initialised by the call that
+    // adds its option, so that the options come in the order --help lists them.
+    FlagHandle AddFlag(std::string name, char shortName, std::string help);
+    ValueHandle AddValue(std::string name, char shortName, std::string valueName, std::string help,
+                         Completion completion = Completion::None,
+                         std::vector<std::string> choices = {});
+
+    // "--type": the option's long form, for the messages that name it.
+    std::string Spelling(const OptionHandle& option) const;
+    // Whether `argument` is the option written alone, "--type" or "-t": for a program that reads
+    // its few fixed forms itself.
+    bool Spells(const OptionHandle& option, std::string_view argument) const;
+};
+
+// One option as given.
+struct GivenOption {
+    std::size_t index;  // in Declaration::options
+    std::string name;   // its long name
+    std::string value;  // empty for an option without value
 };
 
 // The options given and the operands, in the order given.
 class ParsedCommandLine {
   public:
-    // True when the option (by its long name) was given at least once.
-    bool Has(std::string_view name) const;
+    // True when the option was given at least once.
+    bool Has(const OptionHandle& option) const;
     // The value of the option's last occurrence; nothing when it was not given.
-    std::optional<std::string> Value(std::string_view name) const;
+    std::optional<std::string> Value(const ValueHandle& option) const;
     // Every value the option was given, in order.
-    std::vector<std::string> Values(std::string_view name) const;
-    // The long names of the options given, in order, one entry per occurrence.
-    const std::vector<std::string>& OptionsGiven() const { return names_; }
+    std::vector<std::string> Values(const ValueHandle& option) const;
+    // The options given, in order, one entry per occurrence.
+    const std::vector<GivenOption>& OptionsGiven() const { return given_; }
     const std::vector<std::string>& Operands() const { return operands_; }
 
-    void AddOption(std::string name, std::string value);
+    void AddOption(GivenOption option);
     void AddOperand(std::string operand);
 
   private:
-    std::vector<std::string> names_;
-    std::vector<std::string> values_;  // parallel to names_; empty for an option without value
+    std::vector<GivenOption> given_;
     std::vector<std::string> operands_;
 };
 
@@ -118,6 +161,12 @@ struct ParseResult {
 ParseResult Parse(const Declaration& declaration, const std::vector<std::string>& arguments,
                   std::ostream& out, std::ostream& err);
 
+// For a program that reads its few fixed forms itself: when `argument` is -h, --help, -V or
+// --version, answers it as Parse would (the help or the version on `out`) and returns
+// FinishAnswer's status; nothing for any other argument.
+std::optional<int> AnswerStandardOption(const Declaration& declaration, std::string_view argument,
+                                        std::ostream& out, std::ostream& err);
+
 // Writes "PROGRAM: message" and "Try 'PROGRAM --help'." on `err`; returns kExitUsageError. The
 // message is escaped for the terminal, so it may quote arguments as they were given.
 int UsageError(const Declaration& declaration, std::ostream& err, std::string_view message);
@@ -132,14 +181,15 @@ void WriteHelp(const Declaration& declaration, std::ostream& out);
 std::string VersionText(const Declaration& declaration);
 
 // The options of `declaration` with the two that every tool has (-h/--help, -V/--version) appended,
-// as
-// --help, the man pages and the completion list them.
+// as --help, the man pages and the completion list them.
 std::vector<Option> AllOptions(const Declaration& declaration);
 
 // "PROGRAM: SUBJECT: system reason" for a failed system call on SUBJECT (a path, usually),
 // with SUBJECT escaped for the terminal ('' when it is empty) and the reason from
 // strerror(errorNumber); no line end.
 std::string SystemErrorLine(std::string_view program, std::string_view subject, int errorNumber);
+// The same for the error value a failed call handed back.
+std::string SystemErrorLine(std::string_view program, const SystemError& error);
 
 // Flushes `out`, where a command wrote its result, and tells whether all of it got there. When
 // some was lost (a full disk, a closed descriptor, an I/O error), writes "PROGRAM: standard

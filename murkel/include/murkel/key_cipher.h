@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "velmora/host.h"
+#include "velmora/system_error.h"
 
 namespace murkel {
 
@@ -29,12 +30,9 @@ inline constexpr std::int64_t kDestinationNotOpened = -2;  // destination and pr
 inline constexpr std::int64_t kReadFailed = -3;            // destination keeps what it held
 inline constexpr std::int64_t kWriteFailed = -4;           // destination keeps what it held
 
-// What went wrong, for front ends that can show more than the result code.
-struct TransformFailure {
-    int systemError = 0;  // the errno of the failed call, 0 when there was none
-};
-
-// Writes the transformed copy of `source` to `destination`.
+// Writes the transformed copy of `source` to `destination`. On a failure, `failure` (when given)
+// gets the failed call's error and the file it was about, the source or the destination; its
+// errorNumber stays 0 for a failure that no call reported.
 //
 // The source is opened first: when it cannot be read, the destination is never touched. An
 // existing destination is replaced without a question, through velmora::ResultFile: until every
@@ -51,7 +49,7 @@ struct TransformFailure {
 // step each time size / 10 bytes have passed (one per byte below 10 bytes); it is not reset here.
 std::int64_t TransformFile(const std::string& source, const std::string& destination,
                            std::string_view key, velmora::ProgressBar& progress,
-                           TransformFailure* failure = nullptr);
+                           velmora::SystemError* failure = nullptr);
 
 // Number of progress steps after `processed` bytes of a source of `size` bytes: a step every
 // size / 10 bytes, one per byte when that quotient is 0.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "velmora/command_line.h"
@@ -13,6 +14,9 @@
 namespace run {
 
 const velmora::cli::Declaration& CommandLineDeclaration();
+
+// Whether the argument is the --explain option ("--explain" or "-n").
+bool IsExplainOption(std::string_view argument);
 
 // The help or the version for a command line of -h, --help, -V or --version alone, with the
 // exit status (1 when it could not all be written); nothing for any other command line.

@@ -30,6 +30,10 @@ struct FileOutcome {
     std::string reason;      // or why the trash would not take it
 };
 
+// The errno value a refused file stands for: the system's own, or for a file refused by its mode
+// bits, which has none, the "Permission denied" the system would answer for a read-only file.
+int RefusalError(const FileOutcome& outcome);
+
 // One folder a run scans, opened and listed for the run.
 class CleanerFolder {
   public:

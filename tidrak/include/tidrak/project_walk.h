@@ -16,6 +16,7 @@
 #include "tidrak/disposal.h"
 #include "tidrak/folder.h"
 #include "tidrak/trash.h"
+#include "velmora/system_error.h"
 
 namespace tidrak {
 
@@ -34,8 +35,8 @@ class ProjectWalk : public CleanerFiles {
     ProjectWalk(WalkOptions options, Trash& trash);
 
     // Opens the project directory now, so that a caller can tell a folder it cannot read from
-    // a clean project; 0 or the errno value. The run then uses this opening.
-    int OpenProject(const std::string& projectDirectory);
+    // a clean project; nothing or the error value. The run then uses this opening.
+    std::optional<velmora::SystemError> OpenProject(const std::string& projectDirectory);
 
     std::vector<std::string> ListSubdirectories(const std::string& projectDirectory) override;
     std::unique_ptr<CleanerFolder> ListFiles(const std::string& projectDirectory,

@@ -15,10 +15,33 @@
 
 namespace tidrak {
 
+// The options of the cleaning of one project, which --projects reads too.
+struct CleaningOptions {
+    velmora::cli::ValueHandle type;
+    velmora::cli::FlagHandle deleteExe;
+    velmora::cli::FlagHandle trash;
+    velmora::cli::FlagHandle dryRun;
+    velmora::cli::FlagHandle null;
+};
+
 // The options that only --projects takes.
-std::vector<velmora::cli::Option> ProjectsOptions();
-// The declaration with those options added to its own.
-velmora::cli::Declaration WithProjectsOptions(velmora::cli::Declaration declaration);
+struct ProjectsOptions {
+    velmora::cli::FlagHandle projects;
+    velmora::cli::ValueHandle kind;
+    velmora::cli::ValueHandle olderThan;
+    velmora::cli::FlagHandle json;
+    velmora::cli::FlagHandle clean;
+};
+
+// A handle for each option of CommandLineDeclaration().
+struct CommandLineOptions {
+    CleaningOptions cleaning;
+    ProjectsOptions projects;
+};
+const CommandLineOptions& DeclaredOptions();
+
+// Adds the options of --projects to `declaration`.
+ProjectsOptions DeclareProjectsOptions(velmora::cli::Declaration& declaration);
 
 // The usage error for an option of --projects given without it; nothing when there is none.
 std::optional<std::string> ProjectsOptionMisplaced(const velmora::cli::ParsedCommandLine& line);
