@@ -63,7 +63,9 @@ bool WriteReport(Report report, const std::string& path, std::ostream& out, std:
                  const VersionInfoFiles& files) {
     const auto loaded = files.Load(path);
     if (!loaded.failure.empty()) {
-        err << "info: " << velmora::EscapeForTerminal(path) << ": " << loaded.failure << '\n';
+        // One write for the line: standard error is unbuffered, and a run over many files may
+        // have many such lines.
+        err << "info: " + velmora::EscapeForTerminal(path) + ": " + loaded.failure + '\n';
         return false;
     }
     const auto contents = ReadVersionContents(loaded.block);
