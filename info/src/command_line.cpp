@@ -202,8 +202,7 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
         {{"FILE", Completion::File}},
         "FILE alone: always 0. --all, --json: 0 version information found (in every FILE), "
         "1 none in a FILE, a FILE cannot be read or the report could not be written, 2 usage "
-        "error. --help, --version: "
-        "0, 1 when the text could not be written",
+        "error. --help, --version: 0, 1 when the text could not be written",
     };
     return declaration;
 }
