@@ -123,9 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "usage: velmora info [--] FILE\n       velmora info --all [--] FILE\n"
-                 "       velmora info --json [--] FILE\n\noptions:\n"
+                 "       velmora info --json [--] FILE...\n\noptions:\n"
                  "  --all   print the fixed part, the translations and every string table\n"
-                 "  --json  print the same as one JSON object on one line\n"},
+                 "  --json  print the same as one JSON object a line, for each FILE\n"},
         HintCase{"RunsHelp", {"run", "-h"}, 0, "usage: velmora run [--] FILENAME\n", ""},
         HintCase{"Version", {"murkel", "-V"}, 0, "murkel 1.", ""}),
     [](const auto& entry) { return std::string(entry.param.name); });

@@ -4,12 +4,13 @@
 // beyond the input are taken as valid and the allocations they would cause show up (run with
 // -malloc_limit_mb). The input is also written to a real file whose name holds a control, a
 // bidirectional control and bytes that are not UTF-8, and the command line is run on it in its
-// three forms, so the file reader, the reports as printed and the escaping of the path are
-// fuzzed too. Besides the sanitizers' checks it asserts what the viewer promises: a block of at
-// most 64 KiB inside the file, no more text than the block holds, printed values and report
-// lines without a control character or an invalid UTF-8 sequence, JSON that parses to the
-// stored values and stays on one line, reports no longer than their documented layout allows,
-// and the command line printing what the reader found in memory.
+// three forms and --json over several files, so the file reader, the reports as printed and
+// the escaping of the path are fuzzed too. Besides the sanitizers' checks it asserts what the
+// viewer promises: a block of at most 64 KiB inside the file, no more text than the block
+// holds, printed values and report lines without a control character or an invalid UTF-8
+// sequence, JSON that parses to the stored values and stays on one line, reports no longer
+// than their documented layout allows, and the command line printing what the reader found in
+// memory.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -280,6 +281,14 @@ void RunTheCommandLine(std::span<const std::byte> bytes) {
     const bool found = blockSize != 0 && info::ReadVersionInfo(memory, block);
     const auto all = RunInfo({"--all", path});
     const auto json = RunInfo({"--json", path});
+    // Several files: the same file twice around one that is missing, each as it prints alone.
+    const std::string missing = path + ".missing";
+    const auto several = RunInfo({"--json", path, missing, path});
+    Require(several.out == json.out + json.out, "--json over several files: each as alone");
+    Require(several.err == json.err + "info: " + velmora::EscapeForTerminal(missing) +
+                               ": No such file or directory\n" + json.err,
+            "--json over several files: every reason, in order");
+    Require(several.status == info::kExitNoInformation, "--json with a missing file: status 1");
     if (!found) {
         for (const auto* run : {&all, &json}) {
             Require(run->status == info::kExitNoInformation && run->out.empty(),

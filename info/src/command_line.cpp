@@ -57,12 +57,16 @@ int PrintEightValues(const std::string& path, std::ostream& out, const VersionIn
     return kExitFound;
 }
 
-int PrintEverything(Report report, const std::string& path, std::ostream& out, std::ostream& err,
-                    const VersionInfoFiles& files) {
+// One file's report on out, or why there is none on err. True when the file had version
+// information. Both the one-file forms and --json over many files print through it.
+bool WriteReport(Report report, const std::string& path, std::ostream& out, std::ostream& err,
+                 const VersionInfoFiles& files) {
     const auto loaded = files.Load(path);
     if (!loaded.failure.empty()) {
-        err << "info: " << velmora::EscapeForTerminal(path) << ": " << loaded.failure << '\n';
-        return kExitNoInformation;
+        // One write for the line: standard error is unbuffered, and a run over many files may
+        // have many such lines.
+        err << "info: " + velmora::EscapeForTerminal(path) + ": " + loaded.failure + '\n';
+        return false;
     }
     const auto contents = ReadVersionContents(loaded.block);
     if (report == Report::Json) {
@@ -70,7 +74,22 @@ int PrintEverything(Report report, const std::string& path, std::ostream& out, s
     } else {
         WriteVersionText(contents, out);
     }
-    return velmora::cli::FlushResult("info", out, err) ? kExitFound : kExitNoInformation;
+    return true;
+}
+
+// The reports of the files in the order given. A file without information does not stop the
+// others; a standard output that failed does, since nothing more would reach it.
+int PrintEverything(Report report, std::span<const std::string> paths, std::ostream& out,
+                    std::ostream& err, const VersionInfoFiles& files) {
+    bool everyFileFound = true;
+    for (const auto& path : paths) {
+        if (!out) {
+            break;
+        }
+        everyFileFound = WriteReport(report, path, out, err, files) && everyFileFound;
+    }
+    const bool written = velmora::cli::FlushResult("info", out, err);
+    return everyFileFound && written ? kExitFound : kExitNoInformation;
 }
 
 // The usage lines and the options, from the declaration.
@@ -105,6 +124,29 @@ const std::string* FileOperand(std::span<const std::string> arguments) {
     return nullptr;
 }
 
+bool LooksLikeAnOption(const std::string& argument) {
+    return argument.size() > 1 && argument[0] == '-';
+}
+
+// The FILEs of "FILE...", or "-- FILE..." (the form of --json). One operand is a file name
+// whatever it looks like, as in the other forms; among several, one that looks like an option
+// is a usage error unless -- comes first, so that "--json --all FILE" is not taken for two files.
+std::optional<std::span<const std::string>> FileOperands(std::span<const std::string> arguments) {
+    if (const std::string* file = FileOperand(arguments)) {
+        return std::span(file, 1);
+    }
+    if (arguments.empty()) {
+        return std::nullopt;
+    }
+    if (arguments[0] == "--") {
+        return arguments.subspan(1);
+    }
+    if (std::ranges::any_of(arguments, LooksLikeAnOption)) {
+        return std::nullopt;
+    }
+    return arguments;
+}
+
 }  // namespace
 
 std::uint32_t PeVersionInfoFiles::SizeOf(const std::string& path, std::uint32_t& handle) const {
@@ -129,24 +171,28 @@ struct CommandLine {
     velmora::cli::Declaration declaration{
         "info",
         "prints the version information of a Windows executable or DLL",
-        {"[--] FILE", "--all [--] FILE", "--json [--] FILE"},
+        {"[--] FILE", "--all [--] FILE", "--json [--] FILE..."},
         "With FILE alone, prints eight strings of the version information stored under "
         "translation 040904E4 (English, Windows Latin 1) and a closing line; a single argument "
         "other than -h, --help, -V and --version is always a file name, even --all or --json, "
         "and -- before FILE makes it the name whatever it starts with. With --all, prints "
         "everything the "
         "version resource holds: the fixed file information, the translations and every "
-        "string table with every key. With --json, the same as one JSON object on one line.",
+        "string table with every key. With --json, the same as one JSON object on one line for "
+        "each FILE, in the order given; a FILE that cannot be read or has no version "
+        "information is named on standard error with the reason and gets no line, and the "
+        "others are still printed. Among several FILEs one that starts with a dash is a usage "
+        "error unless -- comes before them.",
         {},
         {{"FILE", Completion::File}},
-        "FILE alone: always 0. --all, --json: 0 version information found, 1 none, the file "
-        "cannot be read or the report could not be written, 2 usage error. --help, --version: "
-        "0, 1 when the text could not be written",
+        "FILE alone: always 0. --all, --json: 0 version information found (in every FILE), "
+        "1 none in a FILE, a FILE cannot be read or the report could not be written, 2 usage "
+        "error. --help, --version: 0, 1 when the text could not be written",
     };
     velmora::cli::FlagHandle all = declaration.AddFlag(
         "all", '\0', "print the fixed part, the translations and every string table");
-    velmora::cli::FlagHandle json =
-        declaration.AddFlag("json", '\0', "print the same as one JSON object on one line");
+    velmora::cli::FlagHandle json = declaration.AddFlag(
+        "json", '\0', "print the same as one JSON object a line, for each FILE");
 };
 
 const CommandLine& Declared() {
@@ -175,13 +221,19 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     const bool all = !arguments.empty() && declared.declaration.Spells(declared.all, arguments[0]);
     const bool json =
         !arguments.empty() && declared.declaration.Spells(declared.json, arguments[0]);
-    if (all || json) {
+    if (all) {
         const std::string* file = FileOperand(std::span(arguments).subspan(1));
         if (file == nullptr) {
             return UsageError(err);
         }
-        const Report report = json ? Report::Json : Report::Text;
-        return PrintEverything(report, *file, out, err, files);
+        return PrintEverything(Report::Text, std::span(file, 1), out, err, files);
+    }
+    if (json) {
+        const auto paths = FileOperands(std::span(arguments).subspan(1));
+        if (!paths) {
+            return UsageError(err);
+        }
+        return PrintEverything(Report::Json, *paths, out, err, files);
     }
     out << kSyntax;
     return kExitFound;

@@ -223,20 +223,22 @@ TEST(InfoCommandLine, ImagesFromARealResourceCompiler) {
 const std::string kUsage =
     "usage: info [--] FILE\n"
     "       info --all [--] FILE\n"
-    "       info --json [--] FILE\n"
+    "       info --json [--] FILE...\n"
     "\n"
     "options:\n"
     "  --all   print the fixed part, the translations and every string table\n"
-    "  --json  print the same as one JSON object on one line\n";
+    "  --json  print the same as one JSON object a line, for each FILE\n";
 
-TEST(InfoCommandLine, AllAndJsonTakeExactlyOneFile) {
-    const std::vector<std::vector<std::string>> cases = {{"--all", "a.dll", "b.dll"},
-                                                         {"--json", "a.dll", "b.dll"},
-                                                         {"--json", "--all", "a.dll"},
-                                                         {"--all", "a", "b", "c"}};
+// --all takes one file; --json takes several, but one of them that looks like an option is a
+// mistake (such as both options at once) unless -- comes first.
+TEST(InfoCommandLine, UsageErrorsOfAllAndJson) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--all", "a.dll", "b.dll"}, {"--all", "a", "b", "c"},   {"--all", "--json", "a.dll"},
+        {"--json", "--all", "a.dll"}, {"--json", "a.dll", "-x"}, {"--json", "a.dll", "--"},
+        {"--json", "a", "--all", "b"}};
     for (const auto& arguments : cases) {
         const auto run = RunInfo(arguments);
-        EXPECT_EQ(run.status, 2) << arguments.size() << " arguments";
+        EXPECT_EQ(run.status, 2) << arguments[1] << " " << arguments[2];
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, kUsage);
     }
@@ -317,6 +319,93 @@ TEST(InfoCommandLine, AllAndJsonSayWhyAFileHasNoInformation) {
     const auto hostile = RunInfo({"--json", directory.Path("evil\x1b]0;x\x07.dll")});
     EXPECT_EQ(hostile.err, "info: " + directory.Path("evil\\x1b]0;x\\x07.dll") +
                                ": No such file or directory\n");
+}
+
+// --json over several files prints what one call per file prints, in the order given: a line
+// for each file with version information, the reason on standard error for each without, and
+// status 1 when any file had none.
+TEST(InfoCommandLine, JsonOverSeveralFilesIsOneCallPerFile) {
+    const TemporaryFolder directory;
+    const auto first =
+        directory.Write("first.dll", ImageWith({{u"040904E4", fixtures::AllEightValues()}}));
+    const auto second = directory.Write(
+        "second.exe", ImageWith({{u"040904B0", {{u"FileVersion", u"9.8"}}}}, Format::Pe32));
+    const auto dashed =
+        directory.Write("-h", ImageWith({{u"040904E4", {{u"ProductName", u"dashed"}}}}));
+    const auto missing = directory.Path("missing.dll");
+    const auto text = directory.Write("readme.txt", std::string("MZ but no more"));
+    const auto bare = directory.Write("bare.dll", fixtures::WritePeImage({}).bytes);
+    const auto folder = directory.MakeFolder("folder.dll");
+    const std::vector<std::vector<std::string>> cases = {
+        {first, second},
+        {second, first, second},
+        {missing, text},
+        {first, missing, second, text, bare, folder, first},
+        {folder, first},
+        {"--", "-h", first},
+        {"--", first, "--", "-h"},
+    };
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory.root());
+    for (const auto& files : cases) {
+        std::string expectedOut;
+        std::string expectedErr;
+        int expectedStatus = kExitFound;
+        for (const auto& file : files) {
+            if (file == "--" && &file == &files.front()) {
+                continue;
+            }
+            const auto alone = RunInfo({"--json", "--", file});
+            ASSERT_EQ(alone.out.empty(), alone.status != kExitFound) << file;
+            expectedOut += alone.out;
+            expectedErr += alone.err;
+            expectedStatus = std::max(expectedStatus, alone.status);
+        }
+        std::vector<std::string> arguments{"--json"};
+        arguments.insert(arguments.end(), files.begin(), files.end());
+        const auto run = RunInfo(arguments);
+        const std::string what = std::to_string(files.size()) + " operands, from " + files[0];
+        EXPECT_EQ(run.out, expectedOut) << what;
+        EXPECT_EQ(run.err, expectedErr) << what;
+        EXPECT_EQ(run.status, expectedStatus) << what;
+    }
+    std::filesystem::current_path(previous);
+    const auto three = RunInfo({"--json", first, second, first}).out;
+    EXPECT_EQ(std::count(three.begin(), three.end(), '\n'), 3) << "one line a file";
+}
+
+// Takes a fixed number of bytes, then refuses every write, as a full disk or a closed pipe does.
+class FillingBuffer final : public std::streambuf {
+  public:
+    explicit FillingBuffer(std::size_t room) : room_(room) {}
+
+  protected:
+    int_type overflow(int_type character) override {
+        if (room_ == 0 || traits_type::eq_int_type(character, traits_type::eof())) {
+            return traits_type::eof();
+        }
+        --room_;
+        return character;
+    }
+
+  private:
+    std::size_t room_;
+};
+
+// Once standard output has failed the other files are not read: their reasons would only bury
+// the one that matters.
+TEST(InfoCommandLine, JsonOverSeveralFilesStopsWhenOutputFails) {
+    const TemporaryFolder directory;
+    const auto image =
+        directory.Write("first.dll", ImageWith({{u"040904E4", fixtures::AllEightValues()}}));
+    const auto line = RunInfo({"--json", image}).out;
+    FillingBuffer buffer(line.size() - 1);
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    const int status =
+        RunCommandLine({"--json", image, directory.Path("missing.dll"), image}, out, err);
+    EXPECT_EQ(status, kExitNoInformation);
+    EXPECT_EQ(err.str(), "info: standard output: Input/output error\n");
 }
 
 // What a script relies on: exact keys and values, one line, valid UTF-8 whatever the block holds.

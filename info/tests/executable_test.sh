@@ -79,11 +79,25 @@ grep -q '"file_version":"1.2.3.4"' "$work/out" || { echo "FAIL --json: no file v
 check_status "--json missing file" 1 "info: $work/missing.exe: No such file or directory" -- --json "$work/missing.exe"
 check_status "--all two files" 2 "usage: info [--] FILE
        info --all [--] FILE
-       info --json [--] FILE
+       info --json [--] FILE...
 
 options:
   --all   print the fixed part, the translations and every string table
-  --json  print the same as one JSON object on one line" -- --all "$image" "$image"
+  --json  print the same as one JSON object a line, for each FILE" -- --all "$image" "$image"
+
+# --json over several files: each line as a call for that file alone prints it, in order, and
+# the reasons of the files without information on standard error.
+"$info" --json "$image" >"$work/one"
+cat "$work/one" "$work/one" >"$work/two"
+"$info" --json "$image" "$work/missing.exe" "$0" "$image" >"$work/out" 2>"$work/err"
+status=$?
+if [ "$status" -ne 1 ] || ! cmp -s "$work/out" "$work/two" ||
+    [ "$(cat "$work/err")" != "info: $work/missing.exe: No such file or directory
+info: $0: no version information (not a PE image, or no version resource in it)" ]; then
+    echo "FAIL --json several files: exit status $status, standard error: $(cat "$work/err")"
+    diff "$work/two" "$work/out" | head -5
+    failures=$((failures + 1))
+fi
 
 # A report that did not all get written is no success: a script must not take a cut one for it.
 if [ -c /dev/full ]; then
@@ -96,6 +110,13 @@ if [ -c /dev/full ]; then
             failures=$((failures + 1))
         fi
     done
+    "$info" --json "$image" "$image" >/dev/full 2>"$work/err"
+    status=$?
+    if [ "$status" -ne 1 ] ||
+        [ "$(cat "$work/err")" != "info: standard output: No space left on device" ]; then
+        echo "FAIL --json two files into a full device: exit status $status, $(cat "$work/err")"
+        failures=$((failures + 1))
+    fi
 else
     echo "skipped: the report into a full device (no /dev/full)"
 fi

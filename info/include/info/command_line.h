@@ -2,7 +2,7 @@
 //
 //   info FILE
 //   info --all FILE
-//   info --json FILE
+//   info --json FILE...
 //
 // With one argument, which is always a file name (--all and --json included), output goes to
 // standard output only and the exit status is always 0, whatever happened: one sentence when
@@ -10,9 +10,11 @@
 // values found under the translation 040904E4 (English, Windows Latin 1) and a closing banner.
 // Any other count of arguments prints the syntax line, again with 0.
 //
-// --all and --json print everything the block holds, as text or as one JSON object; they exit
-// 0 when the file has version information, 1 when it has none or cannot be read (the reason on
-// standard error), and 2 with the usage on standard error when not exactly one file follows.
+// --all and --json print everything the block holds, as text or as one JSON object; --json
+// takes any number of files and prints one object a line, in the order given. They exit 0
+// when every file has version information, 1 when one has none or cannot be read (the reason
+// on standard error, the other files still printed), and 2 with the usage on standard error
+// when --all is not followed by exactly one file or --json by at least one.
 #pragma once
 
 #include <cstddef>
