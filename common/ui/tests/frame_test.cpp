@@ -240,8 +240,9 @@ TEST(Pictures, TheToolIconIsDrawnFromItsPictureAtEverySizeAskedFor) {
                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         ASSERT_EQ(drawn.size(), size);
         EXPECT_EQ(drawn, expected);
-        EXPECT_NE(icon.pixmap(size, QIcon::Disabled).toImage().convertToFormat(
-                      QImage::Format_ARGB32_Premultiplied),
+        EXPECT_NE(icon.pixmap(size, QIcon::Disabled)
+                      .toImage()
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied),
                   drawn);
     }
 }
