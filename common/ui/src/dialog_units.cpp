@@ -1,17 +1,29 @@
 #include "velmora/ui/dialog_units.h"
 
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStringList>
 #include <cstdint>
 
 namespace velmora::ui {
 
+namespace {
+
+// Whether the system has the classic dialog face. Asked of the font database's list: matching a
+// font of a missing family would first have fontconfig sort every font as a fallback, and each
+// dialog asks again.
+bool ClassicFaceInstalled() {
+    static const bool installed =
+        QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"), Qt::CaseInsensitive);
+    return installed;
+}
+
+}  // namespace
+
 QFont DialogFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
-    if (QFontInfo(font).family().compare(QStringLiteral("MS Sans Serif"), Qt::CaseInsensitive) !=
-        0) {
+    if (!ClassicFaceInstalled()) {
         font = QFont();
         font.setFamilies(QStringList{QStringLiteral("sans-serif")});
         font.setStyleHint(QFont::SansSerif);

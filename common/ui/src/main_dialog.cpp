@@ -47,11 +47,19 @@ QString AboutEntryText(std::string_view tool) {
 
 bool MainDialog::OnInitDialog() {
     Dialog::OnInitDialog();
-    windowMenu_ = new QMenu(this);
-    windowMenu_->setObjectName(QStringLiteral("windowMenu"));
-    AddFrameEntries(*windowMenu_);
+    windowMenuDue_ = true;
     setWindowIcon(m_hAppIcon);
     return true;
+}
+
+QMenu* MainDialog::WindowMenu() const {
+    if (!windowMenu_ && windowMenuDue_) {
+        auto* self = const_cast<MainDialog*>(this);
+        windowMenu_ = new QMenu(self);
+        windowMenu_->setObjectName(QStringLiteral("windowMenu"));
+        self->AddFrameEntries(*windowMenu_);
+    }
+    return windowMenu_;
 }
 
 QAction* MainDialog::AddWindowMenuEntry(const QString& text, const QString& objectName,
@@ -125,8 +133,9 @@ bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void MainDialog::PopupWindowMenu(const QPoint& globalPosition) {
     EnsureInitialized();
-    if (windowMenu_ && !windowMenu_->actions().isEmpty()) {
-        windowMenu_->popup(globalPosition);
+    QMenu* menu = WindowMenu();
+    if (menu && !menu->actions().isEmpty()) {
+        menu->popup(globalPosition);
     }
 }
 

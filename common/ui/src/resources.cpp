@@ -1,8 +1,12 @@
 #include "velmora/ui/resources.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QIconEngine>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +26,13 @@ namespace {
 ResourceScript LoadToolScript(const QString& tool) {
     ResourceScript script;
     const QDir folder(":/" + tool);
-    const QStringList names = folder.entryList({"*.dlg"}, QDir::Files, QDir::Name);
+    // Picked by their ending rather than a name filter: a filter is a regular expression,
+    // which costs the regular-expression library's start (and its memory) in every program.
+    const QStringList names = folder.entryList(QDir::Files, QDir::Name);
     for (const QString& name : names) {
+        if (!name.endsWith(QLatin1String(".dlg"))) {
+            continue;
+        }
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::ReadOnly)) {
             Fail("cannot read the resource script " + file.fileName().toStdString());
@@ -43,6 +52,59 @@ ResourceScript LoadToolScript(const QString& tool) {
 QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// An icon drawn from its SVG file only when a picture of it is asked for. A window icon is set
+// at start but drawn by the window system, if at all; an icon from a file name would load Qt's
+// SVG icon engine plugin (a search of the plugin folder and a library) before the first
+// dialog shows.
+class SvgFileIconEngine final : public QIconEngine {
+  public:
+    explicit SvgFileIconEngine(QString path) : path_(std::move(path)) {}
+
+    QIconEngine* clone() const override { return new SvgFileIconEngine(path_); }
+    bool isNull() override { return !QFile::exists(path_); }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return FittedSize(QSvgRenderer(path_), size);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        QSvgRenderer renderer(path_);
+        QPixmap picture(FittedSize(renderer, size));
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        renderer.render(&painter);
+        painter.end();
+        if (mode == QIcon::Normal) {
+            return picture;
+        }
+        // Disabled and selected looks as the style makes them from the normal picture.
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        const QPixmap generated =
+            QApplication::style()->generatedIconPixmap(mode, picture, &option);
+        return generated.isNull() ? picture : generated;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+
+  private:
+    // The picture's own shape fitted into `size`.
+    static QSize FittedSize(const QSvgRenderer& renderer, const QSize& size) {
+        QSize fitted = renderer.defaultSize();
+        if (fitted.isEmpty()) {
+            return size;
+        }
+        fitted.scale(size, Qt::KeepAspectRatio);
+        return fitted;
+    }
+
+    QString path_;
+};
 
 }  // namespace
 
@@ -74,7 +136,7 @@ std::string LoadString(std::string_view tool, int number) {
 }
 
 QIcon ToolIcon(std::string_view tool) {
-    return QIcon(":/" + ToQString(tool) + "/icon.svg");
+    return QIcon(new SvgFileIconEngine(":/" + ToQString(tool) + "/icon.svg"));
 }
 
 QPixmap LoadPicture(std::string_view tool, std::string_view name, QSize size,

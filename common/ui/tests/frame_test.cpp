@@ -3,6 +3,7 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -220,6 +221,29 @@ TEST(Pictures, TheBrowsePictureIsAYellowAndOliveFolderWithABlackArrowAbove) {
     if (const char* binary = std::getenv("VELMORA_BINARY_DIR")) {
         QDir().mkpath(QString(binary) + "/pictures");
         image.save(QString(binary) + "/pictures/browse.png");
+    }
+}
+
+// The window icon is drawn from the tool's SVG file only when the window system asks for a
+// size: each size is the picture the About box shows at that size, and the disabled look is
+// the style's, not the normal picture again.
+TEST(Pictures, TheToolIconIsDrawnFromItsPictureAtEverySizeAskedFor) {
+    const QIcon icon = ToolIcon("ordix");
+    ASSERT_FALSE(icon.isNull());
+    for (const int side : {16, 32, 48, 128}) {
+        SCOPED_TRACE(side);
+        const QSize size(side, side);
+        const QImage drawn =
+            icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage expected = LoadPicture("ordix", "icon", size)
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(drawn.size(), size);
+        EXPECT_EQ(drawn, expected);
+        EXPECT_NE(icon.pixmap(size, QIcon::Disabled)
+                      .toImage()
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  drawn);
     }
 }
 

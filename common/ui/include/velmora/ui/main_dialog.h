@@ -69,8 +69,8 @@ class MainDialog : public Dialog {
     // The tool's icon (window icon, About box, drag icon).
     const QIcon& AppIcon() const { return m_hAppIcon; }
     // The context menu holding the frame's entries (a separator, the About entry and the tool's
-    // entries); built by OnInitDialog. Its About action has object name "about".
-    QMenu* WindowMenu() const { return windowMenu_; }
+    // entries); nullptr until OnInitDialog has run. Its About action has object name "about".
+    QMenu* WindowMenu() const;
     // A tool's own entry of the window menu, below the About entry in the order added (in the
     // edits' menus too); call it from the constructor. `shortcut`, when given, works anywhere in
     // the dialog and is shown beside the entry. The action gets `objectName`.
@@ -95,7 +95,10 @@ class MainDialog : public Dialog {
     bool PopupEditMenu(QObject* watched, const QContextMenuEvent& event);
 
     QIcon m_hAppIcon;
-    QMenu* windowMenu_ = nullptr;
+    // Built when first asked for, after OnInitDialog: a menu costs the dialog's start more than
+    // any other control, and most runs never open it.
+    bool windowMenuDue_ = false;
+    mutable QMenu* windowMenu_ = nullptr;
     QList<QAction*> toolEntries_;
 };
 
