@@ -31,7 +31,6 @@ enum class Kind {
     Appended,     // written at the end, cut back on a failure
 };
 
-
 }  // namespace
 
 struct ResultFile::State {
@@ -56,6 +55,7 @@ struct ResultFile::State {
     std::string temporaryName;  // Replacement: the hidden name in the folder, once it has one
     std::string stagingFolder;  // Staged: where the result waits (TMPDIR)
     bool finished = false;
+    int failedWrite = 0;  // the errno of a Write that failed: the result is not whole
 
     // What a signal undoes. Changed only within a PendingChange.
     pending::PendingResult pending;
@@ -328,6 +328,16 @@ bool CommitAppended(ResultFile::State& state) {
     return true;
 }
 
+// The bytes of a result that waits in TMPDIR go nowhere else before Commit: a write that found
+// no room there (errno) is no fault of the destination.
+void BlameStagingFolderForNoRoom(const ResultFile::State& state) {
+    if (state.kind == Kind::Staged && (errno == ENOSPC || errno == EDQUOT)) {
+        const int error = errno;
+        Blame(ResultFailure::About::TemporaryFolder, state.stagingFolder);
+        errno = error;
+    }
+}
+
 // Undoes an unfinished result: the destination holds what it held before.
 void Discard(ResultFile::State& state) {
     const int savedErrno = errno;
@@ -435,7 +445,13 @@ int ResultFile::fd() const {
 }
 
 bool ResultFile::Write(const void* bytes, std::size_t size) {
-    return WriteAll(fd(), static_cast<const unsigned char*>(bytes), size, -1);
+    if (WriteAll(fd(), static_cast<const unsigned char*>(bytes), size, -1)) {
+        return true;
+    }
+    if (state_) {
+        state_->failedWrite = errno;
+    }
+    return false;
 }
 
 bool ResultFile::Commit(int& systemError) {
@@ -445,20 +461,26 @@ bool ResultFile::Commit(int& systemError) {
         return false;
     }
     bool committed = false;
-    switch (state_->kind) {
-        case Kind::Replacement:
-            committed = CommitReplacement(*state_);
-            break;
-        case Kind::Staged:
-            committed = CopyInWhole(*state_);
-            break;
-        case Kind::Appended:
-            committed = CommitAppended(*state_);
-            break;
-        case Kind::Through:
-            // A device may report a failed write only when it is closed.
-            committed = CloseKeepingErrno(state_->fd) == 0;
-            break;
+    if (state_->failedWrite != 0) {
+        // A part of the result is no result.
+        errno = state_->failedWrite;
+        BlameStagingFolderForNoRoom(*state_);
+    } else {
+        switch (state_->kind) {
+            case Kind::Replacement:
+                committed = CommitReplacement(*state_);
+                break;
+            case Kind::Staged:
+                committed = CopyInWhole(*state_);
+                break;
+            case Kind::Appended:
+                committed = CommitAppended(*state_);
+                break;
+            case Kind::Through:
+                // A device may report a failed write only when it is closed.
+                committed = CloseKeepingErrno(state_->fd) == 0;
+                break;
+        }
     }
     if (!committed) {
         systemError = errno;
@@ -473,17 +495,10 @@ bool ResultFile::Commit(int& systemError) {
 
 void ResultFile::Abandon() {
     if (state_ && !state_->finished) {
-        // The bytes of a result that waits in TMPDIR go nowhere else before Commit: a write
-        // that found no room there is no fault of the destination.
-        if (state_->kind == Kind::Staged && (errno == ENOSPC || errno == EDQUOT)) {
-            const int error = errno;
-            Blame(ResultFailure::About::TemporaryFolder, state_->stagingFolder);
-            errno = error;
-        }
+        BlameStagingFolderForNoRoom(*state_);
         Discard(*state_);
     }
     state_.reset();
 }
 
 }  // namespace velmora
-
