@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -358,10 +357,6 @@ void Discard(ResultFile::State& state) {
 
 }  // namespace
 
-void IgnoreFileSizeSignal() {
-    std::signal(SIGXFSZ, SIG_IGN);
-}
-
 std::optional<ResultFile> ResultFile::Open(const std::string& path, ResultMode mode,
                                            int& systemError) {
     IgnoreFileSizeSignal();
@@ -462,8 +457,7 @@ bool ResultFile::Commit(int& systemError) {
     }
     bool committed = false;
     if (state_->failedWrite != 0) {
-        // A part of the result is no result.
-        errno = state_->failedWrite;
+        errno = state_->failedWrite;  // a part of the result is no result
         BlameStagingFolderForNoRoom(*state_);
     } else {
         switch (state_->kind) {

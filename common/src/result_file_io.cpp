@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -257,6 +258,10 @@ void Blame(ResultFailure::About about, const std::string& folder) {
 }
 
 }  // namespace result_io
+
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void AnnounceLockWaits(std::string program) {
     result_io::g_lockWaitProgram = std::move(program);
