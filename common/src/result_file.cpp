@@ -1,32 +1,25 @@
 #include "velmora/result_file.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <string_view>
-#include <thread>
 #include <utility>
 
+#include "pending_results.h"
+#include "result_file_io.h"
 #include "velmora/command_line.h"
 #include "velmora/file_extension.h"
-#include "velmora/page_aligned_buffer.h"
 #include "velmora/terminal_text.h"
 
 namespace velmora {
+
+using pending::PendingChange;
+using namespace result_io;
 
 namespace {
 
@@ -36,21 +29,6 @@ enum class Kind {
     Through,      // a device or FIFO, written directly
     Appended,     // written at the end, cut back on a failure
 };
-
-// Symbolic links followed before a destination is given up as a loop, as the kernel does.
-constexpr int kMaximumLinkDepth = 40;
-constexpr std::size_t kCopyBlock = std::size_t{1} << 20;
-// Every signal whose default action ends the process and that a handler may catch; the
-// real-time signals are added to these.
-constexpr int kCaughtSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
-                                  SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
-                                  SIGSYS,  SIGTRAP, SIGSEGV,   SIGBUS,  SIGILL,  SIGFPE,  SIGABRT};
-// The faults a program's own instruction raises: one of these that the kernel sent cannot wait
-// until a copy is done, since the instruction would only fault again.
-constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS};
-// How long an append waits quietly for a lock before it says so.
-constexpr auto kQuietLockWait = std::chrono::seconds(1);
-constexpr auto kLockPoll = std::chrono::milliseconds(10);
 
 }  // namespace
 
@@ -76,182 +54,13 @@ struct ResultFile::State {
     std::string temporaryName;  // Replacement: the hidden name in the folder, once it has one
     std::string stagingFolder;  // Staged: where the result waits (TMPDIR)
     bool finished = false;
+    int failedWrite = 0;  // the errno of a Write that failed: the result is not whole
 
-    // What the signal handler undoes. Changed only while the caught signals are blocked.
-    const char* removeOnSignal = nullptr;  // in `folder`
-    int truncateOnSignal = -1;
-    off_t formerLength = 0;
-    State* next = nullptr;
+    // What a signal undoes. Changed only within a PendingChange.
+    pending::PendingResult pending;
 };
 
 namespace {
-
-// The result files not finished yet, for the signal handler.
-ResultFile::State* g_pending = nullptr;
-// Indexed by the signal's number.
-struct sigaction g_previousActions[NSIG];
-bool g_handlerInstalled[NSIG] = {};
-
-bool IsFaultSignal(int signal) {
-    return std::find(std::begin(kFaultSignals), std::end(kFaultSignals), signal) !=
-           std::end(kFaultSignals);
-}
-
-const sigset_t& CaughtSignals() {
-    static const sigset_t set = [] {
-        sigset_t caught;
-        sigemptyset(&caught);
-        for (const int signal : kCaughtSignals) {
-            sigaddset(&caught, signal);
-        }
-        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-            sigaddset(&caught, signal);
-        }
-        return caught;
-    }();
-    return set;
-}
-
-// The caught signals blocked in this thread. A fault the kernel raises meanwhile ends the
-// process at once, without the handler.
-class CaughtSignalsBlocked {
-  public:
-    CaughtSignalsBlocked() { pthread_sigmask(SIG_BLOCK, &CaughtSignals(), &previous_); }
-    ~CaughtSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-    CaughtSignalsBlocked(const CaughtSignalsBlocked&) = delete;
-    CaughtSignalsBlocked& operator=(const CaughtSignalsBlocked&) = delete;
-
-  private:
-    sigset_t previous_;
-};
-
-// Held while the list of pending results or what it points to changes. The handler cannot run
-// in this thread meanwhile (the signals are blocked here) unless abort() unblocks SIGABRT; in
-// another thread (a dialog's worker writes the result while the signal reaches the
-// user-interface thread) it waits for the flag.
-std::atomic<bool> g_changing{false};
-std::atomic<pid_t> g_changingThread{0};
-
-class PendingChange {
-  public:
-    PendingChange() {
-        while (g_changing.exchange(true, std::memory_order_acquire)) {
-        }
-        g_changingThread.store(gettid());
-    }
-    ~PendingChange() {
-        g_changingThread.store(0);
-        g_changing.store(false, std::memory_order_release);
-    }
-    PendingChange(const PendingChange&) = delete;
-    PendingChange& operator=(const PendingChange&) = delete;
-
-  private:
-    CaughtSignalsBlocked blocked_;  // blocked before the flag is taken, released after
-};
-
-// While a result is copied into its destination, a caught signal waits until it is done.
-std::atomic<int> g_copiesInProgress{0};
-std::atomic<int> g_deferredSignal{0};
-
-void RestorePreviousHandlers() {
-    for (int signal = 1; signal < NSIG; ++signal) {
-        if (g_handlerInstalled[signal]) {
-            sigaction(signal, &g_previousActions[signal], nullptr);
-            g_handlerInstalled[signal] = false;
-        }
-    }
-}
-
-// Undoes every unfinished result, then lets the signal do what it would have done: the
-// handler that was there before, for the tools the default action, so that the exit status
-// tells the signal. Async-signal-safe calls only.
-void UndoAndRaise(int signal) {
-    const int savedErrno = errno;
-    // The same thread in the middle of a change (abort() there): the list cannot be trusted.
-    const bool changingHere = g_changingThread.load() == gettid();
-    if (!changingHere) {
-        while (g_changing.exchange(true, std::memory_order_acquire)) {
-        }
-        for (auto* state = g_pending; state != nullptr; state = state->next) {
-            if (state->removeOnSignal != nullptr) {
-                unlinkat(state->folder, state->removeOnSignal, 0);
-            }
-            if (state->truncateOnSignal >= 0) {
-                [[maybe_unused]] const int ignored =
-                    ftruncate(state->truncateOnSignal, state->formerLength);
-            }
-        }
-        g_pending = nullptr;
-    }
-    RestorePreviousHandlers();
-    if (!changingHere) {
-        g_changing.store(false, std::memory_order_release);
-    }
-    errno = savedErrno;
-    raise(signal);  // delivered when the handler returns, with the previous disposition
-}
-
-extern "C" void OnCaughtSignal(int signal, siginfo_t* info, void*) {
-    const bool raisedByAFault = info != nullptr && info->si_code > 0 && IsFaultSignal(signal);
-    if (!raisedByAFault && g_copiesInProgress.load() > 0) {
-        g_deferredSignal.store(signal);
-        return;
-    }
-    UndoAndRaise(signal);
-}
-
-// A signal the process ignores (nohup) stays ignored.
-void InstallHandlers() {
-    struct sigaction action {};
-    action.sa_sigaction = OnCaughtSignal;
-    action.sa_flags = SA_SIGINFO;
-    action.sa_mask = CaughtSignals();
-    for (int signal = 1; signal < NSIG; ++signal) {
-        if (sigismember(&CaughtSignals(), signal) != 1 ||
-            sigaction(signal, nullptr, &g_previousActions[signal]) != 0) {
-            continue;
-        }
-        const bool ignored = (g_previousActions[signal].sa_flags & SA_SIGINFO) == 0 &&
-                             g_previousActions[signal].sa_handler == SIG_IGN;
-        if (!ignored && sigaction(signal, &action, nullptr) == 0) {
-            g_handlerInstalled[signal] = true;
-        }
-    }
-}
-
-// The path a write to a missing `path` lands on: symbolic links followed to their final target,
-// as writing through a dangling link creates its target.
-bool FollowLinks(const std::string& path, std::string& target, int& systemError) {
-    target = path;
-    for (int depth = 0; depth <= kMaximumLinkDepth; ++depth) {
-        struct stat status {};
-        if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            return true;  // the final target, existing or not
-        }
-        std::string link(static_cast<std::size_t>(status.st_size) + 1, '\0');
-        for (;;) {
-            const auto length = readlink(target.c_str(), link.data(), link.size());
-            if (length < 0) {
-                systemError = errno;
-                return false;
-            }
-            if (static_cast<std::size_t>(length) < link.size()) {
-                link.resize(static_cast<std::size_t>(length));
-                break;
-            }
-            link.resize(link.size() * 2);  // the link changed since lstat
-        }
-        target = !link.empty() && link[0] == '/' ? link : FolderOf(target) + "/" + link;
-    }
-    systemError = ELOOP;
-    return false;
-}
-
-std::string NameIn(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The target's folder, opened for reading so that it can be synced, or else only as a place
 // to work in (a folder the user may enter and write but not list).
@@ -277,27 +86,6 @@ bool IsReadOnly(const ResultFile::State& state, const struct stat& status) {
            faccessat(state.folder, state.name.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-// A name in the destination's folder, or in TMPDIR.
-std::string HiddenName() {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    static std::mt19937_64 random{std::random_device{}()};
-    std::string name = ".result-";
-    auto bits = random();
-    for (int digit = 0; digit < 12; ++digit, bits >>= 4) {
-        name += kDigits[bits & 0xF];
-    }
-    return name;
-}
-
-bool ProcFdAvailable() {
-    static const bool available = access("/proc/self/fd", X_OK) == 0;
-    return available;
-}
-
-std::string ProcPathOf(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
 // Tries hidden names in the destination's folder until one is free; `make` creates the file
 // under a name, or fails.
 template <typename Make>
@@ -307,7 +95,8 @@ bool UnderHiddenName(ResultFile::State& state, Make make) {
         PendingChange change;
         if (make(name)) {
             state.temporaryName = std::move(name);
-            state.removeOnSignal = state.temporaryName.c_str();
+            state.pending.folder = state.folder;
+            state.pending.removeOnSignal = state.temporaryName.c_str();
             return true;
         }
         if (errno != EEXIST) {
@@ -340,180 +129,6 @@ int CreateInFolder(mode_t mode, ResultFile::State& state) {
     return fd;
 }
 
-// What the last failed Open or Commit of this thread was about.
-thread_local ResultFailure t_lastFailure;
-
-void BlameDestination() {
-    t_lastFailure = ResultFailure{};
-}
-
-void Blame(ResultFailure::About about, const std::string& folder) {
-    t_lastFailure = ResultFailure{about, folder};
-}
-
-// Where results wait to be copied in: TMPDIR, else /tmp.
-std::string StagingFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
-}
-
-// An unnamed file in `base` that holds a result until it is copied in.
-int CreateStagingFile(const std::string& base) {
-    const int fd = open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        return fd;
-    }
-    if (errno != EOPNOTSUPP && errno != EISDIR) {
-        return -1;  // no such folder, not a folder, not writable: no named file either
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = base + "/" + HiddenName();
-        PendingChange change;
-        const int named = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (named >= 0) {
-            unlink(name.c_str());
-            return named;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    return -1;
-}
-
-// Writes every byte: at `offset` and on, or at the file's position when it is negative.
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t size, off_t offset) {
-    while (size > 0) {
-        const auto count = offset < 0 ? write(fd, bytes, size) : pwrite(fd, bytes, size, offset);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            if (count == 0) {
-                errno = EIO;
-            }
-            return false;
-        }
-        bytes += count;
-        size -= static_cast<std::size_t>(count);
-        if (offset >= 0) {
-            offset += count;
-        }
-    }
-    return true;
-}
-
-// The program named in the notice of a wait for a lock; empty: no notice.
-std::string g_lockWaitProgram;
-
-// Waits for the destination's exclusive lock; a wait of more than a second is announced once
-// on standard error, so that the user knows why nothing happens.
-int LockExclusively(int fd, const std::string& shownName) {
-    const auto quietUntil = std::chrono::steady_clock::now() + kQuietLockWait;
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EWOULDBLOCK) {
-            return -1;
-        }
-        if (std::chrono::steady_clock::now() >= quietUntil) {
-            if (!g_lockWaitProgram.empty()) {
-                const std::string notice = g_lockWaitProgram +
-                                           ": waiting for another program to release " +
-                                           EscapeForTerminal(shownName) + "\n";
-                WriteAll(STDERR_FILENO, reinterpret_cast<const unsigned char*>(notice.data()),
-                         notice.size(), -1);
-            }
-            while (flock(fd, LOCK_EX) != 0) {
-                if (errno != EINTR) {
-                    return -1;
-                }
-            }
-            return 0;
-        }
-        std::this_thread::sleep_for(kLockPoll);
-    }
-    return 0;
-}
-
-// Whether `size` bytes fit in the file from `at` on: the file-size limit and the space on its
-// file system, reserved where the file system can (beyond the end, the size unchanged).
-bool ReserveSpace(int fd, off_t at, off_t size) {
-    struct rlimit limit {};
-    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        static_cast<rlim_t>(at + size) > limit.rlim_cur) {
-        errno = EFBIG;
-        return false;
-    }
-    if (size == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, at, size) == 0) {
-        return true;
-    }
-    if (errno != EOPNOTSUPP && errno != ENOSYS) {
-        return false;
-    }
-    struct stat status {};
-    struct statvfs space {};
-    if (fstat(fd, &status) != 0 || fstatvfs(fd, &space) != 0) {
-        return false;
-    }
-    const auto held = static_cast<unsigned long long>(status.st_blocks) * 512;
-    const auto available = static_cast<unsigned long long>(space.f_bavail) * space.f_frsize;
-    if (static_cast<unsigned long long>(at + size) > held + available) {
-        errno = ENOSPC;
-        return false;
-    }
-    return true;
-}
-
-// Counts a copy in progress; a caught signal that came meanwhile is acted on at the end.
-class CopyInProgress {
-  public:
-    CopyInProgress() { g_copiesInProgress.fetch_add(1); }
-    ~CopyInProgress() {
-        blocked_.reset();
-        if (g_copiesInProgress.fetch_sub(1) == 1) {
-            if (const int signal = g_deferredSignal.exchange(0)) {
-                UndoAndRaise(signal);
-            }
-        }
-    }
-    CopyInProgress(const CopyInProgress&) = delete;
-    CopyInProgress& operator=(const CopyInProgress&) = delete;
-
-  private:
-    std::optional<CaughtSignalsBlocked> blocked_{std::in_place};
-};
-
-// Copies the complete result into the destination from `at` on (0, or its end when appending),
-// once its space is reserved; the caller holds the destination's lock. The caught signals wait
-// until the copy is done, so that only SIGKILL or an I/O error can cut it short.
-bool CopyIn(int from, int to, off_t at) {
-    struct stat result {};
-    if (fstat(from, &result) != 0 || !ReserveSpace(to, at, result.st_size)) {
-        return false;
-    }
-    CopyInProgress copying;
-    PageAlignedBuffer buffer(kCopyBlock);
-    for (off_t offset = 0; offset < result.st_size;) {
-        const auto count = pread(from, buffer.data(), kCopyBlock, offset);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            if (count == 0) {
-                errno = EIO;  // the result shrank under us
-            }
-            return false;
-        }
-        if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(count), at + offset)) {
-            return false;
-        }
-        offset += count;
-    }
-    return ftruncate(to, at + result.st_size) == 0 && fsync(to) == 0;
-}
-
 bool CopyInWhole(const ResultFile::State& state) {
     return LockExclusively(state.destination, state.shownName) == 0 &&
            CopyIn(state.fd, state.destination, 0);
@@ -530,40 +145,14 @@ bool SyncFolder(const ResultFile::State& state) {
     return false;
 }
 
-bool RenameRefused(int error) {
-    return error == EPERM || error == EACCES || error == EBUSY || error == EXDEV;
-}
-
-int CloseKeepingErrno(int& fd) {
-    const int result = fd >= 0 ? close(fd) : 0;
-    fd = -1;
-    return result;
-}
-
 }  // namespace
 
 ResultFile::State::State() {
-    PendingChange change;
-    next = g_pending;
-    g_pending = this;
-    if (next == nullptr) {
-        InstallHandlers();
-    }
+    pending::Register(pending);
 }
 
 ResultFile::State::~State() {
-    {
-        PendingChange change;
-        for (State** link = &g_pending; *link != nullptr; link = &(*link)->next) {
-            if (*link == this) {
-                *link = next;
-                break;
-            }
-        }
-        if (g_pending == nullptr) {
-            RestorePreviousHandlers();
-        }
-    }
+    pending::Unregister(pending);
     CloseKeepingErrno(fd);
     CloseKeepingErrno(destination);
     CloseKeepingErrno(folder);
@@ -581,8 +170,8 @@ bool OpenAppended(ResultFile::State& state, int& systemError) {
         return false;
     }
     PendingChange change;
-    state.formerLength = status.st_size;
-    state.truncateOnSignal = state.fd;
+    state.pending.formerLength = status.st_size;
+    state.pending.truncateOnSignal = state.fd;
     return true;
 }
 
@@ -634,7 +223,7 @@ bool NameReplacement(ResultFile::State& state) {
 
 void ForgetTemporaryName(ResultFile::State& state) {
     PendingChange change;
-    state.removeOnSignal = nullptr;
+    state.pending.removeOnSignal = nullptr;
     state.temporaryName.clear();
 }
 
@@ -653,8 +242,8 @@ bool AppendToCreatedMeanwhile(ResultFile::State& state) {
     }
     {
         PendingChange change;
-        state.formerLength = status.st_size;
-        state.truncateOnSignal = state.destination;
+        state.pending.formerLength = status.st_size;
+        state.pending.truncateOnSignal = state.destination;
     }
     const bool appended = CopyIn(state.fd, state.destination, status.st_size);
     const int error = errno;
@@ -663,7 +252,7 @@ bool AppendToCreatedMeanwhile(ResultFile::State& state) {
     }
     {
         PendingChange change;
-        state.truncateOnSignal = -1;
+        state.pending.truncateOnSignal = -1;
     }
     if (!state.temporaryName.empty()) {
         unlinkat(state.folder, state.temporaryName.c_str(), 0);
@@ -674,7 +263,9 @@ bool AppendToCreatedMeanwhile(ResultFile::State& state) {
 }
 
 bool CommitReplacement(ResultFile::State& state) {
-    if (fsync(state.fd) != 0) {
+    // Only a replacement that took over the old file's owner and bits changed more than its size.
+    const bool synced = state.targetExisted ? fsync(state.fd) == 0 : SyncData(state.fd);
+    if (!synced) {
         return false;
     }
     if (!state.targetExisted && (state.unnamed || state.appending)) {
@@ -728,19 +319,29 @@ bool CommitReplacement(ResultFile::State& state) {
 }
 
 bool CommitAppended(ResultFile::State& state) {
-    if (fsync(state.fd) != 0) {
+    if (!SyncData(state.fd)) {
         return false;
     }
     PendingChange change;
-    state.truncateOnSignal = -1;
+    state.pending.truncateOnSignal = -1;
     return true;
+}
+
+// The bytes of a result that waits in TMPDIR go nowhere else before Commit: a write that found
+// no room there (errno) is no fault of the destination.
+void BlameStagingFolderForNoRoom(const ResultFile::State& state) {
+    if (state.kind == Kind::Staged && (errno == ENOSPC || errno == EDQUOT)) {
+        const int error = errno;
+        Blame(ResultFailure::About::TemporaryFolder, state.stagingFolder);
+        errno = error;
+    }
 }
 
 // Undoes an unfinished result: the destination holds what it held before.
 void Discard(ResultFile::State& state) {
     const int savedErrno = errno;
     if (state.kind == Kind::Appended && state.fd >= 0) {
-        [[maybe_unused]] const int ignored = ftruncate(state.fd, state.formerLength);
+        [[maybe_unused]] const int ignored = ftruncate(state.fd, state.pending.formerLength);
     }
     if (!state.temporaryName.empty()) {
         unlinkat(state.folder, state.temporaryName.c_str(), 0);
@@ -748,43 +349,13 @@ void Discard(ResultFile::State& state) {
     }
     {
         PendingChange change;
-        state.truncateOnSignal = -1;
+        state.pending.truncateOnSignal = -1;
     }
     state.finished = true;
     errno = savedErrno;
 }
 
 }  // namespace
-
-void IgnoreFileSizeSignal() {
-    std::signal(SIGXFSZ, SIG_IGN);
-}
-
-void AnnounceLockWaits(std::string program) {
-    g_lockWaitProgram = std::move(program);
-}
-
-const ResultFailure& LastResultFailure() {
-    return t_lastFailure;
-}
-
-std::string ResultFailureLine(std::string_view program, std::string_view destination,
-                              int systemError) {
-    const ResultFailure& failure = LastResultFailure();
-    const std::string folder = "'" + EscapeForTerminal(failure.folder) + "'";
-    switch (failure.about) {
-        case ResultFailure::About::TemporaryFolder:
-            return std::string(program) + ": cannot create a temporary file in " + folder + ": " +
-                   std::strerror(systemError);
-        case ResultFailure::About::FolderSync:
-            return std::string(program) + ": cannot sync the folder " + folder + ": " +
-                   std::strerror(systemError) +
-                   "; the result is in place but may not survive a crash";
-        case ResultFailure::About::Destination:
-            break;
-    }
-    return cli::SystemErrorLine(program, destination, systemError);
-}
 
 std::optional<ResultFile> ResultFile::Open(const std::string& path, ResultMode mode,
                                            int& systemError) {
@@ -869,7 +440,13 @@ int ResultFile::fd() const {
 }
 
 bool ResultFile::Write(const void* bytes, std::size_t size) {
-    return WriteAll(fd(), static_cast<const unsigned char*>(bytes), size, -1);
+    if (WriteAll(fd(), static_cast<const unsigned char*>(bytes), size, -1)) {
+        return true;
+    }
+    if (state_) {
+        state_->failedWrite = errno;
+    }
+    return false;
 }
 
 bool ResultFile::Commit(int& systemError) {
@@ -879,20 +456,25 @@ bool ResultFile::Commit(int& systemError) {
         return false;
     }
     bool committed = false;
-    switch (state_->kind) {
-        case Kind::Replacement:
-            committed = CommitReplacement(*state_);
-            break;
-        case Kind::Staged:
-            committed = CopyInWhole(*state_);
-            break;
-        case Kind::Appended:
-            committed = CommitAppended(*state_);
-            break;
-        case Kind::Through:
-            // A device may report a failed write only when it is closed.
-            committed = CloseKeepingErrno(state_->fd) == 0;
-            break;
+    if (state_->failedWrite != 0) {
+        errno = state_->failedWrite;  // a part of the result is no result
+        BlameStagingFolderForNoRoom(*state_);
+    } else {
+        switch (state_->kind) {
+            case Kind::Replacement:
+                committed = CommitReplacement(*state_);
+                break;
+            case Kind::Staged:
+                committed = CopyInWhole(*state_);
+                break;
+            case Kind::Appended:
+                committed = CommitAppended(*state_);
+                break;
+            case Kind::Through:
+                // A device may report a failed write only when it is closed.
+                committed = CloseKeepingErrno(state_->fd) == 0;
+                break;
+        }
     }
     if (!committed) {
         systemError = errno;
@@ -907,13 +489,7 @@ bool ResultFile::Commit(int& systemError) {
 
 void ResultFile::Abandon() {
     if (state_ && !state_->finished) {
-        // The bytes of a result that waits in TMPDIR go nowhere else before Commit: a write
-        // that found no room there is no fault of the destination.
-        if (state_->kind == Kind::Staged && (errno == ENOSPC || errno == EDQUOT)) {
-            const int error = errno;
-            Blame(ResultFailure::About::TemporaryFolder, state_->stagingFolder);
-            errno = error;
-        }
+        BlameStagingFolderForNoRoom(*state_);
         Discard(*state_);
     }
     state_.reset();

@@ -65,8 +65,9 @@ class ResultFile {
     // Writes all the bytes; false with errno set on a failure.
     bool Write(const void* bytes, std::size_t size);
 
-    // Puts the complete result in place. False (with `systemError`) when that failed; the
-    // destination then holds what it held before, except after a failed copy-in (see above).
+    // Puts the complete result in place. False (with `systemError`) when that failed, or when
+    // a Write failed before (its errno); the destination then holds what it held before,
+    // except after a failed copy-in (see above).
     bool Commit(int& systemError);
     // Gives the result up: the destination holds what it held before.
     void Abandon();
