@@ -106,6 +106,11 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
     return declaration;
 }
 
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
+                          const velmora::ConsoleStreams& streams) {
+    return RunCommandLine(arguments, streams.out, streams.err, STDOUT_FILENO);
+}
+
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                           std::ostream& err, int standardOutput) {
     const auto parsed = velmora::cli::Parse(CommandLineDeclaration(), arguments, out, err);

@@ -1,5 +1,7 @@
 #include "ermino/command_line.h"
 
+#include <clocale>
+
 #include "ermino/error_code.h"
 #include "ermino/error_names.h"
 #include "velmora/command_line.h"
@@ -131,6 +133,13 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
     const bool written = status == ExitStatus::UsageError || answered ||
                          velmora::cli::FlushResult(CommandLineDeclaration().program, out, err);
     return written ? status : ExitStatus::OutputFailed;
+}
+
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
+                          const velmora::ConsoleStreams& streams) {
+    // The descriptions come in the user's language, as in the dialog (where Qt sets the locale).
+    std::setlocale(LC_ALL, "");
+    return RunCommandLine(arguments, streams.out, streams.err);
 }
 
 }  // namespace ermino

@@ -1,4 +1,5 @@
 #include "murkel/command_line.h"
+#include "murkel/terminal_prompt.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -212,6 +213,11 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
         "0 done, 1 the transform failed, 2 usage error or the keys differ.\n",
     };
     return declaration;
+}
+
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments, const ConsoleStreams& streams) {
+    ControllingTerminal terminal;
+    return RunCommandLine(arguments, streams, terminal.prompt());
 }
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,

@@ -134,4 +134,9 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
     return written ? status : ExitStatus::OutputFailed;
 }
 
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
+                          const velmora::ConsoleStreams& streams) {
+    return RunCommandLine(arguments, streams.out, streams.err);
+}
+
 }  // namespace ordix

@@ -200,6 +200,10 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
     return declaration;
 }
 
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments, const ConsoleStreams& streams) {
+    return RunCommandLine(arguments, streams, CurrentDirectory());
+}
+
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
                           const std::string& currentDirectory) {
     DesktopTrash trash;
