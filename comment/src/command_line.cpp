@@ -20,10 +20,7 @@ std::string ErrorLine(const SystemError& error) {
     return velmora::cli::SystemErrorLine("comment", error.subject, error.errorNumber);
 }
 
-ExitStatus UsageError(std::ostream& err, std::string_view message) {
-    return static_cast<ExitStatus>(
-        velmora::cli::UsageError(CommandLineDeclaration(), err, message));
-}
+constexpr auto UsageError = velmora::cli::UsageErrorOf<ExitStatus, CommandLineDeclaration>;
 
 // The messages of a scan as single lines on standard error; no progress is drawn.
 class ConsoleStripHost final : public ExtractionHost {

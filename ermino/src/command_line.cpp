@@ -11,10 +11,7 @@ namespace ermino {
 
 namespace {
 
-ExitStatus UsageError(std::ostream& err, std::string_view message) {
-    return static_cast<ExitStatus>(
-        velmora::cli::UsageError(CommandLineDeclaration(), err, message));
-}
+constexpr auto UsageError = velmora::cli::UsageErrorOf<ExitStatus, CommandLineDeclaration>;
 
 // One line per number; NotFound when there is none.
 ExitStatus PrintNumbers(const std::vector<ErrorNumber>& numbers, std::ostream& out) {

@@ -24,10 +24,7 @@ struct Options {
     std::vector<std::string> files;
 };
 
-ExitStatus UsageError(std::ostream& err, std::string_view message) {
-    return static_cast<ExitStatus>(
-        velmora::cli::UsageError(CommandLineDeclaration(), err, message));
-}
+constexpr auto UsageError = velmora::cli::UsageErrorOf<ExitStatus, CommandLineDeclaration>;
 
 ExitStatus KeyError(std::ostream& err, const std::string& message) {
     err << "murkel: " << message << '\n';

@@ -8,10 +8,7 @@ namespace ordix {
 
 namespace {
 
-ExitStatus UsageError(std::ostream& err, std::string_view message) {
-    return static_cast<ExitStatus>(
-        velmora::cli::UsageError(CommandLineDeclaration(), err, message));
-}
+constexpr auto UsageError = velmora::cli::UsageErrorOf<ExitStatus, CommandLineDeclaration>;
 
 enum class CodeForm { Signed, Hex, Unsigned, CodePoints };
 

@@ -138,10 +138,7 @@ class ConsoleCleanerHost : public CleanerHost {
     bool progressShown_ = false;
 };
 
-ExitStatus UsageError(std::ostream& err, std::string_view message) {
-    return static_cast<ExitStatus>(
-        velmora::cli::UsageError(CommandLineDeclaration(), err, message));
-}
+constexpr auto UsageError = velmora::cli::UsageErrorOf<ExitStatus, CommandLineDeclaration>;
 
 Options ReadOptions(const velmora::cli::ParsedCommandLine& commandLine) {
     Options options;
