@@ -178,9 +178,13 @@ function(velmora_dialog_program tool)
            COMMAND ${tool} --grab ${CMAKE_CURRENT_BINARY_DIR}/grab)
   set_tests_properties(${tool}.starts_and_grabs_its_dialogs PROPERTIES
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
+  set(qt_program "")
+  if(part STREQUAL tool)
+    set(qt_program --qt-program)
+  endif()
   add_test(NAME ${tool}.without_display_names_the_command_line
            COMMAND sh ${PROJECT_SOURCE_DIR}/common/ui/testing/without_display_test.sh
-                   $<TARGET_FILE:${tool}> ${tool})
+                   $<TARGET_FILE:${tool}> ${tool} ${qt_program})
   set_tests_properties(${tool}.without_display_names_the_command_line PROPERTIES TIMEOUT 60)
   add_test(NAME ${tool}.dialog_part_links_qt
            COMMAND sh ${PROJECT_SOURCE_DIR}/common/testing/links_no_qt_test.sh --expect-qt
