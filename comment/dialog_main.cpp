@@ -12,4 +12,6 @@ int RunDialog(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return velmora::RunTool(argc, argv, comment::ProgramTool(), RunDialog); }
+int main(int argc, char** argv) {
+    return velmora::RunTool(argc, argv, comment::ProgramTool(), RunDialog);
+}

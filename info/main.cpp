@@ -4,9 +4,9 @@
 
 int main(int argc, char** argv) {
     // The one-file form's status is 0 whatever happens; the reports check their own output.
-    return velmora::RunTool(argc, argv,
-                            {info::CommandLineDeclaration,
-                             velmora::CommandLineOf(info::RunCommandLine),
-                             velmora::StandardOutput::IsReport},
-                            {});
+    return velmora::RunTool(
+        argc, argv,
+        {info::CommandLineDeclaration, velmora::CommandLineOf(info::RunCommandLine),
+         velmora::StandardOutput::IsReport},
+        {});
 }

@@ -20,4 +20,6 @@ int RunDialog(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return velmora::RunTool(argc, argv, murkel::ProgramTool(), RunDialog); }
+int main(int argc, char** argv) {
+    return velmora::RunTool(argc, argv, murkel::ProgramTool(), RunDialog);
+}

@@ -5,8 +5,7 @@
 
 int main(int argc, char** argv) {
     // The sentence tells the outcome, the status is always 0: standard output is a report.
-    return velmora::RunTool(argc, argv,
-                            {run::CommandLineDeclaration, run::RunProgram,
-                             velmora::StandardOutput::IsReport},
-                            {});
+    return velmora::RunTool(
+        argc, argv,
+        {run::CommandLineDeclaration, run::RunProgram, velmora::StandardOutput::IsReport}, {});
 }

@@ -16,4 +16,6 @@ int RunDialog(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return velmora::RunTool(argc, argv, tidrak::ProgramTool(), RunDialog); }
+int main(int argc, char** argv) {
+    return velmora::RunTool(argc, argv, tidrak::ProgramTool(), RunDialog);
+}

@@ -25,8 +25,8 @@ int RunDialog(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     g_argumentZero = argv[0];
-    return velmora::RunTool(argc, argv,
-                            {tintra::CommandLineDeclaration, RunCommandLine,
-                             velmora::StandardOutput::IsResult},
-                            RunDialog);
+    return velmora::RunTool(
+        argc, argv,
+        {tintra::CommandLineDeclaration, RunCommandLine, velmora::StandardOutput::IsResult},
+        RunDialog);
 }

@@ -16,8 +16,8 @@ int RunCommandLine(const std::vector<std::string>& arguments,
 }  // namespace
 
 int main(int argc, char** argv) {
-    return velmora::RunTool(argc, argv,
-                            {tintra::CommandLineDeclaration, RunCommandLine,
-                             velmora::StandardOutput::IsResult},
-                            velmora::StartDialogPart(VELMORA_DIALOG_PART));
+    return velmora::RunTool(
+        argc, argv,
+        {tintra::CommandLineDeclaration, RunCommandLine, velmora::StandardOutput::IsResult},
+        velmora::StartDialogPart(VELMORA_DIALOG_PART));
 }

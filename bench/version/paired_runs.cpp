@@ -54,8 +54,8 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto separator = std::find_if(argv + 2, argv + argc,
-                                        [](const char* word) { return std::strcmp(word, "--") == 0; });
+    const auto separator = std::find_if(
+        argv + 2, argv + argc, [](const char* word) { return std::strcmp(word, "--") == 0; });
     const int runs = argc > 1 ? std::atoi(argv[1]) : 0;
     if (runs < 1 || argc < 5 || separator == argv + 2 || separator + 1 >= argv + argc) {
         std::fprintf(stderr, "usage: bench_paired_runs RUNS A [ARG...] -- B [ARG...]\n");

@@ -120,9 +120,9 @@ int RunTool(int argc, char** argv, const Tool& tool, const DialogRoute& dialog) 
 std::string DialogPartPath(const std::optional<std::string>& ownPath, std::string_view part,
                            std::string_view installedFolder) {
     const bool ownFolderKnown = ownPath && std::filesystem::path(*ownPath).is_absolute();
-    const std::filesystem::path folder =
-        ownFolderKnown ? std::filesystem::path(*ownPath).parent_path()
-                       : std::filesystem::path(installedFolder);
+    const std::filesystem::path folder = ownFolderKnown
+                                             ? std::filesystem::path(*ownPath).parent_path()
+                                             : std::filesystem::path(installedFolder);
     return (folder / part).string();
 }
 
@@ -136,6 +136,8 @@ DialogRoute StartDialogPart(std::string_view part) {
     };
 }
 
-void RestartInDialogPart(std::string_view part) { ExecDialogPart(part); }
+void RestartInDialogPart(std::string_view part) {
+    ExecDialogPart(part);
+}
 
 }  // namespace velmora

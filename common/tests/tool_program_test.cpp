@@ -95,18 +95,19 @@ TEST_P(CommandLineOutcomeTest, MapsTheOutcomeAndTheOutputToTheStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLineOutcomeTest,
-    ::testing::Values(
-        OutcomeCase{"Written", 0, StandardOutput::IsResult, false, 0, false},
-        OutcomeCase{"ResultLost", 0, StandardOutput::IsResult, true, 1, true},
-        // A failure is already the tool's own status and message.
-        OutcomeCase{"FailureKeepsItsStatus", 3, StandardOutput::IsResult, true, 3, false},
-        // A report (run's sentence, info's one-file form) keeps the tool's status.
-        OutcomeCase{"ReportLost", 0, StandardOutput::IsReport, true, 0, false}),
+    ::testing::Values(OutcomeCase{"Written", 0, StandardOutput::IsResult, false, 0, false},
+                      OutcomeCase{"ResultLost", 0, StandardOutput::IsResult, true, 1, true},
+                      // A failure is already the tool's own status and message.
+                      OutcomeCase{"FailureKeepsItsStatus", 3, StandardOutput::IsResult, true, 3,
+                                  false},
+                      // A report (run's sentence, info's one-file form) keeps the tool's status.
+                      OutcomeCase{"ReportLost", 0, StandardOutput::IsReport, true, 0, false}),
     [](const ::testing::TestParamInfo<OutcomeCase>& row) { return std::string(row.param.name); });
 
 TEST(DialogPartPathTest, BesideTheProgramOrInTheInstalledFolder) {
-    EXPECT_EQ(DialogPartPath("/opt/velmora/libexec/tidrak", "tidrak-dialog", "/usr/libexec/velmora"),
-              "/opt/velmora/libexec/tidrak-dialog");
+    EXPECT_EQ(
+        DialogPartPath("/opt/velmora/libexec/tidrak", "tidrak-dialog", "/usr/libexec/velmora"),
+        "/opt/velmora/libexec/tidrak-dialog");
     EXPECT_EQ(DialogPartPath(std::nullopt, "tidrak-dialog", "/usr/libexec/velmora"),
               "/usr/libexec/velmora/tidrak-dialog");
     // Never relative to the current folder.

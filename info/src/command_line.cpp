@@ -182,7 +182,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     return kExitFound;
 }
 
-int RunCommandLine(const std::vector<std::string>& arguments, const velmora::ConsoleStreams& streams) {
+int RunCommandLine(const std::vector<std::string>& arguments,
+                   const velmora::ConsoleStreams& streams) {
     return RunCommandLine(arguments, streams.out, streams.err);
 }
 

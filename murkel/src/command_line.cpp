@@ -212,7 +212,8 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
     return declaration;
 }
 
-ExitStatus RunCommandLine(const std::vector<std::string>& arguments, const ConsoleStreams& streams) {
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
+                          const ConsoleStreams& streams) {
     ControllingTerminal terminal;
     return RunCommandLine(arguments, streams, terminal.prompt());
 }

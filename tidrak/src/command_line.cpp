@@ -197,7 +197,8 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
     return declaration;
 }
 
-ExitStatus RunCommandLine(const std::vector<std::string>& arguments, const ConsoleStreams& streams) {
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
+                          const ConsoleStreams& streams) {
     return RunCommandLine(arguments, streams, CurrentDirectory());
 }
 

@@ -37,15 +37,14 @@ const Gio* LoadedGio(std::string& reason) {
     static const std::optional<Gio> gio = []() -> std::optional<Gio> {
         void* const library = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
         Gio loaded{};
-        const bool resolved =
-            library != nullptr &&
-            Resolve(library, "g_file_new_for_path", loaded.fileNewForPath) &&
-            Resolve(library, "g_file_trash", loaded.fileTrash) &&
-            Resolve(library, "g_file_query_info", loaded.fileQueryInfo) &&
-            Resolve(library, "g_file_info_get_attribute_boolean",
-                    loaded.fileInfoGetAttributeBoolean) &&
-            Resolve(library, "g_object_unref", loaded.objectUnref) &&
-            Resolve(library, "g_clear_error", loaded.clearError);
+        const bool resolved = library != nullptr &&
+                              Resolve(library, "g_file_new_for_path", loaded.fileNewForPath) &&
+                              Resolve(library, "g_file_trash", loaded.fileTrash) &&
+                              Resolve(library, "g_file_query_info", loaded.fileQueryInfo) &&
+                              Resolve(library, "g_file_info_get_attribute_boolean",
+                                      loaded.fileInfoGetAttributeBoolean) &&
+                              Resolve(library, "g_object_unref", loaded.objectUnref) &&
+                              Resolve(library, "g_clear_error", loaded.clearError);
         if (!resolved) {
             const char* const error = dlerror();
             failure = std::string("the desktop's trash (GIO) is not available: ") +
@@ -106,10 +105,10 @@ bool DesktopTrash::CanTrash(const std::string& path, std::string& reason) {
         return false;
     }
     GError* error = nullptr;
-    const InfoHandle info(gio->fileQueryInfo(FileFor(*gio, path).get(),
-                                             G_FILE_ATTRIBUTE_ACCESS_CAN_TRASH,
-                                             G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, &error),
-                          ObjectUnref(*gio));
+    const InfoHandle info(
+        gio->fileQueryInfo(FileFor(*gio, path).get(), G_FILE_ATTRIBUTE_ACCESS_CAN_TRASH,
+                           G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, &error),
+        ObjectUnref(*gio));
     if (!info) {
         TakeReason(*gio, error, reason);
         return false;

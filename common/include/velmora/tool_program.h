@@ -43,11 +43,13 @@ struct ConsoleStreams {
 };
 
 // A tool's command line: arguments without the program name; returns the exit status.
-using CommandLineFunction = std::function<int(const std::vector<std::string>&, const ConsoleStreams&)>;
+using CommandLineFunction =
+    std::function<int(const std::vector<std::string>&, const ConsoleStreams&)>;
 
 // The one shape of a tool's command-line function, whatever enumeration its statuses are.
 template <class Status>
-CommandLineFunction CommandLineOf(Status (*run)(const std::vector<std::string>&, const ConsoleStreams&)) {
+CommandLineFunction CommandLineOf(Status (*run)(const std::vector<std::string>&,
+                                                const ConsoleStreams&)) {
     return [run](const std::vector<std::string>& arguments, const ConsoleStreams& streams) {
         return static_cast<int>(run(arguments, streams));
     };

@@ -57,7 +57,8 @@ inline constexpr int kExitUsage = 2;
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                    const VersionInfoFiles& files = PeVersionInfoFiles());
 // The same on the console's streams.
-int RunCommandLine(const std::vector<std::string>& arguments, const velmora::ConsoleStreams& streams);
+int RunCommandLine(const std::vector<std::string>& arguments,
+                   const velmora::ConsoleStreams& streams);
 
 // The forms and options, for the manual page and the shell completion. The command line does
 // not parse by it: a single argument must stay a file name whatever it looks like.
