@@ -22,7 +22,17 @@ bool Named(const char* variable) {
     return value != nullptr && value[0] != '\0';
 }
 
-// This program's own path with every link resolved; nothing when the system cannot tell.
+// Execs the dialog part; returns only when it could not, after the line on standard error.
+void ExecDialogPart(std::string_view part) {
+    const std::string path = DialogPartPath(OwnPath(), part, VELMORA_INSTALLED_PROGRAMS);
+    const int error = ExecProgram(path, g_arguments);
+    std::cerr << cli::SystemErrorLine(g_program, path, error) << std::endl;
+}
+
+constexpr int kExitDialogPartMissing = 127;  // as a shell says of a command it cannot start
+
+}  // namespace
+
 std::optional<std::string> OwnPath() {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -32,8 +42,7 @@ std::optional<std::string> OwnPath() {
     return path.string();
 }
 
-// Replaces the process by `path` with `arguments`; returns the errno when it could not.
-int Exec(const std::string& path, const std::vector<std::string>& arguments) {
+int ExecProgram(const std::string& path, const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) {
@@ -45,17 +54,6 @@ int Exec(const std::string& path, const std::vector<std::string>& arguments) {
     execv(path.c_str(), argv.data());
     return errno;
 }
-
-// Execs the dialog part; returns only when it could not, after the line on standard error.
-void ExecDialogPart(std::string_view part) {
-    const std::string path = DialogPartPath(OwnPath(), part, VELMORA_INSTALLED_PROGRAMS);
-    const int error = Exec(path, g_arguments);
-    std::cerr << cli::SystemErrorLine(g_program, path, error) << std::endl;
-}
-
-constexpr int kExitDialogPartMissing = 127;  // as a shell says of a command it cannot start
-
-}  // namespace
 
 ConsoleStreams::ConsoleStreams(std::ostream& output, std::ostream& errors, bool outputIsTerminal)
     : ConsoleStreams(std::cin, output, errors, outputIsTerminal) {}

@@ -92,6 +92,15 @@ int RunTool(int argc, char** argv, const Tool& tool, const DialogRoute& dialog);
 int RunToolCommandLine(const Tool& tool, const std::vector<std::string>& arguments,
                        const ConsoleStreams& streams);
 
+// This program's own path with every link resolved (/proc/self/exe), so that a link to it
+// still finds the folder beside the real one; nothing when the system cannot tell (argv[0]
+// may be anything, a bare name relative to wherever the user stands included).
+std::optional<std::string> OwnPath();
+// Replaces the process by the program at `path` with `arguments` (argument zero first), by
+// execv: no shell, no search of the PATH; the standard streams are flushed first. Returns the
+// errno when it could not.
+int ExecProgram(const std::string& path, const std::vector<std::string>& arguments);
+
 // The dialog part's path: beside the program's own file (its path with every link resolved),
 // or in the folder the programs were installed into when the program cannot tell its own path.
 // Never relative to the current folder.
