@@ -1,5 +1,4 @@
 #include "murkel/command_line.h"
-#include "murkel/terminal_prompt.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 
 #include "murkel/key_cipher.h"
 #include "murkel/messages.h"
+#include "murkel/terminal_prompt.h"
 #include "velmora/command_line.h"
 #include "velmora/result_file.h"
 #include "velmora/terminal_text.h"
