@@ -119,22 +119,58 @@ function(velmora_tool_resources target tool)
   velmora_picture_resources(${target} ${tool} ${folder})
 endfunction()
 
-# A dialog program: velmora_dialog_program(tool SOURCES ... [DEPS ...] [RESOURCES folder]).
-# Builds the executable `tool` on the dialog layer with the resources of resources/<tool>/ (or
-# of `folder`) compiled in under ":/<tool>/", and a test that the program starts, builds its
-# dialogs and ends (--grab into the build folder).
+# A tool's program, without Qt: velmora_tool_program(tool SOURCES ... [DEPS ...] [DIALOG]).
+# Builds the executable `tool`, whose main runs the tool's command line. With DIALOG (and Qt)
+# the tool has a dialog part, `tool`-dialog beside it (velmora_dialog_program), which main
+# starts through VELMORA_DIALOG_PART, its file name ("" for none). A test reads the program's
+# needed libraries: no Qt among them.
+function(velmora_tool_program tool)
+  cmake_parse_arguments(ARG "DIALOG" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${tool} ${ARG_SOURCES})
+  target_link_libraries(${tool} PRIVATE ${ARG_DEPS})
+  velmora_warnings(${tool})
+  set(part "")
+  if(ARG_DIALOG AND VELMORA_WITH_QT)
+    set(part "${tool}-dialog")
+  endif()
+  target_compile_definitions(${tool} PRIVATE VELMORA_DIALOG_PART="${part}")
+  if(BUILD_TESTING)
+    add_test(NAME ${tool}.command_line_links_no_qt
+             COMMAND sh ${PROJECT_SOURCE_DIR}/common/testing/links_no_qt_test.sh
+                     $<TARGET_FILE:${tool}>)
+    set_tests_properties(${tool}.command_line_links_no_qt PROPERTIES TIMEOUT 60)
+  endif()
+endfunction()
+
+# A tool's dialog part: velmora_dialog_program(tool SOURCES ... [DEPS ...] [RESOURCES folder]).
+# Builds the executable `tool`-dialog on the dialog layer, beside the program `tool`
+# (velmora_tool_program ... DIALOG), which starts it for the dialog, with the resources of
+# resources/<tool>/ (or of `folder`) compiled in under ":/<tool>/"; and tests, through the
+# program, that it starts, builds its dialogs and ends (--grab into the build folder), that it
+# names the command line where no display can be opened, and that the part does link Qt (so
+# the program's test is no check that cannot fail). Without a program `tool`, the dialog part
+# is built as `tool` itself, a program of the dialog alone.
 function(velmora_dialog_program tool)
   cmake_parse_arguments(ARG "" "RESOURCES" "SOURCES;DEPS" ${ARGN})
-  add_executable(${tool} ${ARG_SOURCES})
-  target_link_libraries(${tool} PRIVATE ${ARG_DEPS} velmora_ui)
-  velmora_warnings(${tool})
+  # A program of the dialog layer alone (its demonstration) is its dialog part itself.
+  set(part ${tool})
+  if(TARGET ${tool})
+    set(part ${tool}-dialog)
+  endif()
+  add_executable(${part} ${ARG_SOURCES})
+  target_link_libraries(${part} PRIVATE ${ARG_DEPS} velmora_ui)
+  velmora_warnings(${part})
+  if(NOT part STREQUAL tool)
+    # Whatever builds the program builds the part it starts.
+    add_dependencies(${tool} ${part})
+  endif()
   if(ARG_RESOURCES)
     if(NOT EXISTS ${ARG_RESOURCES}/icon.svg)
       message(FATAL_ERROR "${ARG_RESOURCES}/icon.svg is missing: every dialog program needs its icon")
     endif()
-    velmora_picture_resources(${tool} ${tool} ${ARG_RESOURCES})
+    velmora_picture_resources(${part} ${tool} ${ARG_RESOURCES})
   else()
-    velmora_tool_resources(${tool} ${tool})
+    velmora_tool_resources(${part} ${tool})
   endif()
   # Tells scripts/screenshots that this program takes --grab.
   file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${tool}.dialog-program "${tool}\n")
@@ -142,10 +178,18 @@ function(velmora_dialog_program tool)
            COMMAND ${tool} --grab ${CMAKE_CURRENT_BINARY_DIR}/grab)
   set_tests_properties(${tool}.starts_and_grabs_its_dialogs PROPERTIES
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60)
+  set(qt_program "")
+  if(part STREQUAL tool)
+    set(qt_program --qt-program)
+  endif()
   add_test(NAME ${tool}.without_display_names_the_command_line
            COMMAND sh ${PROJECT_SOURCE_DIR}/common/ui/testing/without_display_test.sh
-                   $<TARGET_FILE:${tool}> ${tool})
+                   $<TARGET_FILE:${tool}> ${tool} ${qt_program})
   set_tests_properties(${tool}.without_display_names_the_command_line PROPERTIES TIMEOUT 60)
+  add_test(NAME ${tool}.dialog_part_links_qt
+           COMMAND sh ${PROJECT_SOURCE_DIR}/common/testing/links_no_qt_test.sh --expect-qt
+                   $<TARGET_FILE:${part}>)
+  set_tests_properties(${tool}.dialog_part_links_qt PROPERTIES TIMEOUT 60)
 endfunction()
 
 # A tool's dialogs as a library that its program and its dialog tests share:

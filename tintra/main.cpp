@@ -1,21 +1,23 @@
-// tintra: without arguments (or with --grab DIR) the dialog, with arguments the command line.
-#include <iostream>
-#include <string>
-#include <vector>
-
-#include "program_desktop.h"
+// tintra: without arguments (or with --grab DIR) the dialog, from its dialog part; with arguments
+// the command line, which neither links nor loads Qt. --paste and --pick need the desktop: the
+// dialog part answers them.
 #include "tintra/command_line.h"
-#include "tintra_dialog.h"
-#include "velmora/command_line.h"
-#include "velmora/ui/dialog_program.h"
+#include "tintra/dialog_part_desktop.h"
+#include "velmora/tool_program.h"
+
+namespace {
+
+int RunCommandLine(const std::vector<std::string>& arguments,
+                   const velmora::ConsoleStreams& streams) {
+    tintra::DialogPartDesktop desktop(VELMORA_DIALOG_PART);
+    return static_cast<int>(tintra::RunCommandLine(arguments, streams.out, streams.err, desktop));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    velmora::cli::NoteArgumentZero(argv[0]);
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (!arguments.empty() && arguments[0] != "--grab") {
-        tintra::ProgramDesktop desktop(argv[0]);
-        return static_cast<int>(tintra::RunCommandLine(arguments, std::cout, std::cerr, desktop));
-    }
-    velmora::ui::DialogProgram program("tintra");
-    return program.Run<tintra::CTintraDlg>(argc, argv);
+    return velmora::RunTool(
+        argc, argv,
+        {tintra::CommandLineDeclaration, RunCommandLine, velmora::StandardOutput::IsResult},
+        velmora::StartDialogPart(VELMORA_DIALOG_PART));
 }

@@ -15,10 +15,7 @@ namespace {
 // DESTINATION "-", as the system's error lines name it.
 constexpr const char* kStandardOutputName = "standard output";
 
-ExitStatus UsageError(std::ostream& err, std::string_view message) {
-    return static_cast<ExitStatus>(
-        velmora::cli::UsageError(CommandLineDeclaration(), err, message));
-}
+constexpr auto UsageError = velmora::cli::UsageErrorOf<ExitStatus, CommandLineDeclaration>;
 
 // The messages of a scan as single lines on standard error; no progress is drawn.
 class ConsoleStripHost final : public ExtractionHost {
@@ -113,6 +110,11 @@ const CommandLine& Declared() {
 
 const velmora::cli::Declaration& CommandLineDeclaration() {
     return Declared().declaration;
+}
+
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
+                          const velmora::ConsoleStreams& streams) {
+    return RunCommandLine(arguments, streams.out, streams.err, STDOUT_FILENO);
 }
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,

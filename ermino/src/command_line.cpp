@@ -1,5 +1,7 @@
 #include "ermino/command_line.h"
 
+#include <clocale>
+
 #include "ermino/error_code.h"
 #include "ermino/error_names.h"
 #include "velmora/command_line.h"
@@ -9,10 +11,7 @@ namespace ermino {
 
 namespace {
 
-ExitStatus UsageError(std::ostream& err, std::string_view message) {
-    return static_cast<ExitStatus>(
-        velmora::cli::UsageError(CommandLineDeclaration(), err, message));
-}
+constexpr auto UsageError = velmora::cli::UsageErrorOf<ExitStatus, CommandLineDeclaration>;
 
 // One line per number; NotFound when there is none.
 ExitStatus PrintNumbers(const std::vector<ErrorNumber>& numbers, std::ostream& out) {
@@ -138,6 +137,13 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
     const bool written = status == ExitStatus::UsageError || answered ||
                          velmora::cli::FlushResult(CommandLineDeclaration().program, out, err);
     return written ? status : ExitStatus::OutputFailed;
+}
+
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
+                          const velmora::ConsoleStreams& streams) {
+    // The descriptions come in the user's language, as in the dialog (where Qt sets the locale).
+    std::setlocale(LC_ALL, "");
+    return RunCommandLine(arguments, streams.out, streams.err);
 }
 
 }  // namespace ermino

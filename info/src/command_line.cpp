@@ -239,4 +239,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     return kExitFound;
 }
 
+int RunCommandLine(const std::vector<std::string>& arguments,
+                   const velmora::ConsoleStreams& streams) {
+    return RunCommandLine(arguments, streams.out, streams.err);
+}
+
 }  // namespace info

@@ -8,6 +8,7 @@
 #include "murkel/key_cipher.h"
 #include "murkel/key_file.h"
 #include "murkel/messages.h"
+#include "murkel/terminal_prompt.h"
 #include "velmora/command_line.h"
 #include "velmora/result_file.h"
 #include "velmora/terminal_text.h"
@@ -54,10 +55,7 @@ struct Options {
     std::vector<std::string> files;
 };
 
-ExitStatus UsageError(std::ostream& err, std::string_view message) {
-    return static_cast<ExitStatus>(
-        velmora::cli::UsageError(CommandLineDeclaration(), err, message));
-}
+constexpr auto UsageError = velmora::cli::UsageErrorOf<ExitStatus, CommandLineDeclaration>;
 
 ExitStatus KeyError(std::ostream& err, const std::string& message) {
     err << "murkel: " << message << '\n';
@@ -207,6 +205,12 @@ std::size_t KeyLengthInCharacters(std::string_view key) {
 
 const velmora::cli::Declaration& CommandLineDeclaration() {
     return Declared().declaration;
+}
+
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
+                          const ConsoleStreams& streams) {
+    ControllingTerminal terminal;
+    return RunCommandLine(arguments, streams, terminal.prompt());
 }
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,

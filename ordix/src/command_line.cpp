@@ -8,10 +8,7 @@ namespace ordix {
 
 namespace {
 
-ExitStatus UsageError(std::ostream& err, std::string_view message) {
-    return static_cast<ExitStatus>(
-        velmora::cli::UsageError(CommandLineDeclaration(), err, message));
-}
+constexpr auto UsageError = velmora::cli::UsageErrorOf<ExitStatus, CommandLineDeclaration>;
 
 enum class CodeForm { Signed, Hex, Unsigned, CodePoints };
 
@@ -141,6 +138,11 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
     const bool written = status == ExitStatus::UsageError || answered ||
                          velmora::cli::FlushResult(CommandLineDeclaration().program, out, err);
     return written ? status : ExitStatus::OutputFailed;
+}
+
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
+                          const velmora::ConsoleStreams& streams) {
+    return RunCommandLine(arguments, streams.out, streams.err);
 }
 
 }  // namespace ordix

@@ -70,6 +70,7 @@ for program in tidrak murkel comment tintra ordix ermino run info; do
 done
 expect_file usr/share/man/man1/velmora.1.gz -rw-r--r--
 for tool in tidrak murkel comment tintra ordix ermino; do
+  expect_file "usr/libexec/velmora/$tool-dialog" -rwxr-xr-x
   expect_file "usr/share/applications/$prefix_id$tool.desktop" -rw-r--r--
   expect_file "usr/share/metainfo/$prefix_id$tool.metainfo.xml" -rw-r--r--
   expect_file "usr/share/icons/hicolor/scalable/apps/$prefix_id$tool.svg" -rw-r--r--

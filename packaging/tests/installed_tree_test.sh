@@ -44,6 +44,16 @@ usr=$stage/usr
 for program in "${programs[@]}"; do
   [ -x "$usr/libexec/velmora/$program" ] || fail "libexec/velmora/$program missing"
 done
+# Each dialog program's dialog part beside it; only the parts load Qt.
+for tool in "${dialog_programs[@]}"; do
+  [ -x "$usr/libexec/velmora/$tool-dialog" ] || fail "libexec/velmora/$tool-dialog missing"
+done
+for program in "$usr"/libexec/velmora/* "$usr/bin/velmora"; do
+  case $program in
+    *-dialog) ;;
+    *) ldd "$program" | grep -q 'libQt' && fail "${program#"$usr/"} links Qt" ;;
+  esac
+done
 
 # What the changelog says of the newest release: its version, its date, its first line.
 changelog=$source_dir/packaging/changelog
@@ -140,6 +150,12 @@ expect "run ?" 0 '^run opens one file' "$velmora" run '?'
 expect "ordix --" 0 '^45 120 $' "$velmora" ordix -- -x
 expect "no display" 1 '^tidrak: no display to open the dialog on; the command line works without one: velmora tidrak --help$' \
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$velmora" tidrak
+# The dialog, from the installed part, started through the front command and its menu entry's
+# command line.
+expect "tidrak --grab" 0 '' env QT_QPA_PLATFORM=offscreen "$velmora" tidrak --grab "$scratch/pictures"
+[ -s "$scratch/pictures/tidrak-main.png" ] || fail "tidrak --grab drew no main dialog"
+expect "unusable platform" 1 '^murkel: no display to open the dialog on; the command line works without one: velmora murkel --help$' \
+  env QT_QPA_PLATFORM=no-such-platform "$velmora" murkel
 mkdir -p "$scratch/project/Debug"
 : >"$scratch/project/Debug/main.obj"
 expect "tidrak --dry-run" 0 "project/Debug/main.obj" "$velmora" tidrak --dry-run "$scratch/project"
@@ -150,6 +166,10 @@ mv "$stage" "$scratch/moved"
 expect moved 0 '^#FFFFFF$' "$scratch/moved/usr/bin/velmora" tintra 255 255 255
 ln -s "$scratch/moved/usr/bin/velmora" "$scratch/link-to-velmora"
 expect "through a link" 0 '^#000000$' "$scratch/link-to-velmora" tintra 0 0 0
+# A program whose dialog part is missing says so, with the path it looked at.
+rm "$scratch/moved/usr/libexec/velmora/ermino-dialog"
+expect "dialog part missing" 127 '^ermino: .*/moved/usr/libexec/velmora/ermino-dialog: No such file or directory$' \
+  env QT_QPA_PLATFORM=offscreen "$scratch/moved/usr/bin/velmora" ermino
 rm "$scratch/moved/usr/libexec/velmora/ermino"
 expect "program missing" 127 'velmora: .*/libexec/velmora/ermino: No such file or directory' \
   "$scratch/moved/usr/bin/velmora" ermino 2

@@ -134,10 +134,7 @@ class ConsoleCleanerHost : public CleanerHost {
     bool progressShown_ = false;
 };
 
-ExitStatus UsageError(std::ostream& err, std::string_view message) {
-    return static_cast<ExitStatus>(
-        velmora::cli::UsageError(CommandLineDeclaration(), err, message));
-}
+constexpr auto UsageError = velmora::cli::UsageErrorOf<ExitStatus, CommandLineDeclaration>;
 
 Options ReadOptions(const velmora::cli::ParsedCommandLine& commandLine) {
     const CleaningOptions& declared = DeclaredOptions().cleaning;
@@ -215,6 +212,11 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
 
 const CommandLineOptions& DeclaredOptions() {
     return Declared().options;
+}
+
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
+                          const ConsoleStreams& streams) {
+    return RunCommandLine(arguments, streams, CurrentDirectory());
 }
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,

@@ -13,10 +13,7 @@ namespace {
 
 constexpr const char* kComponentNames[] = {"red", "green", "blue"};
 
-ExitStatus UsageError(std::ostream& err, std::string_view message) {
-    return static_cast<ExitStatus>(
-        velmora::cli::UsageError(CommandLineDeclaration(), err, message));
-}
+constexpr auto UsageError = velmora::cli::UsageErrorOf<ExitStatus, CommandLineDeclaration>;
 
 // Plain decimal digits only: no plus sign, no blanks, no hexadecimal prefix. A negative number
 // and a number too large for the parser count as outside the range, not as "not a number".

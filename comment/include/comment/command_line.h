@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "velmora/command_line.h"
+#include "velmora/tool_program.h"
 
 namespace comment {
 
@@ -29,5 +30,8 @@ const velmora::cli::Declaration& CommandLineDeclaration();
 // --version only. The extract for DESTINATION "-" is written to the descriptor standardOutput.
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                           std::ostream& err, int standardOutput = STDOUT_FILENO);
+// The same on the console's streams, with the process's standard output as the descriptor.
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
+                          const velmora::ConsoleStreams& streams);
 
 }  // namespace comment

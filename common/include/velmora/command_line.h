@@ -170,6 +170,12 @@ std::optional<int> AnswerStandardOption(const Declaration& declaration, std::str
 // Writes "PROGRAM: message" and "Try 'PROGRAM --help'." on `err`; returns kExitUsageError. The
 // message is escaped for the terminal, so it may quote arguments as they were given.
 int UsageError(const Declaration& declaration, std::ostream& err, std::string_view message);
+// The same as a tool's own exit status, for its declaration:
+//     constexpr auto UsageError = velmora::cli::UsageErrorOf<ExitStatus, CommandLineDeclaration>;
+template <class Status, const Declaration& (*declaration)()>
+Status UsageErrorOf(std::ostream& err, std::string_view message) {
+    return static_cast<Status>(UsageError(declaration(), err, message));
+}
 
 // The usage lines ("usage: tidrak ...", then "       tidrak ..." for each further synopsis and
 // "       tidrak --help | --version").

@@ -58,22 +58,6 @@ void PassOnHeldMessages() {
 
 }  // namespace
 
-void ReportNoDisplay(const std::string& tool) {
-    const std::string typed = velmora::cli::TypedCommand(tool);
-    std::fprintf(stderr,
-                 "%s: no display to open the dialog on; the command line works without one: %s "
-                 "--help\n",
-                 tool.c_str(), typed.c_str());
-    std::fflush(stderr);
-}
-
-// Qt's own choice on Linux without QT_QPA_PLATFORM needs an X or Wayland display.
-bool DisplayNamed() {
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
-           !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
 std::unique_ptr<QApplication> OpenDisplay(const std::string& tool, int& argc, char** argv) {
     g_toolWithoutDisplay = tool;
     if (!DisplayNamed()) {

@@ -1,9 +1,12 @@
 #!/bin/sh
 # A dialog program started where no dialog can be shown: one line on standard error that names
-# the command-line form, nothing on standard output, exit status 1 (not Qt's abort).
-#   without_display_test.sh PROGRAM TOOL
+# the command-line form, nothing on standard output, exit status 1 (not Qt's abort); where no
+# display is named at all, without loading Qt.
+#   without_display_test.sh PROGRAM TOOL [--qt-program]
+# --qt-program: a program of the dialog layer alone (its demonstration), which links Qt.
 program=$1
 tool=$2
+qt_program=${3:-}
 expected="$tool: no display to open the dialog on; the command line works without one: $tool --help"
 scratch=$(mktemp -d) || exit 1
 trap 'rm -rf "$scratch"' EXIT
@@ -26,6 +29,20 @@ check() {
 
 # No display named at all (a console, an ssh session).
 check no-display -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
+# Where no display is named, the program says so without loading Qt (nor starting its dialog
+# part, which would): the dynamic loader's record of every library it loads.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LD_DEBUG=libs LD_DEBUG_OUTPUT="$scratch/loader" \
+  "$program" </dev/null >/dev/null 2>&1
+if [ "$qt_program" = --qt-program ]; then
+  :
+elif ! ls "$scratch"/loader.* >/dev/null 2>&1; then
+  echo "no-display without Qt: the loader wrote no record"
+  failures=$((failures + 1))
+elif grep -q 'libQt' "$scratch"/loader.*; then
+  echo "no-display without Qt: Qt was loaded:"
+  grep -h 'calling init:.*libQt' "$scratch"/loader.* | head -3
+  failures=$((failures + 1))
+fi
 # A platform that cannot start: Qt's fatal message is caught.
 check unusable-platform QT_QPA_PLATFORM=no-such-platform
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "velmora/command_line.h"
+#include "velmora/tool_program.h"
 
 namespace ermino {
 
@@ -32,5 +33,8 @@ const velmora::cli::Declaration& CommandLineDeclaration();
 // and holds only letters, digits and underscores is a NAME.
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                           std::ostream& err);
+// The same on the console's streams.
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
+                          const velmora::ConsoleStreams& streams);
 
 }  // namespace ermino

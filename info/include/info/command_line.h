@@ -26,6 +26,7 @@
 
 #include "info/version_info.h"
 #include "velmora/command_line.h"
+#include "velmora/tool_program.h"
 
 namespace info {
 
@@ -57,6 +58,9 @@ inline constexpr int kExitUsage = 2;
 // Runs the command line; arguments without the program name. Returns the exit status.
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                    const VersionInfoFiles& files = PeVersionInfoFiles());
+// The same on the console's streams.
+int RunCommandLine(const std::vector<std::string>& arguments,
+                   const velmora::ConsoleStreams& streams);
 
 // The forms and options, for the manual page and the shell completion. The command line does
 // not parse by it: a single argument must stay a file name whatever it looks like.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "velmora/command_line.h"
+#include "velmora/tool_program.h"
 
 namespace murkel {
 
@@ -31,17 +32,16 @@ class PasswordPrompt {
     virtual std::optional<std::string> Ask(const std::string& prompt) = 0;
 };
 
-struct ConsoleStreams {
-    std::istream& in;  // the key file "-"
-    std::ostream& out;
-    std::ostream& err;
-};
+// The key file "-" is read from `in`.
+using ConsoleStreams = velmora::ConsoleStreams;
 
 // The options and operands, for --help, the man page and the shell completion.
 const velmora::cli::Declaration& CommandLineDeclaration();
 
-// Runs the command line; arguments without the program name. `terminal` asks for the key when
-// no key file is named; null when the process has no terminal.
+// Runs the command line; arguments without the program name. The key, when no key file is
+// named, is asked on the process's controlling terminal.
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments, const ConsoleStreams& streams);
+// The same with `terminal` to ask for the key; null when the process has no terminal.
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
                           PasswordPrompt* terminal);
 

@@ -10,6 +10,7 @@
 
 #include "tidrak/trash.h"
 #include "velmora/command_line.h"
+#include "velmora/tool_program.h"
 
 namespace tidrak {
 
@@ -21,17 +22,16 @@ enum class ExitStatus : int {
     SomeFailed = 3,    // one or more selected files could not be deleted (or trashed)
 };
 
-struct ConsoleStreams {
-    std::ostream& out;
-    std::ostream& err;
-    bool outIsTerminal = false;  // progress is drawn only on a terminal
-};
+// Progress is drawn only on a terminal (outIsTerminal).
+using ConsoleStreams = velmora::ConsoleStreams;
 
 // The options and operands, for --help, the man page and the shell completion.
 const velmora::cli::Declaration& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. Relative directories are taken
-// against currentDirectory.
+// against the current directory.
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments, const ConsoleStreams& streams);
+// The same with relative directories taken against currentDirectory.
 // --trash uses the desktop's trash. The run ends with its summary line on standard error.
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
                           const std::string& currentDirectory);

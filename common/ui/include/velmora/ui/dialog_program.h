@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "velmora/tool_program.h"
 #include "velmora/ui/main_dialog.h"
 
 namespace velmora::ui {
@@ -53,10 +54,9 @@ class DialogProgram {
 // form that reads the clipboard); nullptr, with the no-display line on standard error, when no
 // display can be opened. `argc` must outlive the application.
 std::unique_ptr<QApplication> OpenDisplay(const std::string& tool, int& argc, char** argv);
-// Whether the environment names a display, or a platform that needs none, for Qt to open.
-bool DisplayNamed();
-// "TOOL: no display to open the dialog on; ..." on standard error.
-void ReportNoDisplay(const std::string& tool);
+// Whether a display is named, and the no-display line: the Qt-free program says it too.
+using velmora::DisplayNamed;
+using velmora::ReportNoDisplay;
 
 // Renders `dialog` (initialised first) into a PNG file; false when it cannot be written.
 bool GrabToFile(Dialog& dialog, const std::string& path);

@@ -1,0 +1,17 @@
+// comment's dialog part, started by the program comment for the dialog and its pictures.
+#include "comment_dialog.h"
+#include "comment_tool.h"
+#include "velmora/ui/dialog_program.h"
+
+namespace {
+
+int RunDialog(int argc, char** argv) {
+    velmora::ui::DialogProgram program("comment");
+    return program.Run<CCommentDlg>(argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return velmora::RunTool(argc, argv, comment::ProgramTool(), RunDialog);
+}

@@ -1,0 +1,32 @@
+// tintra's dialog part, started by the program tintra for the dialog and its pictures, and for
+// --paste and --pick, which take their colour from the desktop through Qt.
+#include "program_desktop.h"
+#include "tintra/command_line.h"
+#include "tintra_dialog.h"
+#include "velmora/tool_program.h"
+#include "velmora/ui/dialog_program.h"
+
+namespace {
+
+char* g_argumentZero = nullptr;
+
+int RunCommandLine(const std::vector<std::string>& arguments,
+                   const velmora::ConsoleStreams& streams) {
+    tintra::ProgramDesktop desktop(g_argumentZero);
+    return static_cast<int>(tintra::RunCommandLine(arguments, streams.out, streams.err, desktop));
+}
+
+int RunDialog(int argc, char** argv) {
+    velmora::ui::DialogProgram program("tintra");
+    return program.Run<tintra::CTintraDlg>(argc, argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_argumentZero = argv[0];
+    return velmora::RunTool(
+        argc, argv,
+        {tintra::CommandLineDeclaration, RunCommandLine, velmora::StandardOutput::IsResult},
+        RunDialog);
+}
