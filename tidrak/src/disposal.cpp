@@ -9,13 +9,9 @@
 
 namespace tidrak {
 
-namespace {
-
 std::string Counted(std::uint64_t count, const char* singular, const char* plural) {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
-
-}  // namespace
 
 std::string FormatByteSize(std::uint64_t bytes) {
     constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};

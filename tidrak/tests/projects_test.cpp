@@ -264,9 +264,8 @@ TEST_F(ProjectTree, ListsEveryKindLargestFirst) {
 }
 
 TEST_F(ProjectTree, TheSameOnOneThreadAsOnMany) {
-    const int fd = open(tree_.Path("work").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const auto root = std::make_shared<const Descriptor>(fd);
+    const auto root = std::make_shared<const Folder>(Folder::OpenNamed(tree_.Path("work")));
+    ASSERT_TRUE(root->isOpen());
     const auto one = FindProjects(root, 1);
     const auto many = FindProjects(root, 8);
     ASSERT_EQ(one.projects.size(), 16u);
@@ -431,9 +430,8 @@ TEST_F(ProjectTree, AReadOnlyFileOfTheVisualCppRuleIsKept) {
 
 // Found, then swapped for a link to a folder elsewhere before the removal: nothing there goes.
 TEST_F(ProjectTree, AnOutputSwappedForALinkAfterTheWalkIsKept) {
-    const int fd = open(tree_.Path("work").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const auto root = std::make_shared<const Descriptor>(fd);
+    const auto root = std::make_shared<const Folder>(Folder::OpenNamed(tree_.Path("work")));
+    ASSERT_TRUE(root->isOpen());
     auto search = FindProjects(root, 4);
     std::vector<OutputToRemove> requests;
     for (const auto& project : search.projects) {
