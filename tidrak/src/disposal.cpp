@@ -9,6 +9,10 @@
 
 namespace tidrak {
 
+bool HasWriteBit(const struct stat& status) {
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
 std::string Counted(std::uint64_t count, const char* singular, const char* plural) {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
@@ -92,8 +96,7 @@ FileOutcome Unexaminable() {
 
 // A regular file with a write bit; the size is kept for the summary.
 FileOutcome ByMode(const struct stat& status) {
-    const bool hasWriteBit = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    if (!S_ISREG(status.st_mode) || !hasWriteBit) {
+    if (!S_ISREG(status.st_mode) || !HasWriteBit(status)) {
         return Removal::Refused;
     }
     FileOutcome outcome(Removal::Removed);

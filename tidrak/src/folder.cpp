@@ -106,6 +106,13 @@ void SortIgnoringAsciiCase(std::vector<std::string>& names) {
     }
 }
 
+// Closes a descriptor of the way without losing why the step after it failed.
+void CloseKeepingErrno(int descriptor) {
+    const int error = errno;
+    close(descriptor);
+    errno = error;
+}
+
 // A path too long for one open, taken one component at a time: the components on the way need
 // only search permission, as they do for the system's own lookup.
 int OpenComponentWise(const std::string& path) {
@@ -121,9 +128,7 @@ int OpenComponentWise(const std::string& path) {
         const bool last = path.find_first_not_of('/', end) == std::string::npos;
         const int next =
             openat(current, component.c_str(), last ? kListable : O_PATH | O_DIRECTORY | O_CLOEXEC);
-        const int error = errno;
-        close(current);
-        errno = error;
+        CloseKeepingErrno(current);
         current = next;
         if (last) {
             return current;
@@ -132,9 +137,7 @@ int OpenComponentWise(const std::string& path) {
     }
     if (current >= 0) {  // "/" or "." alone: opened for search only, reopen for listing
         const int listable = openat(current, ".", kListable);
-        const int error = errno;
-        close(current);
-        errno = error;
+        CloseKeepingErrno(current);
         return listable;
     }
     return current;
@@ -262,6 +265,20 @@ bool PathLeadsTo(const std::string& path, const struct stat& folder, bool follow
     const int result = followLast ? stat(path.c_str(), &status) : lstat(path.c_str(), &status);
     return result == 0 && S_ISDIR(status.st_mode) &&
            IsSameFile(status, folder.st_dev, folder.st_ino);
+}
+
+SharedFolder OpenSharedChild(const Folder& parent, const std::string& name, struct stat& status) {
+    Folder folder = parent.OpenChild(name);
+    if (!folder.isOpen()) {
+        errno = folder.error();
+        return nullptr;
+    }
+    const auto opened = folder.Status();
+    if (!opened) {
+        return nullptr;
+    }
+    status = *opened;
+    return std::make_shared<const Folder>(std::move(folder));
 }
 
 std::string PathBelow(const std::string& folder, const std::string& name) {

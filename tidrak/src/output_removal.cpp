@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "tidrak/disposal.h"
 #include "tidrak/work_pool.h"
 
 namespace tidrak {
@@ -96,7 +97,7 @@ class Remover {
         node->path = location;
         node->counters = &counters;
         struct stat status {};
-        auto output = OpenWithStatus(*folder, name, status);
+        auto output = OpenSharedChild(*folder, name, status);
         if (!output) {
             if (errno != ENOENT) {
                 Fail(counters, location, errno);
@@ -108,23 +109,6 @@ class Remover {
             return;
         }
         Empty(node, output);
-    }
-
-    // The subfolder `name` of `parent`, opened without a link, and its status; nothing with
-    // errno set when it cannot be had.
-    static SharedFolder OpenWithStatus(const Folder& parent, const std::string& name,
-                                       struct stat& status) {
-        Folder folder = parent.OpenChild(name);
-        if (!folder.isOpen()) {
-            errno = folder.error();
-            return nullptr;
-        }
-        const auto opened = folder.Status();
-        if (!opened) {
-            return nullptr;
-        }
-        status = *opened;
-        return std::make_shared<const Folder>(std::move(folder));
     }
 
     // A tagged cache that is the walk's root: its content goes, the folder the user named
@@ -156,7 +140,7 @@ class Remover {
             return;
         }
         // Tidrak keeps a read-only file, as its rule always has.
-        if (output.readOnly || (status->st_mode & 0222) == 0) {
+        if (output.readOnly || !HasWriteBit(*status)) {
             Fail(counters, location, EACCES);
             return;
         }
@@ -226,7 +210,7 @@ class Remover {
 
     void OpenAndEmpty(const NodePointer& node) {
         struct stat status {};
-        auto folder = OpenWithStatus(*node->parent, node->name, status);
+        auto folder = OpenSharedChild(*node->parent, node->name, status);
         if (!folder) {
             if (errno != ENOENT) {
                 Fail(*node->counters, node->path, errno);

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "tidrak/clean_rules.h"
+#include "tidrak/disposal.h"
 #include "tidrak/work_pool.h"
 #include "velmora/file_extension.h"
 
@@ -235,20 +236,17 @@ class Finder {
     // folder on another file system or one that went away.
     SharedFolder OpenOnDevice(const Folder& parent, const std::string& name,
                               const std::string& path, struct stat& status) {
-        Folder folder = parent.OpenChild(name);
-        if (!folder.isOpen()) {
-            const int error = folder.error();
-            if (error != ELOOP && error != ENOTDIR && error != ENOENT) {
-                Problem(path, error);
+        auto folder = OpenSharedChild(parent, name, status);
+        if (!folder) {
+            if (errno != ELOOP && errno != ENOTDIR && errno != ENOENT) {
+                Problem(path, errno);
             }
             return nullptr;
         }
-        const auto opened = folder.Status();
-        if (!opened || opened->st_dev != device_) {
+        if (status.st_dev != device_) {
             return nullptr;
         }
-        status = *opened;
-        return std::make_shared<const Folder>(std::move(folder));
+        return folder;
     }
 
     bool List(const Folder& folder, const std::string& path, std::vector<FolderEntry>& entries) {
@@ -505,7 +503,7 @@ class Finder {
     void ClaimFile(ProjectState& project, const std::string& outputPath,
                    const struct stat& status) {
         auto& output = project.AddOutput(outputPath, false, status);
-        output.found.readOnly = (status.st_mode & 0222) == 0;
+        output.found.readOnly = !HasWriteBit(status);
         output.files = 1;
         project.files++;
         if (project.CountsOnce(status)) {

@@ -25,6 +25,10 @@ struct DisposalTally {
     void Count(const FileOutcome& outcome);
 };
 
+// Whether the file has a write bit for anyone: Tidrak's rule keeps a file with none, whoever
+// runs it (root too).
+bool HasWriteBit(const struct stat& status);
+
 // The count and the noun that fits it: "1 file", "2 files", "0 files".
 std::string Counted(std::uint64_t count, const char* singular, const char* plural);
 

@@ -115,6 +115,10 @@ inline bool IsSameFile(const struct stat& status, dev_t device, ino_t inode) {
 // A folder held by several tasks of a walk at once, closed when the last lets go.
 using SharedFolder = std::shared_ptr<const Folder>;
 
+// The subdirectory `name` of `parent` opened as OpenChild does, to be held by several tasks, and
+// its status; nothing, with errno set, when it cannot be opened or examined.
+SharedFolder OpenSharedChild(const Folder& parent, const std::string& name, struct stat& status);
+
 // "folder/name", or "name" below the walk's root ("").
 std::string PathBelow(const std::string& folder, const std::string& name);
 
