@@ -104,14 +104,16 @@ FileOutcome ByMode(const struct stat& status) {
     return outcome;
 }
 
+// What the file's status, just examined, allows: Removed when the rule lets it go on.
+FileOutcome ByStatus(const std::optional<struct stat>& status) {
+    return status ? ByMode(*status) : Unexaminable();
+}
+
 }  // namespace
 
 FileOutcome FileDisposer::Delete(const std::string& name) const {
     const auto status = folder_.Examine(name);
-    if (!status) {
-        return Unexaminable();
-    }
-    FileOutcome outcome = ByMode(*status);
+    FileOutcome outcome = ByStatus(status);
     if (outcome.removal != Removal::Removed) {
         return outcome;
     }
@@ -128,10 +130,7 @@ FileOutcome FileDisposer::Delete(const std::string& name) const {
 // folder the file or the folder must be the user's own (root may do either).
 FileOutcome FileDisposer::Check(const std::string& name) const {
     const auto status = folder_.Examine(name);
-    if (!status) {
-        return Unexaminable();
-    }
-    FileOutcome outcome = ByMode(*status);
+    FileOutcome outcome = ByStatus(status);
     if (outcome.removal != Removal::Removed) {
         return outcome;
     }
