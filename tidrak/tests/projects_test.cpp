@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <ctime>
 #include <filesystem>
 #include <set>
 
+#include "deep_tree.h"
 #include "tidrak/command_line.h"
 #include "tidrak/output_removal.h"
 #include "tidrak/project_finder.h"
@@ -640,6 +642,26 @@ TEST(ProjectsCommandLine, AnUnreadableDirectoryIsAnError) {
     }
     const auto empty = RunTidrak({"--projects", "--clean", "."}, tree.root());
     EXPECT_EQ(empty.status, ExitStatus::NothingFound);
+}
+
+// DIRECTORY is opened as the one-project run opens its project: a relative path longer than
+// PATH_MAX is walked and cleaned like any other.
+TEST(ProjectsCommandLine, ADirectoryBeyondPathMaxIsListedAndCleaned) {
+    testing::DeepTree deep({"proj", "proj/node_modules", "proj/node_modules/lib"},
+                           {"proj/package.json", "proj/node_modules/lib/index.js"});
+    ASSERT_GT(deep.ProjectPath().size(), static_cast<std::size_t>(PATH_MAX));
+
+    const auto listed = RunTidrak({"--projects", deep.ProjectRelative()}, deep.tree().root());
+    EXPECT_EQ(listed.status, ExitStatus::Cleaned) << listed.err;
+    EXPECT_EQ(listed.out, "0 B\tnode\t0 days\t" + deep.ProjectRelative() + "\n");
+
+    const auto cleaned =
+        RunTidrak({"--projects", "--clean", deep.ProjectRelative()}, deep.tree().root());
+    EXPECT_EQ(cleaned.status, ExitStatus::Cleaned) << cleaned.err;
+    EXPECT_EQ(cleaned.err,
+              "1 project cleaned, 0 B freed (0 bytes), 0 files could not be deleted\n");
+    EXPECT_FALSE(deep.Exists("proj/node_modules"));
+    EXPECT_TRUE(deep.Exists("proj/package.json"));
 }
 
 }  // namespace
