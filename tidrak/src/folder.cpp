@@ -201,7 +201,7 @@ Folder Folder::OpenBelow(std::string_view relative) const {
 
 std::vector<std::string> Folder::ListFiles() const {
     std::vector<std::string> names;
-    // A folder that fails part way keeps what was read, as a stream of readdir would.
+    // A folder that fails part way gives the names read until then.
     ReadEntries(descriptor_, [&](const char* name, unsigned char type) {
         if (type == DT_REG) {
             names.emplace_back(name);

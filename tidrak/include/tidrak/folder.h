@@ -4,11 +4,10 @@
 // through one of these: the folder the user named is opened once (through links, and however
 // long its path), each folder below it is opened relative to its parent without following a
 // link, and the folder's entries are listed, examined and unlinked relative to its own
-// descriptor. A folder renamed, moved or replaced by a
-// link after it was opened therefore keeps meaning the folder that was opened: nothing outside it
-// is ever listed, examined or removed through it. No function here reads the process's current
-// directory except to open a relative path the user named, and none needs a path to fit in
-// PATH_MAX.
+// descriptor. A folder renamed, moved or replaced by a link after it was opened therefore keeps
+// meaning the folder that was opened: nothing outside it is ever listed, examined or removed
+// through it. No function here reads the process's current directory except to open a relative
+// path the user named, and none needs a path to fit in PATH_MAX.
 //
 // A Folder is movable, not copyable; it closes its descriptor when it goes. Opening, examining
 // and unlinking may be called from several threads at once; a listing reads through the
