@@ -9,13 +9,13 @@
 
 namespace tidrak {
 
-namespace {
+bool HasWriteBit(const struct stat& status) {
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
 
 std::string Counted(std::uint64_t count, const char* singular, const char* plural) {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
-
-}  // namespace
 
 std::string FormatByteSize(std::uint64_t bytes) {
     constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
@@ -96,8 +96,7 @@ FileOutcome Unexaminable() {
 
 // A regular file with a write bit; the size is kept for the summary.
 FileOutcome ByMode(const struct stat& status) {
-    const bool hasWriteBit = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-    if (!S_ISREG(status.st_mode) || !hasWriteBit) {
+    if (!S_ISREG(status.st_mode) || !HasWriteBit(status)) {
         return Removal::Refused;
     }
     FileOutcome outcome(Removal::Removed);
@@ -105,14 +104,16 @@ FileOutcome ByMode(const struct stat& status) {
     return outcome;
 }
 
+// What the file's status, just examined, allows: Removed when the rule lets it go on.
+FileOutcome ByStatus(const std::optional<struct stat>& status) {
+    return status ? ByMode(*status) : Unexaminable();
+}
+
 }  // namespace
 
 FileOutcome FileDisposer::Delete(const std::string& name) const {
     const auto status = folder_.Examine(name);
-    if (!status) {
-        return Unexaminable();
-    }
-    FileOutcome outcome = ByMode(*status);
+    FileOutcome outcome = ByStatus(status);
     if (outcome.removal != Removal::Removed) {
         return outcome;
     }
@@ -129,10 +130,7 @@ FileOutcome FileDisposer::Delete(const std::string& name) const {
 // folder the file or the folder must be the user's own (root may do either).
 FileOutcome FileDisposer::Check(const std::string& name) const {
     const auto status = folder_.Examine(name);
-    if (!status) {
-        return Unexaminable();
-    }
-    FileOutcome outcome = ByMode(*status);
+    FileOutcome outcome = ByStatus(status);
     if (outcome.removal != Removal::Removed) {
         return outcome;
     }

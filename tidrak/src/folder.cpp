@@ -2,12 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
 #include <utility>
-
 
 namespace tidrak {
 
@@ -15,53 +15,67 @@ namespace {
 
 constexpr int kListable = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-struct DirectoryCloser {
-    void operator()(DIR* directory) const { closedir(directory); }
-};
-using DirectoryHandle = std::unique_ptr<DIR, DirectoryCloser>;
-
-// A stream over the folder's entries from the start, on a descriptor of its own so that the
-// folder's stays open when the stream closes.
-DirectoryHandle ReadEntries(int descriptor) {
-    const int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) {
-        return nullptr;
-    }
-    DirectoryHandle handle(fdopendir(copy));
-    if (!handle) {
-        close(copy);
-        return nullptr;
-    }
-    rewinddir(handle.get());  // the copy shares the offset a previous listing left
-    return handle;
-}
-
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// The entry's type without following a link; asks the file system only when readdir did not
-// say.
-unsigned char EntryType(DIR* directory, const dirent& entry) {
-    if (entry.d_type != DT_UNKNOWN) {
-        return entry.d_type;
+// The entry's type (a DT_ value) without following a link; asks the file system only when the
+// listing did not say.
+unsigned char TypeOfEntry(int folder, const char* name, unsigned char listed) {
+    if (listed != DT_UNKNOWN) {
+        return listed;
     }
     struct stat status {};
-    if (fstatat(dirfd(directory), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return DT_UNKNOWN;
     }
-    if (S_ISREG(status.st_mode))
-        return DT_REG;
-    if (S_ISDIR(status.st_mode))
-        return DT_DIR;
-    if (S_ISLNK(status.st_mode))
-        return DT_LNK;
-    return DT_UNKNOWN;
+    return IFTODT(status.st_mode);
 }
 
-bool IsDirectoryThroughLink(DIR* directory, const char* name) {
+EntryType EntryTypeOf(unsigned char type) {
+    switch (type) {
+        case DT_REG:
+            return EntryType::File;
+        case DT_DIR:
+            return EntryType::Folder;
+        default:
+            return EntryType::Other;
+    }
+}
+
+// Calls visit(name, type) for every entry of the folder but "." and "..", from its start, as
+// getdents64 gives them: one call takes as many entries as fit, so a folder costs a few calls,
+// with no stream of its own to open and close. False with errno set when the folder cannot be
+// read (to the end); the entries read until then have been visited.
+template <class Visit>
+bool ReadEntries(int folder, Visit visit) {
+    // A descriptor listed before (a proof, an earlier walk) is read again from its start.
+    if (lseek(folder, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    std::vector<char> buffer(64 * 1024);  // sets only how many calls a folder needs
+    for (;;) {
+        const long length = syscall(SYS_getdents64, folder, buffer.data(), buffer.size());
+        if (length < 0) {
+            return false;
+        }
+        if (length == 0) {
+            return true;
+        }
+        for (long offset = 0; offset < length;) {
+            // getdents64 writes records in the layout of dirent64, each as long as its name.
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.data() + offset);
+            offset += entry->d_reclen;
+            if (!IsDotOrDotDot(entry->d_name)) {
+                visit(entry->d_name, TypeOfEntry(folder, entry->d_name, entry->d_type));
+            }
+        }
+    }
+}
+
+bool IsDirectoryThroughLink(int folder, const char* name) {
     struct stat status {};
-    return fstatat(dirfd(directory), name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+    return fstatat(folder, name, &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
 // The order of velmora::LessIgnoringAsciiCase (the bytes with ASCII letters lowered, ties by the
@@ -92,6 +106,13 @@ void SortIgnoringAsciiCase(std::vector<std::string>& names) {
     }
 }
 
+// Closes a descriptor of the way without losing why the step after it failed.
+void CloseKeepingErrno(int descriptor) {
+    const int error = errno;
+    close(descriptor);
+    errno = error;
+}
+
 // A path too long for one open, taken one component at a time: the components on the way need
 // only search permission, as they do for the system's own lookup.
 int OpenComponentWise(const std::string& path) {
@@ -107,9 +128,7 @@ int OpenComponentWise(const std::string& path) {
         const bool last = path.find_first_not_of('/', end) == std::string::npos;
         const int next =
             openat(current, component.c_str(), last ? kListable : O_PATH | O_DIRECTORY | O_CLOEXEC);
-        const int error = errno;
-        close(current);
-        errno = error;
+        CloseKeepingErrno(current);
         current = next;
         if (last) {
             return current;
@@ -118,9 +137,7 @@ int OpenComponentWise(const std::string& path) {
     }
     if (current >= 0) {  // "/" or "." alone: opened for search only, reopen for listing
         const int listable = openat(current, ".", kListable);
-        const int error = errno;
-        close(current);
-        errno = error;
+        CloseKeepingErrno(current);
         return listable;
     }
     return current;
@@ -168,38 +185,51 @@ Folder Folder::OpenChild(const std::string& name) const {
     return Folder(descriptor, descriptor < 0 ? errno : 0);
 }
 
-std::vector<std::string> Folder::ListFiles() const {
-    std::vector<std::string> names;
-    const DirectoryHandle handle = ReadEntries(descriptor_);
-    if (!handle) {
-        return names;
-    }
-    while (const dirent* entry = readdir(handle.get())) {
-        if (EntryType(handle.get(), *entry) == DT_REG) {
-            names.emplace_back(entry->d_name);
+Folder Folder::OpenBelow(std::string_view relative) const {
+    Folder folder = OpenChild(".");
+    while (folder.isOpen() && !relative.empty()) {
+        const auto slash = relative.find('/');
+        const std::string name(relative.substr(0, slash));
+        relative =
+            slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
+        if (!name.empty()) {
+            folder = folder.OpenChild(name);
         }
     }
+    return folder;
+}
+
+std::vector<std::string> Folder::ListFiles() const {
+    std::vector<std::string> names;
+    // A folder that fails part way gives the names read until then.
+    ReadEntries(descriptor_, [&](const char* name, unsigned char type) {
+        if (type == DT_REG) {
+            names.emplace_back(name);
+        }
+    });
     SortIgnoringAsciiCase(names);
     return names;
 }
 
 std::optional<std::vector<std::string>> Folder::ListSubdirectories(Links links) const {
-    const DirectoryHandle handle = ReadEntries(descriptor_);
-    if (!handle) {
+    if (!isOpen()) {
         return std::nullopt;
     }
     std::vector<std::string> names;
-    while (const dirent* entry = readdir(handle.get())) {
-        if (IsDotOrDotDot(entry->d_name)) {
-            continue;
-        }
-        const auto type = EntryType(handle.get(), *entry);
+    ReadEntries(descriptor_, [&](const char* name, unsigned char type) {
         if (type == DT_DIR || (links == Links::ToDirectoriesCounted && type == DT_LNK &&
-                               IsDirectoryThroughLink(handle.get(), entry->d_name))) {
-            names.emplace_back(entry->d_name);
+                               IsDirectoryThroughLink(descriptor_, name))) {
+            names.emplace_back(name);
         }
-    }
+    });
     return names;
+}
+
+bool Folder::ListEntries(std::vector<FolderEntry>& entries) const {
+    entries.clear();
+    return ReadEntries(descriptor_, [&](const char* name, unsigned char type) {
+        entries.push_back({name, EntryTypeOf(type)});
+    });
 }
 
 std::optional<struct stat> Folder::Examine(const std::string& name) const {
@@ -212,6 +242,10 @@ std::optional<struct stat> Folder::Examine(const std::string& name) const {
 
 int Folder::Unlink(const std::string& name) const {
     return unlinkat(descriptor_, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int Folder::RemoveSubdirectory(const std::string& name) const {
+    return unlinkat(descriptor_, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
 std::optional<struct stat> Folder::Status() const {
@@ -229,8 +263,34 @@ int Folder::ChangeError() const {
 bool PathLeadsTo(const std::string& path, const struct stat& folder, bool followLast) {
     struct stat status {};
     const int result = followLast ? stat(path.c_str(), &status) : lstat(path.c_str(), &status);
-    return result == 0 && S_ISDIR(status.st_mode) && status.st_dev == folder.st_dev &&
-           status.st_ino == folder.st_ino;
+    return result == 0 && S_ISDIR(status.st_mode) &&
+           IsSameFile(status, folder.st_dev, folder.st_ino);
+}
+
+SharedFolder OpenSharedChild(const Folder& parent, const std::string& name, struct stat& status) {
+    Folder folder = parent.OpenChild(name);
+    if (!folder.isOpen()) {
+        errno = folder.error();
+        return nullptr;
+    }
+    const auto opened = folder.Status();
+    if (!opened) {
+        return nullptr;
+    }
+    status = *opened;
+    return std::make_shared<const Folder>(std::move(folder));
+}
+
+std::string PathBelow(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+void RaiseDescriptorLimit() {
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 }  // namespace tidrak

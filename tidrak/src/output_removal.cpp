@@ -1,8 +1,5 @@
 #include "tidrak/output_removal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -11,6 +8,9 @@
 #include <mutex>
 #include <set>
 #include <utility>
+
+#include "tidrak/disposal.h"
+#include "tidrak/work_pool.h"
 
 namespace tidrak {
 
@@ -36,7 +36,7 @@ struct Counters {
 
 // A folder being emptied; removed itself when its last subfolder is done.
 struct Node {
-    SharedDescriptor parent;  // the folder it was listed in
+    SharedFolder parent;  // the folder it was listed in
     std::string name;
     std::string path;  // below the root
     std::shared_ptr<Node> up;
@@ -49,11 +49,10 @@ using NodePointer = std::shared_ptr<Node>;
 
 class Remover {
   public:
-    Remover(const SharedDescriptor& root, unsigned threads, std::vector<RemovalFailure>& failures)
+    Remover(const SharedFolder& root, unsigned threads, std::vector<RemovalFailure>& failures)
         : root_(root), pool_(threads), failures_(failures) {
-        struct stat status {};
-        if (fstat(root->fd(), &status) == 0) {
-            device_ = status.st_dev;
+        if (const auto status = root->Status()) {
+            device_ = status->st_dev;
         }
     }
 
@@ -81,15 +80,15 @@ class Remover {
             StartRoot(request, counters);
             return;
         }
-        auto folder = OpenFolderBelow(root_, folderPath);
-        if (!folder) {
-            if (errno != ENOENT) {
-                Fail(counters, location, errno);
+        auto folder = std::make_shared<const Folder>(root_->OpenBelow(folderPath));
+        if (!folder->isOpen()) {
+            if (folder->error() != ENOENT) {
+                Fail(counters, location, folder->error());
             }
             return;
         }
         if (!request.output.folder) {
-            RemoveOutputFile(folder, location, name, request.output, counters);
+            RemoveOutputFile(*folder, location, name, request.output, counters);
             return;
         }
         auto node = std::make_shared<Node>();
@@ -97,15 +96,15 @@ class Remover {
         node->name = name;
         node->path = location;
         node->counters = &counters;
-        auto output = OpenFolderAt(folder->fd(), name);
         struct stat status {};
-        if (!output || fstat(output->fd(), &status) != 0) {
+        auto output = OpenSharedChild(*folder, name, status);
+        if (!output) {
             if (errno != ENOENT) {
                 Fail(counters, location, errno);
             }
             return;
         }
-        if (status.st_dev != request.output.device || status.st_ino != request.output.inode) {
+        if (!IsSameFile(status, request.output.device, request.output.inode)) {
             Fail(counters, location, 0, kChanged);
             return;
         }
@@ -115,8 +114,8 @@ class Remover {
     // A tagged cache that is the walk's root: its content goes, the folder the user named
     // stays.
     void StartRoot(const OutputToRemove& request, Counters& counters) {
-        struct stat status {};
-        if (fstat(root_->fd(), &status) != 0 || status.st_ino != request.output.inode) {
+        const auto status = root_->Status();
+        if (!status || status->st_ino != request.output.inode) {
             Fail(counters, "", 0, kChanged);
             return;
         }
@@ -126,34 +125,33 @@ class Remover {
         Empty(node, root_);
     }
 
-    void RemoveOutputFile(const SharedDescriptor& folder, const std::string& location,
+    void RemoveOutputFile(const Folder& folder, const std::string& location,
                           const std::string& name, const ProjectOutput& output,
                           Counters& counters) {
-        struct stat status {};
-        if (fstatat(folder->fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        const auto status = folder.Examine(name);
+        if (!status) {
             if (errno != ENOENT) {
                 Fail(counters, location, errno);
             }
             return;
         }
-        if (!S_ISREG(status.st_mode) || status.st_ino != output.inode ||
-            status.st_dev != output.device) {
+        if (!S_ISREG(status->st_mode) || !IsSameFile(*status, output.device, output.inode)) {
             Fail(counters, location, 0, kChanged);
             return;
         }
         // Tidrak keeps a read-only file, as its rule always has.
-        if (output.readOnly || (status.st_mode & 0222) == 0) {
+        if (output.readOnly || !HasWriteBit(*status)) {
             Fail(counters, location, EACCES);
             return;
         }
-        UnlinkFile(folder->fd(), name, location, status, counters);
+        UnlinkFile(folder, name, location, *status, counters);
     }
 
-    bool UnlinkFile(int folder, const std::string& name, const std::string& path,
+    bool UnlinkFile(const Folder& folder, const std::string& name, const std::string& path,
                     const struct stat& status, Counters& counters) {
-        if (unlinkat(folder, name.c_str(), 0) != 0) {
-            if (errno != ENOENT) {
-                Fail(counters, path, errno);
+        if (const int error = folder.Unlink(name); error != 0) {
+            if (error != ENOENT) {
+                Fail(counters, path, error);
                 return false;
             }
             return true;
@@ -178,9 +176,9 @@ class Remover {
         return linked_.count({status.st_dev, status.st_ino}) == 0;
     }
 
-    void Empty(const NodePointer& node, const SharedDescriptor& folder) {
+    void Empty(const NodePointer& node, const SharedFolder& folder) {
         std::vector<FolderEntry> entries;
-        if (!ListFolder(folder->fd(), entries)) {
+        if (!folder->ListEntries(entries)) {
             Fail(*node->counters, node->path, errno);
             node->failedBelow = true;
             Done(node);
@@ -199,11 +197,11 @@ class Remover {
                 pool_.Add([this, child] { OpenAndEmpty(child); });
                 continue;
             }
-            struct stat status {};
-            if (fstatat(folder->fd(), entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            const auto status = folder->Examine(entry.name);
+            if (!status) {
                 continue;  // gone already
             }
-            if (!UnlinkFile(folder->fd(), entry.name, path, status, *node->counters)) {
+            if (!UnlinkFile(*folder, entry.name, path, *status, *node->counters)) {
                 node->failedBelow = true;
             }
         }
@@ -211,9 +209,9 @@ class Remover {
     }
 
     void OpenAndEmpty(const NodePointer& node) {
-        auto folder = OpenFolderAt(node->parent->fd(), node->name);
         struct stat status {};
-        if (!folder || fstat(folder->fd(), &status) != 0) {
+        auto folder = OpenSharedChild(*node->parent, node->name, status);
+        if (!folder) {
             if (errno != ENOENT) {
                 Fail(*node->counters, node->path, errno);
                 node->failedBelow = true;
@@ -238,11 +236,11 @@ class Remover {
     }
 
     void Finish(const NodePointer& node, bool removeFolder) {
-        if (removeFolder && unlinkat(node->parent->fd(), node->name.c_str(), AT_REMOVEDIR) != 0 &&
-            errno != ENOENT) {
+        const int error = removeFolder ? node->parent->RemoveSubdirectory(node->name) : 0;
+        if (error != 0 && error != ENOENT) {
             // A folder that keeps a file already reported needs no message of its own.
-            if (!(node->failedBelow && (errno == ENOTEMPTY || errno == EEXIST))) {
-                Fail(*node->counters, node->path, errno);
+            if (!(node->failedBelow && (error == ENOTEMPTY || error == EEXIST))) {
+                Fail(*node->counters, node->path, error);
             }
             node->failedBelow = true;
         }
@@ -254,7 +252,7 @@ class Remover {
         }
     }
 
-    SharedDescriptor root_;
+    SharedFolder root_;
     WorkPool pool_;
     dev_t device_ = 0;
     std::vector<RemovalFailure>& failures_;
@@ -276,28 +274,30 @@ std::string OutputLocation(const OutputToRemove& request) {
     return PathBelow(request.projectPath, path);
 }
 
-bool StillTheOutput(const SharedDescriptor& root, const OutputToRemove& request,
-                    std::string& reason) {
+bool StillTheOutput(const SharedFolder& root, const OutputToRemove& request, std::string& reason) {
     const std::string location = OutputLocation(request);
     const auto [folderPath, name] = Split(location);
-    auto folder = location.empty() ? root : OpenFolderBelow(root, folderPath);
-    struct stat status {};
-    const bool found = folder && (location.empty() ? fstat(folder->fd(), &status)
-                                                   : fstatat(folder->fd(), name.c_str(), &status,
-                                                             AT_SYMLINK_NOFOLLOW)) == 0;
-    if (!found) {
+    std::optional<struct stat> status;
+    if (location.empty()) {
+        status = root->Status();
+    } else if (const Folder folder = root->OpenBelow(folderPath); folder.isOpen()) {
+        status = folder.Examine(name);
+    } else {
+        errno = folder.error();
+    }
+    if (!status) {
         reason = std::strerror(errno);
         return false;
     }
-    if (status.st_dev != request.output.device || status.st_ino != request.output.inode ||
-        S_ISDIR(status.st_mode) != request.output.folder) {
+    if (!IsSameFile(*status, request.output.device, request.output.inode) ||
+        S_ISDIR(status->st_mode) != request.output.folder) {
         reason = kChanged;
         return false;
     }
     return true;
 }
 
-std::vector<RemovalTally> RemoveOutputs(const SharedDescriptor& root,
+std::vector<RemovalTally> RemoveOutputs(const SharedFolder& root,
                                         std::span<const OutputToRemove> requests, unsigned threads,
                                         std::vector<RemovalFailure>& failures) {
     std::deque<Counters> counters(requests.size());

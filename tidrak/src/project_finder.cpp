@@ -13,6 +13,8 @@
 #include <unordered_set>
 
 #include "tidrak/clean_rules.h"
+#include "tidrak/disposal.h"
+#include "tidrak/work_pool.h"
 #include "velmora/file_extension.h"
 
 namespace tidrak {
@@ -97,19 +99,18 @@ bool HasFile(const std::vector<FolderEntry>& entries, std::string_view name) {
     });
 }
 
-bool ExistsAt(int folder, const char* name) {
-    struct stat status {};
-    return fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+bool ExistsAt(const Folder& folder, const std::string& name) {
+    return folder.Examine(name).has_value();
 }
 
-bool IsRegularFileAt(int folder, const char* name) {
-    struct stat status {};
-    return fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
+bool IsRegularFileAt(const Folder& folder, const std::string& name) {
+    const auto status = folder.Examine(name);
+    return status && S_ISREG(status->st_mode);
 }
 
 // A CACHEDIR.TAG that starts with the signature (a link or a folder by that name is no tag).
-bool HoldsCacheTag(int folder) {
-    const int fd = openat(folder, std::string(kCacheTagName).c_str(),
+bool HoldsCacheTag(const Folder& folder) {
+    const int fd = openat(folder.descriptor(), std::string(kCacheTagName).c_str(),
                           O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return false;
@@ -136,9 +137,9 @@ bool IsPythonBytecodeFolder(const std::vector<FolderEntry>& entries) {
     });
 }
 
-bool HoldsNuGetRestore(int folder) {
+bool HoldsNuGetRestore(const Folder& folder) {
     std::vector<FolderEntry> entries;
-    if (!ListFolder(folder, entries)) {
+    if (!folder.ListEntries(entries)) {
         return false;
     }
     return std::any_of(entries.begin(), entries.end(), [](const FolderEntry& entry) {
@@ -161,10 +162,9 @@ bool SelectedByRule(const CleanRule& rule, std::string_view name) {
 
 class Finder {
   public:
-    Finder(const SharedDescriptor& root, unsigned threads) : pool_(threads) {
-        struct stat status {};
-        if (fstat(root->fd(), &status) == 0) {
-            device_ = status.st_dev;
+    Finder(const SharedFolder& root, unsigned threads) : pool_(threads) {
+        if (const auto status = root->Status()) {
+            device_ = status->st_dev;
         }
         pool_.Add([this, root] { Visit(root, "", nullptr); });
     }
@@ -234,53 +234,53 @@ class Finder {
 
     // Opens a subfolder on the walk's file system; nothing (and no message) for a link, a
     // folder on another file system or one that went away.
-    SharedDescriptor OpenOnDevice(int parent, const std::string& name, const std::string& path,
-                                  struct stat& status) {
-        auto folder = OpenFolderAt(parent, name);
+    SharedFolder OpenOnDevice(const Folder& parent, const std::string& name,
+                              const std::string& path, struct stat& status) {
+        auto folder = OpenSharedChild(parent, name, status);
         if (!folder) {
             if (errno != ELOOP && errno != ENOTDIR && errno != ENOENT) {
                 Problem(path, errno);
             }
             return nullptr;
         }
-        if (fstat(folder->fd(), &status) != 0 || status.st_dev != device_) {
+        if (status.st_dev != device_) {
             return nullptr;
         }
         return folder;
     }
 
-    bool List(int folder, const std::string& path, std::vector<FolderEntry>& entries) {
-        if (!ListFolder(folder, entries)) {
+    bool List(const Folder& folder, const std::string& path, std::vector<FolderEntry>& entries) {
+        if (!folder.ListEntries(entries)) {
             Problem(path, errno);
             return false;
         }
         return true;
     }
 
-    void VisitBelow(const SharedDescriptor& parent, const std::string& name, std::string path,
+    void VisitBelow(const SharedFolder& parent, const std::string& name, std::string path,
                     Chain chain) {
         struct stat status {};
-        if (auto folder = OpenOnDevice(parent->fd(), name, path, status)) {
+        if (auto folder = OpenOnDevice(*parent, name, path, status)) {
             Visit(folder, path, std::move(chain));
         }
     }
 
     // One folder of the walk: what it is (a virtual environment, a tagged cache, the folder of
     // projects), then its files and its subfolders.
-    void Visit(const SharedDescriptor& folder, const std::string& path, Chain chain) {
+    void Visit(const SharedFolder& folder, const std::string& path, Chain chain) {
         std::vector<FolderEntry> entries;
-        if (!List(folder->fd(), path, entries)) {
+        if (!List(*folder, path, entries)) {
             return;
         }
         VisitListed(folder, path, std::move(chain), entries);
     }
 
-    void VisitListed(const SharedDescriptor& folder, const std::string& path, Chain chain,
+    void VisitListed(const SharedFolder& folder, const std::string& path, Chain chain,
                      const std::vector<FolderEntry>& entries) {
         if (HasFile(entries, "pyvenv.cfg")) {
             return;
         }
-        if (HasFile(entries, kCacheTagName) && HoldsCacheTag(folder->fd())) {
+        if (HasFile(entries, kCacheTagName) && HoldsCacheTag(*folder)) {
             FoundCache(folder, path, entries);
             return;
         }
@@ -302,7 +302,7 @@ class Finder {
             if (entry.type == EntryType::Folder) {
                 VisitSubfolder(folder, path, chain, entry.name, plan);
             } else if (chain && plan.outputFiles.count(entry.name) == 0) {
-                NoteModification(folder->fd(), entry.name, chain);
+                NoteModification(*folder, entry.name, chain);
             }
         }
     }
@@ -310,11 +310,11 @@ class Finder {
     // What a folder's projects claim of its entries.
     struct FolderPlan {
         std::vector<std::pair<std::string, std::vector<Credit>>> outputFolders;
-        std::vector<SharedDescriptor> outputDescriptors;  // parallel to outputFolders
-        std::set<std::string> outputFiles;                // the Builder rule's files
-        std::set<std::string> skipped;                    // debug and release of the VC rule
+        std::vector<SharedFolder> outputDescriptors;  // parallel to outputFolders
+        std::set<std::string> outputFiles;            // the Builder rule's files
+        std::set<std::string> skipped;                // debug and release of the VC rule
 
-        void AddFolder(const std::string& name, SharedDescriptor descriptor, Credit credit) {
+        void AddFolder(const std::string& name, SharedFolder descriptor, Credit credit) {
             for (auto& [claimed, credits] : outputFolders) {
                 if (claimed == name) {
                     credits.push_back(credit);
@@ -326,7 +326,7 @@ class Finder {
         }
     };
 
-    void VisitSubfolder(const SharedDescriptor& folder, const std::string& path, const Chain& chain,
+    void VisitSubfolder(const SharedFolder& folder, const std::string& path, const Chain& chain,
                         const std::string& name, const FolderPlan& plan) {
         const std::string below = PathBelow(path, name);
         for (std::size_t i = 0; i < plan.outputFolders.size(); ++i) {
@@ -361,24 +361,24 @@ class Finder {
         return nullptr;
     }
 
-    void NoteModification(int folder, const std::string& name, const Chain& chain) {
-        struct stat status {};
-        if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    void NoteModification(const Folder& folder, const std::string& name, const Chain& chain) {
+        const auto status = folder.Examine(name);
+        if (!status) {
             return;
         }
         for (auto link = chain.get(); link != nullptr; link = link->next.get()) {
-            link->project->NoteModification(status.st_mtim.tv_sec);
+            link->project->NoteModification(status->st_mtim.tv_sec);
         }
     }
 
     // A __pycache__ of a Python project: an output when it holds only compiled files, else a
     // folder like any other.
-    void VisitBytecodeFolder(const SharedDescriptor& parent, const std::string& name,
+    void VisitBytecodeFolder(const SharedFolder& parent, const std::string& name,
                              const std::string& path, const Chain& chain, ProjectState& python) {
         struct stat status {};
-        auto folder = OpenOnDevice(parent->fd(), name, path, status);
+        auto folder = OpenOnDevice(*parent, name, path, status);
         std::vector<FolderEntry> entries;
-        if (!folder || !List(folder->fd(), path, entries)) {
+        if (!folder || !List(*folder, path, entries)) {
             return;
         }
         if (!IsPythonBytecodeFolder(entries)) {
@@ -389,23 +389,22 @@ class Finder {
         SizeListed(folder, path, {Credit{&python, &output}}, entries);
     }
 
-    void FoundCache(const SharedDescriptor& folder, const std::string& path,
+    void FoundCache(const SharedFolder& folder, const std::string& path,
                     const std::vector<FolderEntry>& entries) {
-        struct stat status {};
-        if (fstat(folder->fd(), &status) != 0) {
+        const auto status = folder->Status();
+        if (!status) {
             return;
         }
         auto& project = NewProject(path, ProjectKind::Cache);
-        auto& output = project.AddOutput("./", true, status);
+        auto& output = project.AddOutput("./", true, *status);
         SizeListed(folder, path, {Credit{&project, &output}}, entries);
     }
 
     // The outputs of the project's kind in its folder that pass the kind's proof.
-    void ProveOutputs(ProjectState& project, const SharedDescriptor& folder,
-                      const std::string& path, const std::vector<FolderEntry>& entries,
-                      FolderPlan& plan) {
+    void ProveOutputs(ProjectState& project, const SharedFolder& folder, const std::string& path,
+                      const std::vector<FolderEntry>& entries, FolderPlan& plan) {
         auto projectOf = [&]() -> ProjectState& { return project; };
-        auto claim = [&](const std::string& name, SharedDescriptor descriptor,
+        auto claim = [&](const std::string& name, SharedFolder descriptor,
                          const struct stat& status) {
             auto& output = project.AddOutput(name + "/", true, status);
             plan.AddFolder(name, std::move(descriptor), Credit{&project, &output});
@@ -427,11 +426,9 @@ class Finder {
                 for (const auto& entry : entries) {
                     const auto& rule = CleanRulesFor(ProjectType::BorlandBuilder).front();
                     if (entry.type == EntryType::File && SelectedByRule(rule, entry.name)) {
-                        struct stat status {};
-                        if (fstatat(folder->fd(), entry.name.c_str(), &status,
-                                    AT_SYMLINK_NOFOLLOW) == 0 &&
-                            S_ISREG(status.st_mode)) {
-                            ClaimFile(projectOf(), entry.name, status);
+                        const auto status = folder->Examine(entry.name);
+                        if (status && S_ISREG(status->st_mode)) {
+                            ClaimFile(projectOf(), entry.name, *status);
                             plan.outputFiles.insert(entry.name);
                         }
                     }
@@ -440,25 +437,26 @@ class Finder {
             case ProjectKind::CMake:
                 for (const auto& entry : entries) {
                     if (entry.type == EntryType::Folder) {
-                        ProveFolder(folder, path, entry.name, claim, [](int output) {
+                        ProveFolder(folder, path, entry.name, claim, [](const Folder& output) {
                             return IsRegularFileAt(output, "CMakeCache.txt");
                         });
                     }
                 }
                 break;
             case ProjectKind::Cargo:
-                ProveFolder(folder, path, "target", claim, [](int output) {
+                ProveFolder(folder, path, "target", claim, [](const Folder& output) {
                     return ExistsAt(output, "CACHEDIR.TAG") || ExistsAt(output, ".rustc_info.json");
                 });
                 break;
             case ProjectKind::DotNet:
                 if (ProveFolder(folder, path, "obj", claim, HoldsNuGetRestore)) {
-                    ProveFolder(folder, path, "bin", claim, [](int) { return true; });
+                    ProveFolder(folder, path, "bin", claim, [](const Folder&) { return true; });
                 }
                 break;
             default:
                 for (const auto name : OutputFolderNames(kind)) {
-                    ProveFolder(folder, path, std::string(name), claim, [](int) { return true; });
+                    ProveFolder(folder, path, std::string(name), claim,
+                                [](const Folder&) { return true; });
                 }
                 break;
         }
@@ -467,11 +465,11 @@ class Finder {
     // Claims the subfolder `name` when it is a folder on the walk's file system (not a link)
     // and `proof` holds for it.
     template <class Claim, class Proof>
-    bool ProveFolder(const SharedDescriptor& folder, const std::string& path,
-                     const std::string& name, Claim& claim, Proof proof) {
+    bool ProveFolder(const SharedFolder& folder, const std::string& path, const std::string& name,
+                     Claim& claim, Proof proof) {
         struct stat status {};
-        auto output = OpenOnDevice(folder->fd(), name, PathBelow(path, name), status);
-        if (!output || !proof(output->fd())) {
+        auto output = OpenOnDevice(*folder, name, PathBelow(path, name), status);
+        if (!output || !proof(*output)) {
             return false;
         }
         claim(name, std::move(output), status);
@@ -480,12 +478,12 @@ class Finder {
 
     // The files of a debug or release folder that the Visual C++ rule selects, each an output.
     template <class ProjectOf>
-    bool ClaimRuleFiles(const CleanRule& rule, const SharedDescriptor& folder,
-                        const std::string& path, const std::string& name, ProjectOf& projectOf) {
+    bool ClaimRuleFiles(const CleanRule& rule, const SharedFolder& folder, const std::string& path,
+                        const std::string& name, ProjectOf& projectOf) {
         struct stat status {};
-        auto ruleFolder = OpenOnDevice(folder->fd(), name, PathBelow(path, name), status);
+        auto ruleFolder = OpenOnDevice(*folder, name, PathBelow(path, name), status);
         std::vector<FolderEntry> entries;
-        if (!ruleFolder || !List(ruleFolder->fd(), PathBelow(path, name), entries)) {
+        if (!ruleFolder || !List(*ruleFolder, PathBelow(path, name), entries)) {
             return false;
         }
         bool any = false;
@@ -493,9 +491,9 @@ class Finder {
             if (entry.type != EntryType::File || !SelectedByRule(rule, entry.name)) {
                 continue;
             }
-            if (fstatat(ruleFolder->fd(), entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(status.st_mode)) {
-                ClaimFile(projectOf(), name + "/" + entry.name, status);
+            const auto file = ruleFolder->Examine(entry.name);
+            if (file && S_ISREG(file->st_mode)) {
+                ClaimFile(projectOf(), name + "/" + entry.name, *file);
                 any = true;
             }
         }
@@ -505,7 +503,7 @@ class Finder {
     void ClaimFile(ProjectState& project, const std::string& outputPath,
                    const struct stat& status) {
         auto& output = project.AddOutput(outputPath, false, status);
-        output.found.readOnly = (status.st_mode & 0222) == 0;
+        output.found.readOnly = !HasWriteBit(status);
         output.files = 1;
         project.files++;
         if (project.CountsOnce(status)) {
@@ -514,16 +512,16 @@ class Finder {
         }
     }
 
-    void Size(const SharedDescriptor& folder, const std::string& path, const Credits& credits) {
+    void Size(const SharedFolder& folder, const std::string& path, const Credits& credits) {
         std::vector<FolderEntry> entries;
-        if (List(folder->fd(), path, entries)) {
+        if (List(*folder, path, entries)) {
             SizeListed(folder, path, *credits, entries);
         }
     }
 
     // Adds the files of an output folder to its credits and sizes its subfolders on other
     // threads; a subfolder on another file system is not counted.
-    void SizeListed(const SharedDescriptor& folder, const std::string& path,
+    void SizeListed(const SharedFolder& folder, const std::string& path,
                     const std::vector<Credit>& credits, const std::vector<FolderEntry>& entries) {
         std::shared_ptr<const std::vector<Credit>> shared;
         for (const auto& entry : entries) {
@@ -534,18 +532,18 @@ class Finder {
                 const std::string below = PathBelow(path, entry.name);
                 pool_.Add([this, folder, name = entry.name, below, shared] {
                     struct stat status {};
-                    if (auto sub = OpenOnDevice(folder->fd(), name, below, status)) {
+                    if (auto sub = OpenOnDevice(*folder, name, below, status)) {
                         Size(sub, below, shared);
                     }
                 });
                 continue;
             }
-            struct stat status {};
-            if (fstatat(folder->fd(), entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            const auto status = folder->Examine(entry.name);
+            if (!status) {
                 continue;
             }
             for (const auto& credit : credits) {
-                Count(credit, status);
+                Count(credit, *status);
             }
         }
     }
@@ -571,7 +569,7 @@ class Finder {
 
 }  // namespace
 
-ProjectSearch FindProjects(const SharedDescriptor& root, unsigned threads) {
+ProjectSearch FindProjects(const SharedFolder& root, unsigned threads) {
     Finder finder(root, threads);
     return finder.Run();
 }

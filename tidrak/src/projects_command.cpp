@@ -1,8 +1,5 @@
 #include "tidrak/projects_command.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -16,6 +13,7 @@
 #include "tidrak/local_file_system.h"
 #include "tidrak/output_removal.h"
 #include "tidrak/project_finder.h"
+#include "tidrak/work_pool.h"
 #include "velmora/terminal_text.h"
 
 namespace tidrak {
@@ -38,10 +36,6 @@ struct ProjectsRun {
     std::string given;     // DIRECTORY as typed
     std::string resolved;  // against the current directory
 };
-
-std::string Counted(std::uint64_t count, const char* singular, const char* plural) {
-    return std::to_string(count) + " " + (count == 1 ? singular : plural);
-}
 
 // "1.5 MiB (1572864 bytes)"
 std::string SizeAndBytes(std::uint64_t bytes) {
@@ -251,7 +245,7 @@ std::uint64_t CountProjectsCleaned(const CleaningPlan& plan,
 class Cleaning {
   public:
     Cleaning(const ProjectsRun& options, ConsoleStreams streams, Trash& trash,
-             const SharedDescriptor& root, ErrorLines& errors)
+             const SharedFolder& root, ErrorLines& errors)
         : options_(options), streams_(streams), trash_(trash), root_(root), errors_(errors) {}
 
     ExitStatus Run(const std::vector<FoundProject>& projects) {
@@ -369,25 +363,10 @@ class Cleaning {
     const ProjectsRun& options_;
     ConsoleStreams streams_;
     Trash& trash_;
-    SharedDescriptor root_;
+    SharedFolder root_;
     ErrorLines& errors_;
     CleaningPlan plan_;
 };
-
-struct OpenedRoot {
-    SharedDescriptor root;  // null when it could not be opened
-    velmora::SystemError error;
-};
-
-// The folder the user named, which may be reached through a link (nothing below it is); the
-// error names it as it was given.
-OpenedRoot OpenRoot(const ProjectsRun& options) {
-    const int fd = open(options.resolved.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return {nullptr, {errno, options.given}};
-    }
-    return {std::make_shared<const Descriptor>(fd), {}};
-}
 
 }  // namespace
 
@@ -455,9 +434,11 @@ ExitStatus RunProjectsCommandLine(const velmora::cli::ParsedCommandLine& line,
     options.given = operands.front();
     options.resolved = ResolveProjectDirectory(options.given, currentDirectory);
 
-    const auto [root, openingError] = OpenRoot(options);
-    if (!root) {
-        streams.err << velmora::cli::SystemErrorLine(kProgram, openingError) << '\n';
+    // The folder the user named may be reached through a link; nothing below it is.
+    const auto root = std::make_shared<const Folder>(Folder::OpenNamed(options.resolved));
+    if (!root->isOpen()) {
+        streams.err << velmora::cli::SystemErrorLine(kProgram, options.given, root->error())
+                    << '\n';
         return ExitStatus::UsageError;
     }
     RaiseDescriptorLimit();

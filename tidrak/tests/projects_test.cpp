@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <ctime>
 #include <filesystem>
 #include <set>
 
+#include "deep_tree.h"
 #include "tidrak/command_line.h"
 #include "tidrak/output_removal.h"
 #include "tidrak/project_finder.h"
@@ -264,9 +266,8 @@ TEST_F(ProjectTree, ListsEveryKindLargestFirst) {
 }
 
 TEST_F(ProjectTree, TheSameOnOneThreadAsOnMany) {
-    const int fd = open(tree_.Path("work").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const auto root = std::make_shared<const Descriptor>(fd);
+    const auto root = std::make_shared<const Folder>(Folder::OpenNamed(tree_.Path("work")));
+    ASSERT_TRUE(root->isOpen());
     const auto one = FindProjects(root, 1);
     const auto many = FindProjects(root, 8);
     ASSERT_EQ(one.projects.size(), 16u);
@@ -431,9 +432,8 @@ TEST_F(ProjectTree, AReadOnlyFileOfTheVisualCppRuleIsKept) {
 
 // Found, then swapped for a link to a folder elsewhere before the removal: nothing there goes.
 TEST_F(ProjectTree, AnOutputSwappedForALinkAfterTheWalkIsKept) {
-    const int fd = open(tree_.Path("work").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    const auto root = std::make_shared<const Descriptor>(fd);
+    const auto root = std::make_shared<const Folder>(Folder::OpenNamed(tree_.Path("work")));
+    ASSERT_TRUE(root->isOpen());
     auto search = FindProjects(root, 4);
     std::vector<OutputToRemove> requests;
     for (const auto& project : search.projects) {
@@ -642,6 +642,26 @@ TEST(ProjectsCommandLine, AnUnreadableDirectoryIsAnError) {
     }
     const auto empty = RunTidrak({"--projects", "--clean", "."}, tree.root());
     EXPECT_EQ(empty.status, ExitStatus::NothingFound);
+}
+
+// DIRECTORY is opened as the one-project run opens its project: a relative path longer than
+// PATH_MAX is walked and cleaned like any other.
+TEST(ProjectsCommandLine, ADirectoryBeyondPathMaxIsListedAndCleaned) {
+    testing::DeepTree deep({"proj", "proj/node_modules", "proj/node_modules/lib"},
+                           {"proj/package.json", "proj/node_modules/lib/index.js"});
+    ASSERT_GT(deep.ProjectPath().size(), static_cast<std::size_t>(PATH_MAX));
+
+    const auto listed = RunTidrak({"--projects", deep.ProjectRelative()}, deep.tree().root());
+    EXPECT_EQ(listed.status, ExitStatus::Cleaned) << listed.err;
+    EXPECT_EQ(listed.out, "0 B\tnode\t0 days\t" + deep.ProjectRelative() + "\n");
+
+    const auto cleaned =
+        RunTidrak({"--projects", "--clean", deep.ProjectRelative()}, deep.tree().root());
+    EXPECT_EQ(cleaned.status, ExitStatus::Cleaned) << cleaned.err;
+    EXPECT_EQ(cleaned.err,
+              "1 project cleaned, 0 B freed (0 bytes), 0 files could not be deleted\n");
+    EXPECT_FALSE(deep.Exists("proj/node_modules"));
+    EXPECT_TRUE(deep.Exists("proj/package.json"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "deep_tree.h"
 #include "fake_trash.h"
 #include "tidrak/command_line.h"
 #include "velmora/testing/console_capture.h"
@@ -25,6 +26,7 @@
 namespace tidrak {
 namespace {
 
+using testing::DeepTree;
 using testing::FakeTrash;
 using ::testing::HasSubstr;
 using velmora::testing::TemporaryFolder;
@@ -180,63 +182,6 @@ TEST(FileDisposer, TheTrashKeepsAFileWhoseFolderIsNoLongerAtItsPath) {
     EXPECT_EQ(velmora::testing::ReadFile(tree.Path("proj/moved/a.obj")), "project");
 }
 
-// A chain of folders below the tree's root whose path is longer than PATH_MAX, made and removed
-// relative to descriptors, as no path to its depth can be opened at once.
-class DeepTree {
-  public:
-    static constexpr int kLevels = 20;
-
-    DeepTree() {
-        const std::string component(250, 'd');
-        int current = open(tree_.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (int level = 0; level < kLevels; ++level) {
-            mkdirat(current, component.c_str(), 0755);
-            const int next = openat(current, component.c_str(), O_RDONLY | O_DIRECTORY);
-            close(current);
-            current = next;
-            relative_ += (level == 0 ? "" : "/") + component;
-        }
-        for (const auto* folder : {"proj", "proj/debug", "proj/release"}) {
-            mkdirat(current, folder, 0755);
-        }
-        for (const auto* file :
-             {"proj/debug/a.obj", "proj/debug/keep.cpp", "proj/release/b.pdb", "proj/a.obj"}) {
-            close(openat(current, file, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-        }
-        deepest_ = current;
-    }
-    ~DeepTree() {
-        close(deepest_);
-        RemoveAt(Folder::OpenNamed(tree_.root()), std::string(250, 'd'));
-    }
-
-    // From the tree's root to the project, and the folder that holds the project.
-    std::string ProjectRelative() const { return relative_ + "/proj"; }
-    std::string ProjectPath() const { return tree_.root() + "/" + ProjectRelative(); }
-    std::string HolderPath() const { return tree_.root() + "/" + relative_; }
-    const TemporaryFolder& tree() const { return tree_; }
-    bool Exists(const std::string& relative) const {
-        struct stat status {};
-        return fstatat(deepest_, relative.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-    }
-
-  private:
-    static void RemoveAt(const Folder& parent, const std::string& name) {
-        const Folder folder = parent.OpenChild(name);
-        for (const auto& entry : folder.ListSubdirectories().value_or(std::vector<std::string>{})) {
-            RemoveAt(folder, entry);
-        }
-        for (const auto& file : folder.ListFiles()) {
-            folder.Unlink(file);
-        }
-        unlinkat(parent.descriptor(), name.c_str(), AT_REMOVEDIR);
-    }
-
-    TemporaryFolder tree_;
-    std::string relative_;
-    int deepest_ = -1;
-};
-
 auto RunTidrak(std::vector<std::string> arguments, const std::string& currentDirectory,
                Trash& trash) {
     return velmora::testing::CaptureConsole([&](std::ostream& out, std::ostream& err) {
@@ -245,7 +190,8 @@ auto RunTidrak(std::vector<std::string> arguments, const std::string& currentDir
 }
 
 TEST(ProjectWalk, APathLongerThanPathMaxIsDryRunCleanedAndKeptFromTheTrash) {
-    DeepTree deep;
+    DeepTree deep({"proj", "proj/debug", "proj/release"},
+                  {"proj/debug/a.obj", "proj/debug/keep.cpp", "proj/release/b.pdb", "proj/a.obj"});
     ASSERT_GT(deep.ProjectPath().size(), static_cast<std::size_t>(PATH_MAX));
     const auto debugFile = deep.ProjectPath() + "/debug/a.obj";
     const auto releaseFile = deep.ProjectPath() + "/release/b.pdb";

@@ -25,6 +25,13 @@ struct DisposalTally {
     void Count(const FileOutcome& outcome);
 };
 
+// Whether the file has a write bit for anyone: Tidrak's rule keeps a file with none, whoever
+// runs it (root too).
+bool HasWriteBit(const struct stat& status);
+
+// The count and the noun that fits it: "1 file", "2 files", "0 files".
+std::string Counted(std::uint64_t count, const char* singular, const char* plural);
+
 // A byte count in binary units with one decimal: "512 B", "1.5 KiB", "1.0 MiB" (1048575
 // bytes too: a value that rounds up to 1024 of a unit is written in the next), up to EiB.
 std::string FormatByteSize(std::uint64_t bytes);

@@ -1,27 +1,37 @@
 // A folder held open by its descriptor, for walks that must stay inside the folder they listed.
 //
-// Everything the cleaning run does to the file system goes through one of these: the folder the
-// user named is opened once (through links, and however long its path), each folder below it is
-// opened relative to its parent without following a link, and the folder's entries are listed,
-// examined and unlinked relative to its own descriptor. A folder renamed, moved or replaced by a
-// link after it was opened therefore keeps meaning the folder that was opened: nothing outside it
-// is ever listed, examined or removed through it. No function here reads the process's current
-// directory except to open a relative path the user named, and none needs a path to fit in
-// PATH_MAX.
+// Everything the cleaning run and the walk across a tree of projects do to the file system goes
+// through one of these: the folder the user named is opened once (through links, and however
+// long its path), each folder below it is opened relative to its parent without following a
+// link, and the folder's entries are listed, examined and unlinked relative to its own
+// descriptor. A folder renamed, moved or replaced by a link after it was opened therefore keeps
+// meaning the folder that was opened: nothing outside it is ever listed, examined or removed
+// through it. No function here reads the process's current directory except to open a relative
+// path the user named, and none needs a path to fit in PATH_MAX.
 //
-// A Folder is movable, not copyable; it closes its descriptor when it goes. Examine and Unlink
-// may be called from several threads at once; a listing reads through a descriptor it shares
-// with other listings of the same Folder, so those go one at a time.
+// A Folder is movable, not copyable; it closes its descriptor when it goes. Opening, examining
+// and unlinking may be called from several threads at once; a listing reads through the
+// folder's own descriptor (and moves its offset), so the listings of one Folder go one at a
+// time.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tidrak {
+
+enum class EntryType { File, Folder, Other };  // Other: a link, a FIFO, a device, a socket
+
+struct FolderEntry {
+    std::string name;
+    EntryType type;
+};
 
 class Folder {
   public:
@@ -42,6 +52,10 @@ class Folder {
     // in its place leaves the result unopened with error() ELOOP or ENOTDIR.
     Folder OpenChild(const std::string& name) const;
 
+    // Opens a chain of subdirectories below this folder ("a/b/target") one name at a time, none
+    // through a link; "" opens this folder again. Unopened with the first error on the way.
+    Folder OpenBelow(std::string_view relative) const;
+
     bool isOpen() const { return descriptor_ >= 0; }
     // Why the folder could not be opened (an errno value); 0 when it is open.
     int error() const { return error_; }
@@ -57,12 +71,19 @@ class Folder {
     enum class Links { Left, ToDirectoriesCounted };
     std::optional<std::vector<std::string>> ListSubdirectories(Links links = Links::Left) const;
 
+    // Every entry of the folder but "." and "..", with its type (a link's own, never its
+    // target's), in directory order. False with errno set when it cannot be read to the end.
+    bool ListEntries(std::vector<FolderEntry>& entries) const;
+
     // The status of the entry `name` of the folder, the entry itself and not a link's target
     // (one fstatat). Nothing when it cannot be read, with errno telling why.
     std::optional<struct stat> Examine(const std::string& name) const;
 
     // Unlinks the file `name` of the folder (one unlinkat); 0 on success, else the errno value.
     int Unlink(const std::string& name) const;
+
+    // Removes the empty subdirectory `name` (one unlinkat); 0 on success, else the errno value.
+    int RemoveSubdirectory(const std::string& name) const;
 
     // The folder's own status (device, inode, mode, owner); nothing when it is not open.
     std::optional<struct stat> Status() const;
@@ -83,5 +104,25 @@ class Folder {
 // that must go by path (the desktop's trash), just before it. False for a path too long to
 // resolve at once.
 bool PathLeadsTo(const std::string& path, const struct stat& folder, bool followLast);
+
+// Whether the status is of the file with that device and inode: the entry found before is the
+// one there now.
+inline bool IsSameFile(const struct stat& status, dev_t device, ino_t inode) {
+    return status.st_dev == device && status.st_ino == inode;
+}
+
+// A folder held by several tasks of a walk at once, closed when the last lets go.
+using SharedFolder = std::shared_ptr<const Folder>;
+
+// The subdirectory `name` of `parent` opened as OpenChild does, to be held by several tasks, and
+// its status; nothing, with errno set, when it cannot be opened or examined.
+SharedFolder OpenSharedChild(const Folder& parent, const std::string& name, struct stat& status);
+
+// "folder/name", or "name" below the walk's root ("").
+std::string PathBelow(const std::string& folder, const std::string& name);
+
+// Raises the soft limit of open descriptors to the hard one: a wide walk keeps one open per
+// folder in progress.
+void RaiseDescriptorLimit();
 
 }  // namespace tidrak

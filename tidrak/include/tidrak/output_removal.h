@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tidrak/folder_descriptors.h"
+#include "tidrak/folder.h"
 #include "tidrak/project_finder.h"
 
 namespace tidrak {
@@ -37,12 +37,11 @@ std::string OutputLocation(const OutputToRemove& request);
 
 // Whether the output's path (below `root`, reached without a link) still leads to the folder or
 // file that was found; the reason when it does not.
-bool StillTheOutput(const SharedDescriptor& root, const OutputToRemove& request,
-                    std::string& reason);
+bool StillTheOutput(const SharedFolder& root, const OutputToRemove& request, std::string& reason);
 
 // Removes every output, folders with what they hold; the output folder of a cache that is the
 // root itself is emptied and kept. One tally per request; the failures in path order.
-std::vector<RemovalTally> RemoveOutputs(const SharedDescriptor& root,
+std::vector<RemovalTally> RemoveOutputs(const SharedFolder& root,
                                         std::span<const OutputToRemove> requests, unsigned threads,
                                         std::vector<RemovalFailure>& failures);
 

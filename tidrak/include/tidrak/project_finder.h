@@ -1,5 +1,5 @@
 // Finds the projects of every kind in a tree, in one walk on several threads, and sizes their
-// build outputs. The walk reaches every folder by descriptor (see folder_descriptors.h), never
+// build outputs. The walk reaches every folder by descriptor (see folder.h), never
 // follows a link, never leaves the file system of the folder it starts in, does not walk the
 // version-control folders (.git, .hg, .svn) or virtual environments (a folder holding
 // pyvenv.cfg) and enters an output only to size it: projects inside a project are found, those
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tidrak/folder_descriptors.h"
+#include "tidrak/folder.h"
 #include "tidrak/project_kinds.h"
 
 namespace tidrak {
@@ -55,6 +55,6 @@ struct ProjectSearch {
 };
 
 // Walks the folder `root` (open, as the user named it) on `threads` threads.
-ProjectSearch FindProjects(const SharedDescriptor& root, unsigned threads);
+ProjectSearch FindProjects(const SharedFolder& root, unsigned threads);
 
 }  // namespace tidrak
