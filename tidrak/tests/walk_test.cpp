@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -85,8 +86,8 @@ struct SwapTree {
 
     SwapTree() {
         if (geteuid() == 0) {
-            chown(tree.root().c_str(), kNobody, kNobody);
-            chmod(tree.root().c_str(), 0755);
+            EXPECT_EQ(chown(tree.root().c_str(), kNobody, kNobody), 0);
+            EXPECT_EQ(chmod(tree.root().c_str(), 0755), 0);
         }
     }
     std::string Path(const std::string& relative) const { return tree.Path(relative); }
@@ -108,8 +109,11 @@ struct SwapTree {
     // takes its place.
     void SwapDebug(const std::string& listed) const {
         if (listed == tree.Path("proj/debug")) {
-            rename(listed.c_str(), tree.Path("proj/moved").c_str());
-            symlink(tree.Path("victim").c_str(), listed.c_str());
+            // A swap that could not be made would prove nothing: the child fails instead.
+            if (rename(listed.c_str(), tree.Path("proj/moved").c_str()) != 0 ||
+                symlink(tree.Path("victim").c_str(), listed.c_str()) != 0) {
+                std::abort();
+            }
         }
     }
 };
