@@ -101,10 +101,7 @@ struct CommandLine {
         declaration.AddFlag("lines", '\0', "put PATH:LINE: before each comment, where it starts");
 };
 
-const CommandLine& Declared() {
-    static const CommandLine commandLine;
-    return commandLine;
-}
+constexpr auto Declared = velmora::cli::DeclaredOnce<CommandLine>;
 
 }  // namespace
 
@@ -119,11 +116,12 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                           std::ostream& err, int standardOutput) {
-    const auto parsed = velmora::cli::Parse(CommandLineDeclaration(), arguments, out, err);
-    if (!parsed.commandLine) {
-        return static_cast<ExitStatus>(parsed.exitStatus);
+    const auto parsed =
+        velmora::cli::ParseOrAnswer<ExitStatus>(CommandLineDeclaration(), arguments, out, err);
+    if (!parsed) {
+        return parsed.answer;
     }
-    const auto& paths = parsed.commandLine->Operands();
+    const auto& paths = parsed->Operands();
     if (paths.size() < 2) {
         return UsageError(err, "a source and a destination are needed");
     }
@@ -140,8 +138,8 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
         extraction.destinationName = kStandardOutputName;
         extraction.escapeForTerminal = isatty(standardOutput) == 1;
     }
-    extraction.append = parsed.commandLine->Has(Declared().append);
-    extraction.lineLabels = parsed.commandLine->Has(Declared().lines);
+    extraction.append = parsed->Has(Declared().append);
+    extraction.lineLabels = parsed->Has(Declared().lines);
 
     velmora::AnnounceLockWaits("comment");
     ConsoleStripHost host(err);

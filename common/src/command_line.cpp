@@ -281,8 +281,13 @@ ParseResult Parse(const Declaration& declaration, const std::vector<std::string>
     return Reader(declaration, out, err).Read(arguments);
 }
 
-std::optional<int> AnswerStandardOption(const Declaration& declaration, std::string_view argument,
+std::optional<int> AnswerStandardOption(const Declaration& declaration,
+                                        const std::vector<std::string>& arguments,
                                         std::ostream& out, std::ostream& err) {
+    if (arguments.size() != 1) {
+        return std::nullopt;
+    }
+    const std::string& argument = arguments.front();
     if (argument == "-h" || argument == "--help") {
         WriteHelp(declaration, out);
     } else if (argument == "-V" || argument == "--version") {

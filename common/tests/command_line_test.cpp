@@ -29,10 +29,7 @@ struct Demo {
         declaration.AddValue("key-file", '\0', "FILE", "the key", Completion::File);
 };
 
-const Demo& DemoOptions() {
-    static const Demo demo;
-    return demo;
-}
+constexpr auto DemoOptions = DeclaredOnce<Demo>;
 
 const Declaration& DemoDeclaration() {
     return DemoOptions().declaration;
@@ -191,6 +188,86 @@ TEST(Parse, AnswersHelpAndVersionWhereTheyStand) {
     ASSERT_TRUE(result.commandLine.has_value());
     EXPECT_EQ(Describe(*result.commandLine), "[--help][-V]");
     EXPECT_EQ(out.str(), "");
+}
+
+// A tool whose 1 is a result, so that a help not all written must not exit with it.
+enum class DemoStatus { Answered = 0, One = 1, Usage = 2, OutputLost = 5 };
+
+TEST(ParseOrAnswer, GivesTheCommandLineOrTheToolsStatus) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool outputLost;  // standard output fails before anything is written
+        std::optional<DemoStatus> writeError;
+        std::optional<std::string> parsed;  // Describe of the command line; none for an answer
+        DemoStatus answer;
+    };
+    const Case cases[] = {
+        {"options and operands", {"-n", "dir"}, false, {}, "dry-run [dir]", {}},
+        {"help", {"--help"}, false, {}, {}, DemoStatus::Answered},
+        {"usage error", {"--bogus"}, false, {}, {}, DemoStatus::Usage},
+        {"version lost, the layer's status", {"-V"}, true, {}, {}, DemoStatus::One},
+        {"version lost, the tool's status",
+         {"-V"},
+         true,
+         DemoStatus::OutputLost,
+         {},
+         DemoStatus::OutputLost},
+        {"usage error beside a tool's status",
+         {"--bogus"},
+         false,
+         DemoStatus::OutputLost,
+         {},
+         DemoStatus::Usage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream out;
+        std::ostringstream err;
+        if (c.outputLost) {
+            out.setstate(std::ios::badbit);
+        }
+        const auto parsed =
+            c.writeError ? ParseOrAnswer(DemoDeclaration(), c.arguments, out, err, *c.writeError)
+                         : ParseOrAnswer<DemoStatus>(DemoDeclaration(), c.arguments, out, err);
+        ASSERT_EQ(static_cast<bool>(parsed), c.parsed.has_value());
+        if (parsed) {
+            EXPECT_EQ(Describe(*parsed), *c.parsed);
+        } else {
+            EXPECT_EQ(parsed.answer, c.answer);
+        }
+    }
+}
+
+TEST(AnswerStandardOption, AnswersOnlyAnOptionAlone) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out;  // empty: not answered
+    };
+    const std::string version = "demo 1.0 (Velmora collection)\n";
+    const Case cases[] = {
+        {{"-h"}, kDemoHelp},
+        {{"--help"}, kDemoHelp},
+        {{"-V"}, version},
+        {{"--version"}, version},
+        {{}, ""},
+        {{"dir"}, ""},
+        {{"-h", "dir"}, ""},
+        {{"--", "-h"}, ""},
+        {{"--version=1"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        std::ostringstream out;
+        std::ostringstream err;
+        const auto answered = AnswerStandardOption(DemoDeclaration(), c.arguments, out, err);
+        EXPECT_EQ(answered.has_value(), !c.out.empty());
+        if (answered) {
+            EXPECT_EQ(*answered, kExitAnswered);
+        }
+        EXPECT_EQ(out.str(), c.out);
+        EXPECT_EQ(err.str(), "");
+    }
 }
 
 TEST(ParsedCommandLine, ValueIsTheLastOccurrence) {

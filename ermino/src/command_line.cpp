@@ -78,10 +78,7 @@ struct CommandLine {
         "search", '\0', "print the error numbers whose name or description holds every WORD");
 };
 
-const CommandLine& Declared() {
-    static const CommandLine commandLine;
-    return commandLine;
-}
+constexpr auto Declared = velmora::cli::DeclaredOnce<CommandLine>;
 
 }  // namespace
 
@@ -94,14 +91,13 @@ namespace {
 // `answered`: the layer answered or refused, and checked its own output.
 ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                     bool& answered) {
-    const auto parsed = velmora::cli::Parse(CommandLineDeclaration(), arguments, out, err);
-    if (!parsed.commandLine) {
+    const auto parsed = velmora::cli::ParseOrAnswer<ExitStatus>(CommandLineDeclaration(), arguments,
+                                                                out, err, ExitStatus::OutputFailed);
+    if (!parsed) {
         answered = true;
-        return parsed.exitStatus == velmora::cli::kExitWriteError
-                   ? ExitStatus::OutputFailed
-                   : static_cast<ExitStatus>(parsed.exitStatus);
+        return parsed.answer;
     }
-    const auto& commandLine = *parsed.commandLine;
+    const auto& commandLine = *parsed;
     const auto& operands = commandLine.Operands();
     const bool list = commandLine.Has(Declared().list);
     const bool search = commandLine.Has(Declared().search);

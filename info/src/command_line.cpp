@@ -195,10 +195,7 @@ struct CommandLine {
         "json", '\0', "print the same as one JSON object a line, for each FILE");
 };
 
-const CommandLine& Declared() {
-    static const CommandLine commandLine;
-    return commandLine;
-}
+constexpr auto Declared = velmora::cli::DeclaredOnce<CommandLine>;
 
 }  // namespace
 
@@ -208,11 +205,9 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
 
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                    const VersionInfoFiles& files) {
-    if (arguments.size() == 1) {
-        if (const auto answered = velmora::cli::AnswerStandardOption(CommandLineDeclaration(),
-                                                                     arguments.front(), out, err)) {
-            return *answered;
-        }
+    if (const auto answered =
+            velmora::cli::AnswerStandardOption(CommandLineDeclaration(), arguments, out, err)) {
+        return *answered;
     }
     if (const std::string* file = FileOperand(arguments)) {
         return PrintEightValues(*file, out, files);

@@ -44,10 +44,7 @@ struct CommandLine {
         velmora::cli::Completion::File);
 };
 
-const CommandLine& Declared() {
-    static const CommandLine commandLine;
-    return commandLine;
-}
+constexpr auto Declared = velmora::cli::DeclaredOnce<CommandLine>;
 
 struct Options {
     std::optional<Direction> direction;
@@ -215,15 +212,15 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
                           PasswordPrompt* terminal) {
-    const auto parsed =
-        velmora::cli::Parse(CommandLineDeclaration(), arguments, streams.out, streams.err);
-    if (!parsed.commandLine) {
-        return static_cast<ExitStatus>(parsed.exitStatus);
+    const auto parsed = velmora::cli::ParseOrAnswer<ExitStatus>(CommandLineDeclaration(), arguments,
+                                                                streams.out, streams.err);
+    if (!parsed) {
+        return parsed.answer;
     }
     velmora::AnnounceLockWaits("murkel");
     Options options;
     ExitStatus status = ExitStatus::UsageError;
-    if (!ReadOptions(*parsed.commandLine, options, streams.err, status)) {
+    if (!ReadOptions(*parsed, options, streams.err, status)) {
         return status;
     }
 

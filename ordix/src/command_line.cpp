@@ -86,10 +86,7 @@ struct CommandLine {
     };
 };
 
-const CommandLine& Declared() {
-    static const CommandLine commandLine;
-    return commandLine;
-}
+constexpr auto Declared = velmora::cli::DeclaredOnce<CommandLine>;
 
 }  // namespace
 
@@ -102,14 +99,13 @@ namespace {
 // `answered`: the layer answered or refused, and checked its own output.
 ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                     bool& answered) {
-    const auto parsed = velmora::cli::Parse(CommandLineDeclaration(), arguments, out, err);
-    if (!parsed.commandLine) {
+    const auto parsed =
+        velmora::cli::ParseOrAnswer<ExitStatus>(CommandLineDeclaration(), arguments, out, err);
+    if (!parsed) {
         answered = true;
-        return parsed.exitStatus == velmora::cli::kExitWriteError
-                   ? ExitStatus::OutputFailed
-                   : static_cast<ExitStatus>(parsed.exitStatus);
+        return parsed.answer;
     }
-    const auto& texts = parsed.commandLine->Operands();
+    const auto& texts = parsed->Operands();
     if (texts.size() != 1) {
         return UsageError(err, "expected one TEXT, got " + std::to_string(texts.size()) +
                                    " (quote a text that holds blanks)");
@@ -117,7 +113,7 @@ ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out
     CodeForm form = CodeForm::Signed;
     int formsGiven = 0;
     for (const auto& option : Declared().forms) {
-        if (parsed.commandLine->Has(option.option)) {
+        if (parsed->Has(option.option)) {
             form = option.form;
             formsGiven++;
         }

@@ -32,10 +32,7 @@ struct CommandLine {
         "explain", 'n', "tell what would open FILENAME, and how, without starting it");
 };
 
-const CommandLine& Declared() {
-    static const CommandLine commandLine;
-    return commandLine;
-}
+constexpr auto Declared = cli::DeclaredOnce<CommandLine>;
 
 }  // namespace
 
@@ -45,14 +42,6 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
 
 bool IsExplainOption(std::string_view argument) {
     return Declared().declaration.Spells(Declared().explain, argument);
-}
-
-std::optional<int> AnswerStandardOptions(const std::vector<std::string>& arguments,
-                                         std::ostream& out, std::ostream& err) {
-    if (arguments.size() != 1) {
-        return std::nullopt;
-    }
-    return cli::AnswerStandardOption(CommandLineDeclaration(), arguments.front(), out, err);
 }
 
 }  // namespace run

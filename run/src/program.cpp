@@ -10,7 +10,8 @@ namespace run {
 
 int RunProgram(const std::vector<std::string>& arguments, const velmora::ConsoleStreams& streams) {
     IgnoreBrokenPipe();
-    if (const auto answered = AnswerStandardOptions(arguments, streams.out, streams.err)) {
+    if (const auto answered = velmora::cli::AnswerStandardOption(
+            CommandLineDeclaration(), arguments, streams.out, streams.err)) {
         return *answered;
     }
     if (const auto file = ExplainRequest(arguments)) {

@@ -199,10 +199,7 @@ struct CommandLine {
     };
 };
 
-const CommandLine& Declared() {
-    static const CommandLine commandLine;
-    return commandLine;
-}
+constexpr auto Declared = velmora::cli::DeclaredOnce<CommandLine>;
 
 }  // namespace
 
@@ -228,24 +225,25 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
                           const std::string& currentDirectory, Trash& trash) {
     const auto& declaration = CommandLineDeclaration();
-    const auto parsed = velmora::cli::Parse(declaration, arguments, streams.out, streams.err);
-    if (!parsed.commandLine) {
-        return static_cast<ExitStatus>(parsed.exitStatus);
+    const auto parsed =
+        velmora::cli::ParseOrAnswer<ExitStatus>(declaration, arguments, streams.out, streams.err);
+    if (!parsed) {
+        return parsed.answer;
     }
-    if (parsed.commandLine->Has(DeclaredOptions().projects.projects)) {
-        return RunProjectsCommandLine(*parsed.commandLine, streams, currentDirectory, trash);
+    if (parsed->Has(DeclaredOptions().projects.projects)) {
+        return RunProjectsCommandLine(*parsed, streams, currentDirectory, trash);
     }
-    if (const auto misplaced = ProjectsOptionMisplaced(*parsed.commandLine)) {
+    if (const auto misplaced = ProjectsOptionMisplaced(*parsed)) {
         return UsageError(streams.err, *misplaced);
     }
-    const auto& operands = parsed.commandLine->Operands();
+    const auto& operands = parsed->Operands();
     if (operands.empty() || operands.front().empty()) {
         return UsageError(streams.err, "missing project directory");
     }
     if (operands.size() > 1) {
         return UsageError(streams.err, "only one project directory can be cleaned at a time");
     }
-    auto options = ReadOptions(*parsed.commandLine);
+    auto options = ReadOptions(*parsed);
     if (options.nullTerminated && !options.dryRun) {
         return UsageError(streams.err, "--null goes with --dry-run, which lists the names");
     }

@@ -70,8 +70,11 @@ FileDisposer::FileDisposer(Disposal disposal, bool dryRun, Trash& trash, const F
       folderPath_(std::move(folderPath)),
       reach_(reach) {
     if (dryRun_ || disposal_ == Disposal::Trash) {
-        folderStatus_ = folder_.Status();
-        folderChangeError_ = !folderStatus_ ? errno : folder_.ChangeError();
+        const auto status = folder_.Status();
+        folderChangeError_ = status ? folder_.ChangeError() : status.error;
+        if (status) {
+            folderStatus_ = *status;
+        }
     }
 }
 
@@ -88,9 +91,9 @@ FileOutcome FileDisposer::Dispose(const std::string& name) const {
 
 namespace {
 
-FileOutcome Unexaminable() {
-    FileOutcome outcome(errno == ENOENT ? Removal::Vanished : Removal::Refused);
-    outcome.error = errno;
+FileOutcome Unexaminable(int error) {
+    FileOutcome outcome(error == ENOENT ? Removal::Vanished : Removal::Refused);
+    outcome.error = error;
     return outcome;
 }
 
@@ -105,8 +108,8 @@ FileOutcome ByMode(const struct stat& status) {
 }
 
 // What the file's status, just examined, allows: Removed when the rule lets it go on.
-FileOutcome ByStatus(const std::optional<struct stat>& status) {
-    return status ? ByMode(*status) : Unexaminable();
+FileOutcome ByStatus(const StatusRead& status) {
+    return status ? ByMode(*status) : Unexaminable(status.error);
 }
 
 }  // namespace
@@ -168,7 +171,7 @@ FileOutcome FileDisposer::TrashFile(const std::string& name, FileOutcome check) 
     if (trash_.MoveToTrash(path, kept.reason)) {
         return check;
     }
-    if (!folder_.Examine(name) && errno == ENOENT) {
+    if (folder_.Examine(name).error == ENOENT) {
         return Removal::Vanished;
     }
     return kept;

@@ -232,12 +232,12 @@ bool Folder::ListEntries(std::vector<FolderEntry>& entries) const {
     });
 }
 
-std::optional<struct stat> Folder::Examine(const std::string& name) const {
-    struct stat status {};
-    if (fstatat(descriptor_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        return std::nullopt;
+StatusRead Folder::Examine(const std::string& name) const {
+    StatusRead read;
+    if (fstatat(descriptor_, name.c_str(), &read.status, AT_SYMLINK_NOFOLLOW) != 0) {
+        read.error = errno;
     }
-    return status;
+    return read;
 }
 
 int Folder::Unlink(const std::string& name) const {
@@ -248,12 +248,12 @@ int Folder::RemoveSubdirectory(const std::string& name) const {
     return unlinkat(descriptor_, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
-std::optional<struct stat> Folder::Status() const {
-    struct stat status {};
-    if (fstat(descriptor_, &status) != 0) {
-        return std::nullopt;
+StatusRead Folder::Status() const {
+    StatusRead read;
+    if (fstat(descriptor_, &read.status) != 0) {
+        read.error = errno;
     }
-    return status;
+    return read;
 }
 
 int Folder::ChangeError() const {

@@ -130,8 +130,8 @@ class Remover {
                           Counters& counters) {
         const auto status = folder.Examine(name);
         if (!status) {
-            if (errno != ENOENT) {
-                Fail(counters, location, errno);
+            if (status.error != ENOENT) {
+                Fail(counters, location, status.error);
             }
             return;
         }
@@ -277,16 +277,16 @@ std::string OutputLocation(const OutputToRemove& request) {
 bool StillTheOutput(const SharedFolder& root, const OutputToRemove& request, std::string& reason) {
     const std::string location = OutputLocation(request);
     const auto [folderPath, name] = Split(location);
-    std::optional<struct stat> status;
+    StatusRead status;
     if (location.empty()) {
         status = root->Status();
     } else if (const Folder folder = root->OpenBelow(folderPath); folder.isOpen()) {
         status = folder.Examine(name);
     } else {
-        errno = folder.error();
+        status.error = folder.error();
     }
     if (!status) {
-        reason = std::strerror(errno);
+        reason = std::strerror(status.error);
         return false;
     }
     if (!IsSameFile(*status, request.output.device, request.output.inode) ||

@@ -100,7 +100,7 @@ bool HasFile(const std::vector<FolderEntry>& entries, std::string_view name) {
 }
 
 bool ExistsAt(const Folder& folder, const std::string& name) {
-    return folder.Examine(name).has_value();
+    return static_cast<bool>(folder.Examine(name));
 }
 
 bool IsRegularFileAt(const Folder& folder, const std::string& name) {

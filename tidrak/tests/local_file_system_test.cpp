@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "fake_trash.h"
 #include "tidrak/disposal.h"
@@ -41,8 +42,9 @@ TEST(Folder, ListsRegularFilesOnlySortedIgnoringCase) {
 
 // The listing sorts by lowered copies of the names; the order is the shared one.
 TEST(Folder, ListsInTheOrderThatIgnoresAsciiCase) {
-    std::vector<std::string> names = {"a_b", "A_b", "aB", "ab", "AB", "_x", "Zed", "[x", "a",
-                                      "A", "\xc3\xa9t\xc3\xa9.obj", "~1", "Z~", "z_", "0.obj"};
+    std::vector<std::string> names = {
+        "a_b", "A_b", "aB", "ab",   "AB", "_x", "Zed", "[x", "a", "A", "\xc3\xa9t\xc3\xa9.obj",
+        "~1",  "Z~",  "z_", "0.obj"};
     TemporaryFolder tree;
     for (const auto& name : names) {
         tree.Write(name);
@@ -50,6 +52,33 @@ TEST(Folder, ListsInTheOrderThatIgnoresAsciiCase) {
     std::sort(names.begin(), names.end(), velmora::LessIgnoringAsciiCase);
 
     EXPECT_EQ(Folder::OpenNamed(tree.root()).ListFiles(), names);
+}
+
+// Each call hands back the errno it failed with, not through errno.
+TEST(Folder, ExamineAndUnlinkReturnTheirError) {
+    TemporaryFolder tree;
+    tree.Write("file.obj", "12345");
+    const Folder folder = Folder::OpenNamed(tree.root());
+    struct Case {
+        const char* name;
+        int error;
+    };
+    const Case cases[] = {{"file.obj", 0}, {"missing.obj", ENOENT}, {"file.obj/below", ENOTDIR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        errno = 0;
+        const StatusRead examined = folder.Examine(c.name);
+        EXPECT_EQ(static_cast<bool>(examined), c.error == 0);
+        EXPECT_EQ(examined.error, c.error);
+        if (examined) {
+            EXPECT_EQ(examined->st_size, 5);
+        }
+    }
+    EXPECT_EQ(Folder().Status().error, EBADF);
+    EXPECT_TRUE(folder.Status());
+    EXPECT_EQ(folder.Unlink("missing.obj"), ENOENT);
+    EXPECT_EQ(folder.Unlink("file.obj"), 0);
+    EXPECT_EQ(folder.Examine("file.obj").error, ENOENT);
 }
 
 TEST(ProjectWalk, UnreadableDirectoryListsNothingAndIsNotRemembered) {
@@ -93,6 +122,13 @@ TEST(FileDisposer, RefusesReadOnlyFilesEvenForRoot) {
     EXPECT_EQ(Delete(tree, "open.obj"), Removal::Removed);
     EXPECT_FALSE(tree.Exists("open.obj"));
     EXPECT_EQ(Delete(tree, "open.obj"), Removal::Vanished);
+    FakeTrash trash;
+    const Folder folder = Folder::OpenNamed(tree.root());
+    for (const Disposal disposal : {Disposal::Delete, Disposal::Trash}) {
+        EXPECT_EQ(
+            FileDisposer(disposal, false, trash, folder, tree.root()).Dispose("open.obj").error,
+            ENOENT);
+    }
 }
 
 TEST(FileDisposer, NeverRemovesLinksOrFifos) {

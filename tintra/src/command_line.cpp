@@ -148,10 +148,7 @@ struct CommandLine {
         declaration.AddFlag("pick", '\0', "take the colour of a pixel picked on the screen");
 };
 
-const CommandLine& Declared() {
-    static const CommandLine commandLine;
-    return commandLine;
-}
+constexpr auto Declared = velmora::cli::DeclaredOnce<CommandLine>;
 
 }  // namespace
 
@@ -161,13 +158,14 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                           std::ostream& err, DesktopColors& desktop) {
-    const auto parsed = velmora::cli::Parse(CommandLineDeclaration(), arguments, out, err);
-    if (!parsed.commandLine) {
-        return static_cast<ExitStatus>(parsed.exitStatus);
+    const auto parsed =
+        velmora::cli::ParseOrAnswer<ExitStatus>(CommandLineDeclaration(), arguments, out, err);
+    if (!parsed) {
+        return parsed.answer;
     }
-    const auto& operands = parsed.commandLine->Operands();
-    const bool paste = parsed.commandLine->Has(Declared().paste);
-    const bool pick = parsed.commandLine->Has(Declared().pick);
+    const auto& operands = parsed->Operands();
+    const bool paste = parsed->Has(Declared().paste);
+    const bool pick = parsed->Has(Declared().pick);
     if (paste && pick) {
         return UsageError(err, "--paste and --pick cannot go together");
     }
@@ -182,8 +180,8 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
                               std::to_string(operands.size()) + ")");
     }
     // The layer lets only the declared choices through.
-    const auto form = ParseColorForm(parsed.commandLine->Value(Declared().format).value_or(""))
-                          .value_or(ColorForm::Default);
+    const auto form =
+        ParseColorForm(parsed->Value(Declared().format).value_or("")).value_or(ColorForm::Default);
     ExitStatus status = ExitStatus::UsageError;
     std::optional<Rgb> color;
     if (paste || pick) {

@@ -28,6 +28,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "velmora/system_error.h"
@@ -161,11 +162,51 @@ struct ParseResult {
 ParseResult Parse(const Declaration& declaration, const std::vector<std::string>& arguments,
                   std::ostream& out, std::ostream& err);
 
-// For a program that reads its few fixed forms itself: when `argument` is -h, --help, -V or
-// --version, answers it as Parse would (the help or the version on `out`) and returns
-// FinishAnswer's status; nothing for any other argument.
-std::optional<int> AnswerStandardOption(const Declaration& declaration, std::string_view argument,
+// Parse's outcome in a tool's own exit statuses: the command line to run, or the status to
+// return at once because the layer has answered or refused. Every tool starts with
+//     const auto parsed = cli::ParseOrAnswer<ExitStatus>(declaration, arguments, out, err);
+//     if (!parsed) {
+//         return parsed.answer;
+//     }
+// and reads the options and operands through *parsed.
+template <class Status>
+struct ParsedOrAnswer {
+    std::optional<ParsedCommandLine> commandLine;
+    Status answer{};  // when there is no command line
+
+    explicit operator bool() const { return commandLine.has_value(); }
+    const ParsedCommandLine& operator*() const { return *commandLine; }
+    const ParsedCommandLine* operator->() const { return &*commandLine; }
+};
+
+// Parse, with the layer's exit statuses as the tool's: kExitWriteError (the help or version not
+// all written) as `writeError`, which a tool whose 1 means something else names.
+template <class Status>
+ParsedOrAnswer<Status> ParseOrAnswer(const Declaration& declaration,
+                                     const std::vector<std::string>& arguments, std::ostream& out,
+                                     std::ostream& err,
+                                     Status writeError = static_cast<Status>(kExitWriteError)) {
+    ParseResult result = Parse(declaration, arguments, out, err);
+    const Status answer =
+        result.exitStatus == kExitWriteError ? writeError : static_cast<Status>(result.exitStatus);
+    return {std::move(result.commandLine), answer};
+}
+
+// For a program that reads its few fixed forms itself: when `arguments` is -h, --help, -V or
+// --version alone, answers it as Parse would (the help or the version on `out`) and returns
+// FinishAnswer's status; nothing for any other command line.
+std::optional<int> AnswerStandardOption(const Declaration& declaration,
+                                        const std::vector<std::string>& arguments,
                                         std::ostream& out, std::ostream& err);
+
+// A tool's declaration and its options' handles, kept in one struct (see AddFlag), built once
+// on first use and kept for the program's life:
+//     constexpr auto Declared = velmora::cli::DeclaredOnce<CommandLine>;
+template <class CommandLine>
+const CommandLine& DeclaredOnce() {
+    static const CommandLine commandLine;
+    return commandLine;
+}
 
 // Writes "PROGRAM: message" and "Try 'PROGRAM --help'." on `err`; returns kExitUsageError. The
 // message is escaped for the terminal, so it may quote arguments as they were given.

@@ -18,9 +18,4 @@ const velmora::cli::Declaration& CommandLineDeclaration();
 // Whether the argument is the --explain option ("--explain" or "-n").
 bool IsExplainOption(std::string_view argument);
 
-// The help or the version for a command line of -h, --help, -V or --version alone, with the
-// exit status (1 when it could not all be written); nothing for any other command line.
-std::optional<int> AnswerStandardOptions(const std::vector<std::string>& arguments,
-                                         std::ostream& out, std::ostream& err);
-
 }  // namespace run

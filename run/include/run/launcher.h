@@ -66,8 +66,9 @@ bool ReadName(std::istream& in, std::string& name);
 // The whole command line, without the program name: the help for one argument that begins with
 // '?', the named file for one other argument or for "--" and one argument, otherwise (and for
 // "--" alone) the prompt and a name read from `in`. (-h, --help, -V and --version come first:
-// AnswerStandardOptions.) Writes the help, or the prompt and the result sentence, to `out`. When
-// the input ends before anything was typed, nothing is opened and only the prompt's line is ended.
+// velmora::cli::AnswerStandardOption.) Writes the help, or the prompt and the result sentence, to
+// `out`. When the input ends before anything was typed, nothing is opened and only the prompt's
+// line is ended.
 void RunCommandLine(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
                     Opener& opener, const std::optional<std::string>& currentDirectory);
 

@@ -33,6 +33,16 @@ struct FolderEntry {
     EntryType type;
 };
 
+// What one stat call read, or the errno value it failed with.
+struct StatusRead {
+    struct stat status {};
+    int error = 0;  // 0 when `status` was read
+
+    explicit operator bool() const { return error == 0; }
+    const struct stat& operator*() const { return status; }
+    const struct stat* operator->() const { return &status; }
+};
+
 class Folder {
   public:
     // A folder that is not open; error() is EBADF.
@@ -76,8 +86,8 @@ class Folder {
     bool ListEntries(std::vector<FolderEntry>& entries) const;
 
     // The status of the entry `name` of the folder, the entry itself and not a link's target
-    // (one fstatat). Nothing when it cannot be read, with errno telling why.
-    std::optional<struct stat> Examine(const std::string& name) const;
+    // (one fstatat), or why it cannot be read.
+    StatusRead Examine(const std::string& name) const;
 
     // Unlinks the file `name` of the folder (one unlinkat); 0 on success, else the errno value.
     int Unlink(const std::string& name) const;
@@ -85,8 +95,8 @@ class Folder {
     // Removes the empty subdirectory `name` (one unlinkat); 0 on success, else the errno value.
     int RemoveSubdirectory(const std::string& name) const;
 
-    // The folder's own status (device, inode, mode, owner); nothing when it is not open.
-    std::optional<struct stat> Status() const;
+    // The folder's own status (device, inode, mode, owner); EBADF when it is not open.
+    StatusRead Status() const;
 
     // Whether this user may add and remove entries here: write and search permission, as the
     // system would grant them to this process (one faccessat). 0 when it may, else the errno.
