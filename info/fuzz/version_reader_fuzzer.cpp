@@ -30,6 +30,7 @@
 #include "info/version_info.h"
 #include "info/version_report.h"
 #include "velmora/terminal_text.h"
+#include "velmora/utf8.h"
 
 namespace {
 
@@ -63,20 +64,16 @@ class ZeroExtendedSource final : public info::ByteSource {
 };
 
 bool IsTerminalSafe(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) {
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t codePoint = 0;
+        const std::size_t length = velmora::DecodeUtf8(text, i, codePoint);
+        // No C0 or C1 control, no DEL, nothing that is not UTF-8.
+        if (length == 0 || codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F)) {
             return false;
         }
-        // A C1 control in UTF-8 is C2 80 to C2 9F.
-        if (byte == 0xC2 && i + 1 < text.size()) {
-            const auto next = static_cast<unsigned char>(text[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) {
-                return false;
-            }
-        }
+        i += length;
     }
-    // Escaping text that is already safe changes nothing, so it holds only valid UTF-8.
+    // Escaping text that is already safe changes nothing.
     return velmora::EscapeForTerminal(text) == text;
 }
 
