@@ -14,7 +14,7 @@ namespace comment {
 namespace {
 
 // Block comments of C, and with lineComments the // comments of C++ too. Code is skipped to
-// the next slash, comment text copied from one star or newline to the next. Each state is a
+// the next slash, comment text copied up to the next */. Each state is a
 // place in the code and each change of state a jump to it, which the processor predicts far
 // better than a dispatch on a state variable for every run; state_ holds the state only
 // between blocks. The result is that of the character-by-character rules.
@@ -68,17 +68,14 @@ class BlockCommentMachine {
         goto inCode;
 
     inBlock: {
-        const char* stop = FindEither(at, end, '*', '\n');
-        sink.PutSpan(at, stop);
-        if (stop == end) {
+        // Only the star of a */, or one that ends the block, leaves the comment text.
+        const char* star = sink.PutTextUntilPair(at, end, '*', '/');
+        if (star == end) {
             state_ = State::InBlock;
             return;
         }
-        sink.Put(*stop);
-        at = stop + 1;
-        if (*stop == '\n') {
-            goto inBlock;
-        }
+        sink.Put('*');
+        at = star + 1;
     }
     afterStar:
         if (at == end) {
@@ -111,6 +108,7 @@ class BlockCommentMachine {
 
   private:
     static constexpr char kSlashes[] = "//";
+    static constexpr char kCloseBlank[] = "  \r\n";
 
   private:
     enum class State { InCode, AfterSlash, InBlock, AfterStar, InLineComment };
@@ -130,7 +128,7 @@ class BlockCommentMachine {
         } else {
             sink.DropLast();  // the star; the slash was never put
         }
-        sink.PutText("  \n");
+        sink.PutSpan(kCloseBlank, kCloseBlank + 4);
     }
 
     bool lineComments_;

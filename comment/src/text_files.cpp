@@ -3,12 +3,17 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "terminal_lines.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace comment {
 
@@ -117,6 +122,58 @@ void TextSink::PutText(const char* begin, const char* end) {
         Append("\r\n", 2);
         begin = newline + 1;
     }
+}
+
+const char* TextSink::PutTextUntilPair(const char* at, const char* end, char first,
+                                       char second) {
+#if defined(__SSE2__)
+    constexpr std::ptrdiff_t kChunk = 16;
+    const __m128i firsts = _mm_set1_epi8(first);
+    const __m128i seconds = _mm_set1_epi8(second);
+    const __m128i newlines = _mm_set1_epi8('\n');
+    char* const data = buffer_.data();
+    // Room for a whole chunk and the CR it may bring is kept before each store.
+    char* const last = data + buffer_.size() - (kChunk + 1);
+    char* out = data + used_;
+    // Each chunk is read with the byte after it, which tells whether its last byte starts a pair.
+    while (end - at > kChunk) {
+        if (out >= last) {
+            used_ = static_cast<std::size_t>(out - data);
+            Spill();
+            out = data + used_;
+        }
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+        const __m128i pairs =
+            _mm_and_si128(_mm_cmpeq_epi8(bytes, firsts), _mm_cmpeq_epi8(next, seconds));
+        const auto found = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_or_si128(pairs, _mm_cmpeq_epi8(bytes, newlines))));
+        if (found == 0) {
+            out += kChunk;
+            at += kChunk;
+            continue;
+        }
+        const int length = std::countr_zero(found);
+        out += length;
+        at += length;
+        if (*at != '\n') {
+            used_ = static_cast<std::size_t>(out - data);
+            return at;
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        ++at;
+    }
+    used_ = static_cast<std::size_t>(out - data);
+#endif
+    for (; at != end; ++at) {
+        if (*at == first && (at + 1 == end || at[1] == second)) {
+            return at;
+        }
+        Put(*at);
+    }
+    return end;
 }
 
 void TextSink::DropLast() {

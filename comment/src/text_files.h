@@ -59,13 +59,20 @@ class TextSink {
         buffer_[used_++] = character;
     }
 
-    // Characters among which there is no newline, as they are.
+    // Characters as they are: no newline among them, or each already as CR LF.
     void PutSpan(const char* begin, const char* end) {
         Append(begin, static_cast<std::size_t>(end - begin));
     }
 
     // The characters, each newline as CR LF.
     void PutText(const char* begin, const char* end);
+
+    // The characters from `at` up to the first `first` followed by `second`, each newline as
+    // CR LF, in one pass that searches and copies 16 bytes at a time: comment text has a
+    // newline every few dozen bytes, where a search and a copy call for each would cost more
+    // than the bytes. Returns where that `first` is, or where a `first` is the last character
+    // (what follows it is not known yet), or end.
+    const char* PutTextUntilPair(const char* at, const char* end, char first, char second);
     void PutText(std::string_view text) { PutText(text.data(), text.data() + text.size()); }
 
     // Takes back the last byte put (it is always still buffered), as a write position moved

@@ -246,6 +246,13 @@ TEST(Scanners, MatchTheCharacterRulesWhereverABlockEnds) {
             }
         }
     }
+    // Comment text is searched 16 bytes at a time, each chunk with the byte after it: a */, a
+    // lone star and newlines at every place of a chunk and across the next.
+    for (std::size_t offset = 0; offset <= 40; ++offset) {
+        sources.push_back("/*" + std::string(offset, 'x') + "*/ a /*" + std::string(offset, '\n') +
+                          "**/ b /*" + std::string(offset, ' ') + "*\n/ *x/*/ c /*" +
+                          std::string(offset, '*') + "/");
+    }
     sources.push_back("/*" + MixedText(3'000'017, 7, kInsideABlock) + "*/ x // y\r\n");
     sources.push_back("// " + MixedText(2'100'000, 8, kInsideABlock));
     sources.push_back(MixedText(3'000'000, 9, kEveryMarker));
