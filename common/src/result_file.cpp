@@ -273,13 +273,17 @@ int AppendToCreatedMeanwhile(ResultFile::State& state) {
     return error;
 }
 
+// Only a replacement that took over the old file's owner and bits changed more than its size.
+int SyncReplacement(const ResultFile::State& state) {
+    if (!state.targetExisted) {
+        return SyncData(state.fd);
+    }
+    return fsync(state.fd) == 0 ? 0 : errno;
+}
+
 // 0, or the errno the commit failed with.
 int CommitReplacement(ResultFile::State& state) {
-    // Only a replacement that took over the old file's owner and bits changed more than its size.
-    const int syncError = !state.targetExisted ? SyncData(state.fd)
-                          : fsync(state.fd) == 0 ? 0
-                                                 : errno;
-    if (syncError != 0) {
+    if (const int syncError = SyncReplacement(state); syncError != 0) {
         return syncError;
     }
     if (!state.targetExisted && (state.unnamed || state.appending)) {

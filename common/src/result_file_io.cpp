@@ -231,8 +231,7 @@ int CopyIn(int from, int to, off_t at) {
         if (count == 0) {
             return EIO;  // the result shrank under us
         }
-        const int error =
-            WriteAll(to, buffer.data(), static_cast<std::size_t>(count), at + offset);
+        const int error = WriteAll(to, buffer.data(), static_cast<std::size_t>(count), at + offset);
         if (error != 0) {
             return error;
         }
