@@ -115,7 +115,7 @@ class Destination {
         }
         sink_->Flush();
         if (!Succeeded(error)) {
-            result_->Abandon();
+            result_->Abandon(error.errorNumber);
             return false;
         }
         int systemError = 0;

@@ -129,20 +129,21 @@ int CreateInFolder(mode_t mode, ResultFile::State& state) {
     return fd;
 }
 
-bool CopyInWhole(const ResultFile::State& state) {
-    return LockExclusively(state.destination, state.shownName) == 0 &&
-           CopyIn(state.fd, state.destination, 0);
+int CopyInWhole(const ResultFile::State& state) {
+    const int error = LockExclusively(state.destination, state.shownName);
+    return error != 0 ? error : CopyIn(state.fd, state.destination, 0);
 }
 
 // So that after a crash the folder holds the new name, not only the new file. A folder the
 // user may not read cannot be synced, as before this writer existed; a sync that fails is
 // reported, though the result is in place.
-bool SyncFolder(const ResultFile::State& state) {
+int SyncFolder(const ResultFile::State& state) {
     if (!state.folderReadable || fsync(state.folder) == 0) {
-        return true;
+        return 0;
     }
+    const int error = errno;
     Blame(ResultFailure::About::FolderSync, FolderOf(state.target));
-    return false;
+    return error;
 }
 
 }  // namespace
@@ -153,9 +154,9 @@ ResultFile::State::State() {
 
 ResultFile::State::~State() {
     pending::Unregister(pending);
-    CloseKeepingErrno(fd);
-    CloseKeepingErrno(destination);
-    CloseKeepingErrno(folder);
+    CloseDescriptor(fd);
+    CloseDescriptor(destination);
+    CloseDescriptor(folder);
 }
 
 namespace {
@@ -163,9 +164,16 @@ namespace {
 bool OpenAppended(ResultFile::State& state, int& systemError) {
     state.kind = Kind::Appended;
     state.fd = openat(state.folder, state.name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (state.fd < 0) {
+        systemError = errno;
+        return false;
+    }
+    if (const int error = LockExclusively(state.fd, state.shownName); error != 0) {
+        systemError = error;
+        return false;
+    }
     struct stat status {};
-    if (state.fd < 0 || LockExclusively(state.fd, state.shownName) != 0 ||
-        fstat(state.fd, &status) != 0) {
+    if (fstat(state.fd, &status) != 0) {
         systemError = errno;
         return false;
     }
@@ -201,9 +209,10 @@ bool OpenReplacement(ResultFile::State& state, const struct stat& existing, int&
         return false;
     }
     state.stagingFolder = StagingFolder();
-    state.fd = CreateStagingFile(state.stagingFolder);
+    const OpenedFile staging = CreateStagingFile(state.stagingFolder);
+    state.fd = staging.fd;
     if (state.fd < 0) {
-        systemError = errno;
+        systemError = staging.error;
         Blame(ResultFailure::About::TemporaryFolder, state.stagingFolder);
         return false;
     }
@@ -228,26 +237,29 @@ void ForgetTemporaryName(ResultFile::State& state) {
 }
 
 // An append whose destination another run created meanwhile: the result goes after what that
-// run wrote, under the lock, and is cut back again on a failure.
-bool AppendToCreatedMeanwhile(ResultFile::State& state) {
+// run wrote, under the lock, and is cut back again on a failure. 0, or the errno it failed with.
+int AppendToCreatedMeanwhile(ResultFile::State& state) {
     state.destination = openat(state.folder, state.name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (state.destination < 0) {
+        return errno;
+    }
+    if (const int error = LockExclusively(state.destination, state.shownName); error != 0) {
+        return error;
+    }
     struct stat status {};
-    if (state.destination < 0 || LockExclusively(state.destination, state.shownName) != 0 ||
-        fstat(state.destination, &status) != 0) {
-        return false;
+    if (fstat(state.destination, &status) != 0) {
+        return errno;
     }
     if (!S_ISREG(status.st_mode)) {
-        errno = EEXIST;
-        return false;
+        return EEXIST;
     }
     {
         PendingChange change;
         state.pending.formerLength = status.st_size;
         state.pending.truncateOnSignal = state.destination;
     }
-    const bool appended = CopyIn(state.fd, state.destination, status.st_size);
-    const int error = errno;
-    if (!appended) {
+    const int error = CopyIn(state.fd, state.destination, status.st_size);
+    if (error != 0) {
         [[maybe_unused]] const int ignored = ftruncate(state.destination, status.st_size);
     }
     {
@@ -258,15 +270,21 @@ bool AppendToCreatedMeanwhile(ResultFile::State& state) {
         unlinkat(state.folder, state.temporaryName.c_str(), 0);
         ForgetTemporaryName(state);
     }
-    errno = error;
-    return appended;
+    return error;
 }
 
-bool CommitReplacement(ResultFile::State& state) {
-    // Only a replacement that took over the old file's owner and bits changed more than its size.
-    const bool synced = state.targetExisted ? fsync(state.fd) == 0 : SyncData(state.fd);
-    if (!synced) {
-        return false;
+// Only a replacement that took over the old file's owner and bits changed more than its size.
+int SyncReplacement(const ResultFile::State& state) {
+    if (!state.targetExisted) {
+        return SyncData(state.fd);
+    }
+    return fsync(state.fd) == 0 ? 0 : errno;
+}
+
+// 0, or the errno the commit failed with.
+int CommitReplacement(ResultFile::State& state) {
+    if (const int syncError = SyncReplacement(state); syncError != 0) {
+        return syncError;
     }
     if (!state.targetExisted && (state.unnamed || state.appending)) {
         // A new destination takes the file's name directly. Another run may have made it
@@ -283,16 +301,17 @@ bool CommitReplacement(ResultFile::State& state) {
             }
             return SyncFolder(state);
         }
-        if (errno == EEXIST && state.appending) {
+        const int error = errno;
+        if (error == EEXIST && state.appending) {
             return AppendToCreatedMeanwhile(state);
         }
         // A named file on a file system without hard links is renamed into place instead.
-        if (errno != EEXIST && state.unnamed) {
-            return false;
+        if (error != EEXIST && state.unnamed) {
+            return error;
         }
     }
     if (state.unnamed && !NameReplacement(state)) {
-        return false;
+        return errno;
     }
     if (renameat(state.folder, state.temporaryName.c_str(), state.folder, state.name.c_str()) ==
         0) {
@@ -301,39 +320,35 @@ bool CommitReplacement(ResultFile::State& state) {
     }
     const int error = errno;
     if (!RenameRefused(error) || !state.targetExisted) {
-        errno = error;
-        return false;
+        return error;
     }
     // A sticky folder, a bind-mounted file: the complete result is copied in instead.
     state.destination = openat(state.folder, state.name.c_str(), O_WRONLY | O_CLOEXEC);
     if (state.destination < 0) {
-        errno = error;
-        return false;
+        return error;
     }
-    if (!CopyInWhole(state)) {
-        return false;
+    if (const int copyError = CopyInWhole(state); copyError != 0) {
+        return copyError;
     }
     unlinkat(state.folder, state.temporaryName.c_str(), 0);
     ForgetTemporaryName(state);
-    return true;
+    return 0;
 }
 
-bool CommitAppended(ResultFile::State& state) {
-    if (!SyncData(state.fd)) {
-        return false;
+int CommitAppended(ResultFile::State& state) {
+    if (const int error = SyncData(state.fd); error != 0) {
+        return error;
     }
     PendingChange change;
     state.pending.truncateOnSignal = -1;
-    return true;
+    return 0;
 }
 
 // The bytes of a result that waits in TMPDIR go nowhere else before Commit: a write that found
-// no room there (errno) is no fault of the destination.
-void BlameStagingFolderForNoRoom(const ResultFile::State& state) {
-    if (state.kind == Kind::Staged && (errno == ENOSPC || errno == EDQUOT)) {
-        const int error = errno;
+// no room there (`writeError`) is no fault of the destination.
+void BlameStagingFolderForNoRoom(const ResultFile::State& state, int writeError) {
+    if (state.kind == Kind::Staged && (writeError == ENOSPC || writeError == EDQUOT)) {
         Blame(ResultFailure::About::TemporaryFolder, state.stagingFolder);
-        errno = error;
     }
 }
 
@@ -440,13 +455,18 @@ int ResultFile::fd() const {
 }
 
 bool ResultFile::Write(const void* bytes, std::size_t size) {
-    if (WriteAll(fd(), static_cast<const unsigned char*>(bytes), size, -1)) {
+    const int error = WriteAll(fd(), static_cast<const unsigned char*>(bytes), size, -1);
+    if (error == 0) {
         return true;
     }
     if (state_) {
-        state_->failedWrite = errno;
+        state_->failedWrite = error;
     }
     return false;
+}
+
+int ResultFile::writeError() const {
+    return state_ ? state_->failedWrite : EBADF;
 }
 
 bool ResultFile::Commit(int& systemError) {
@@ -455,29 +475,28 @@ bool ResultFile::Commit(int& systemError) {
         systemError = EBADF;
         return false;
     }
-    bool committed = false;
-    if (state_->failedWrite != 0) {
-        errno = state_->failedWrite;  // a part of the result is no result
-        BlameStagingFolderForNoRoom(*state_);
+    int error = state_->failedWrite;  // a part of the result is no result
+    if (error != 0) {
+        BlameStagingFolderForNoRoom(*state_, error);
     } else {
         switch (state_->kind) {
             case Kind::Replacement:
-                committed = CommitReplacement(*state_);
+                error = CommitReplacement(*state_);
                 break;
             case Kind::Staged:
-                committed = CopyInWhole(*state_);
+                error = CopyInWhole(*state_);
                 break;
             case Kind::Appended:
-                committed = CommitAppended(*state_);
+                error = CommitAppended(*state_);
                 break;
             case Kind::Through:
                 // A device may report a failed write only when it is closed.
-                committed = CloseKeepingErrno(state_->fd) == 0;
+                error = CloseDescriptor(state_->fd);
                 break;
         }
     }
-    if (!committed) {
-        systemError = errno;
+    if (error != 0) {
+        systemError = error;
         Discard(*state_);
         state_.reset();
         return false;
@@ -488,8 +507,12 @@ bool ResultFile::Commit(int& systemError) {
 }
 
 void ResultFile::Abandon() {
+    Abandon(state_ ? state_->failedWrite : 0);
+}
+
+void ResultFile::Abandon(int writeError) {
     if (state_ && !state_->finished) {
-        BlameStagingFolderForNoRoom(*state_);
+        BlameStagingFolderForNoRoom(*state_, writeError);
         Discard(*state_);
     }
     state_.reset();

@@ -40,32 +40,31 @@ constexpr auto kLockPoll = std::chrono::milliseconds(10);
 std::string g_lockWaitProgram;
 
 // Whether `size` bytes fit in the file from `at` on: the file-size limit and the space on its
-// file system, reserved where the file system can (beyond the end, the size unchanged).
-bool ReserveSpace(int fd, off_t at, off_t size) {
+// file system, reserved where the file system can (beyond the end, the size unchanged). 0, or
+// the reason they do not.
+int ReserveSpace(int fd, off_t at, off_t size) {
     struct rlimit limit {};
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         static_cast<rlim_t>(at + size) > limit.rlim_cur) {
-        errno = EFBIG;
-        return false;
+        return EFBIG;
     }
     if (size == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, at, size) == 0) {
-        return true;
+        return 0;
     }
     if (errno != EOPNOTSUPP && errno != ENOSYS) {
-        return false;
+        return errno;
     }
     struct stat status {};
     struct statvfs space {};
     if (fstat(fd, &status) != 0 || fstatvfs(fd, &space) != 0) {
-        return false;
+        return errno;
     }
     const auto held = static_cast<unsigned long long>(status.st_blocks) * 512;
     const auto available = static_cast<unsigned long long>(space.f_bavail) * space.f_frsize;
     if (static_cast<unsigned long long>(at + size) > held + available) {
-        errno = ENOSPC;
-        return false;
+        return ENOSPC;
     }
-    return true;
+    return 0;
 }
 
 }  // namespace
@@ -126,13 +125,13 @@ std::string StagingFolder() {
     return folder != nullptr && *folder != '\0' ? folder : "/tmp";
 }
 
-int CreateStagingFile(const std::string& base) {
+OpenedFile CreateStagingFile(const std::string& base) {
     const int fd = open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        return fd;
+        return {fd, 0};
     }
     if (errno != EOPNOTSUPP && errno != EISDIR) {
-        return -1;  // no such folder, not a folder, not writable: no named file either
+        return {-1, errno};  // no such folder, not a folder, not writable: no named file either
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = base + "/" + HiddenName();
@@ -140,26 +139,26 @@ int CreateStagingFile(const std::string& base) {
         const int named = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (named >= 0) {
             unlink(name.c_str());
-            return named;
+            return {named, 0};
         }
         if (errno != EEXIST) {
-            break;
+            return {-1, errno};
         }
     }
-    return -1;
+    return {-1, EEXIST};
 }
 
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t size, off_t offset) {
+int WriteAll(int fd, const unsigned char* bytes, std::size_t size, off_t offset) {
     while (size > 0) {
         const auto count = offset < 0 ? write(fd, bytes, size) : pwrite(fd, bytes, size, offset);
         if (count < 0 && errno == EINTR) {
             continue;
         }
-        if (count <= 0) {
-            if (count == 0) {
-                errno = EIO;
-            }
-            return false;
+        if (count < 0) {
+            return errno;
+        }
+        if (count == 0) {
+            return EIO;
         }
         bytes += count;
         size -= static_cast<std::size_t>(count);
@@ -167,7 +166,7 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t size, off_t offset
             offset += count;
         }
     }
-    return true;
+    return 0;
 }
 
 // Waits for the destination's exclusive lock; a wait of more than a second is announced once
@@ -179,7 +178,7 @@ int LockExclusively(int fd, const std::string& shownName) {
             continue;
         }
         if (errno != EWOULDBLOCK) {
-            return -1;
+            return errno;
         }
         if (std::chrono::steady_clock::now() >= quietUntil) {
             if (!g_lockWaitProgram.empty()) {
@@ -191,7 +190,7 @@ int LockExclusively(int fd, const std::string& shownName) {
             }
             while (flock(fd, LOCK_EX) != 0) {
                 if (errno != EINTR) {
-                    return -1;
+                    return errno;
                 }
             }
             return 0;
@@ -207,14 +206,17 @@ int LockExclusively(int fd, const std::string& shownName) {
 // with. The name of a new file is made durable by the rename or link and the folder's sync that
 // follow, not by the file's own sync. A replacement that took over an old file's owner and
 // permission bits needs fsync, which writes those too.
-bool SyncData(int fd) {
-    return fdatasync(fd) == 0;
+int SyncData(int fd) {
+    return fdatasync(fd) == 0 ? 0 : errno;
 }
 
-bool CopyIn(int from, int to, off_t at) {
+int CopyIn(int from, int to, off_t at) {
     struct stat result {};
-    if (fstat(from, &result) != 0 || !ReserveSpace(to, at, result.st_size)) {
-        return false;
+    if (fstat(from, &result) != 0) {
+        return errno;
+    }
+    if (const int error = ReserveSpace(to, at, result.st_size); error != 0) {
+        return error;
     }
     pending::CopyInProgress copying;
     PageAlignedBuffer buffer(kCopyBlock);
@@ -223,28 +225,32 @@ bool CopyIn(int from, int to, off_t at) {
         if (count < 0 && errno == EINTR) {
             continue;
         }
-        if (count <= 0) {
-            if (count == 0) {
-                errno = EIO;  // the result shrank under us
-            }
-            return false;
+        if (count < 0) {
+            return errno;
         }
-        if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(count), at + offset)) {
-            return false;
+        if (count == 0) {
+            return EIO;  // the result shrank under us
+        }
+        const int error = WriteAll(to, buffer.data(), static_cast<std::size_t>(count), at + offset);
+        if (error != 0) {
+            return error;
         }
         offset += count;
     }
-    return ftruncate(to, at + result.st_size) == 0 && SyncData(to);
+    if (ftruncate(to, at + result.st_size) != 0) {
+        return errno;
+    }
+    return SyncData(to);
 }
 
 bool RenameRefused(int error) {
     return error == EPERM || error == EACCES || error == EBUSY || error == EXDEV;
 }
 
-int CloseKeepingErrno(int& fd) {
-    const int result = fd >= 0 ? close(fd) : 0;
+int CloseDescriptor(int& fd) {
+    const int error = fd >= 0 && close(fd) != 0 ? errno : 0;
     fd = -1;
-    return result;
+    return error;
 }
 
 thread_local ResultFailure t_lastFailure;

@@ -211,7 +211,7 @@ std::string WriteResult(const WriterCase& test, const std::string& path) {
     if (file) {
         const std::string result = Result();
         if (!file->Write(result.data(), result.size())) {
-            writeError = errno;
+            writeError = file->writeError();
         }
         if (test.ending == Ending::Commit) {
             if (!file->Commit(error)) {

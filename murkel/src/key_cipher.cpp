@@ -144,7 +144,7 @@ std::int64_t TransformFile(const std::string& source, const std::string& destina
         }
         XorBlock(buffer.data(), static_cast<std::size_t>(count), keyByte);
         if (!output->Write(buffer.data(), static_cast<std::size_t>(count))) {
-            const int error = errno;
+            const int error = output->writeError();
             output->Abandon();
             return Fail(failure, error, destination, kWriteFailed);
         }

@@ -45,22 +45,22 @@ EntryType EntryTypeOf(unsigned char type) {
 
 // Calls visit(name, type) for every entry of the folder but "." and "..", from its start, as
 // getdents64 gives them: one call takes as many entries as fit, so a folder costs a few calls,
-// with no stream of its own to open and close. False with errno set when the folder cannot be
+// with no stream of its own to open and close. 0, or the errno value when the folder cannot be
 // read (to the end); the entries read until then have been visited.
 template <class Visit>
-bool ReadEntries(int folder, Visit visit) {
+int ReadEntries(int folder, Visit visit) {
     // A descriptor listed before (a proof, an earlier walk) is read again from its start.
     if (lseek(folder, 0, SEEK_SET) != 0) {
-        return false;
+        return errno;
     }
     std::vector<char> buffer(64 * 1024);  // sets only how many calls a folder needs
     for (;;) {
         const long length = syscall(SYS_getdents64, folder, buffer.data(), buffer.size());
         if (length < 0) {
-            return false;
+            return errno;
         }
         if (length == 0) {
-            return true;
+            return 0;
         }
         for (long offset = 0; offset < length;) {
             // getdents64 writes records in the layout of dirent64, each as long as its name.
@@ -225,7 +225,7 @@ std::optional<std::vector<std::string>> Folder::ListSubdirectories(Links links) 
     return names;
 }
 
-bool Folder::ListEntries(std::vector<FolderEntry>& entries) const {
+int Folder::ListEntries(std::vector<FolderEntry>& entries) const {
     entries.clear();
     return ReadEntries(descriptor_, [&](const char* name, unsigned char type) {
         entries.push_back({name, EntryTypeOf(type)});
@@ -267,18 +267,16 @@ bool PathLeadsTo(const std::string& path, const struct stat& folder, bool follow
            IsSameFile(status, folder.st_dev, folder.st_ino);
 }
 
-SharedFolder OpenSharedChild(const Folder& parent, const std::string& name, struct stat& status) {
+SharedChild OpenSharedChild(const Folder& parent, const std::string& name) {
     Folder folder = parent.OpenChild(name);
     if (!folder.isOpen()) {
-        errno = folder.error();
-        return nullptr;
+        return {nullptr, {}, folder.error()};
     }
     const auto opened = folder.Status();
     if (!opened) {
-        return nullptr;
+        return {nullptr, {}, opened.error};
     }
-    status = *opened;
-    return std::make_shared<const Folder>(std::move(folder));
+    return {std::make_shared<const Folder>(std::move(folder)), *opened, 0};
 }
 
 std::string PathBelow(const std::string& folder, const std::string& name) {

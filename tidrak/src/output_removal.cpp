@@ -96,19 +96,18 @@ class Remover {
         node->name = name;
         node->path = location;
         node->counters = &counters;
-        struct stat status {};
-        auto output = OpenSharedChild(*folder, name, status);
-        if (!output) {
-            if (errno != ENOENT) {
-                Fail(counters, location, errno);
+        auto child = OpenSharedChild(*folder, name);
+        if (!child.folder) {
+            if (child.error != ENOENT) {
+                Fail(counters, location, child.error);
             }
             return;
         }
-        if (!IsSameFile(status, request.output.device, request.output.inode)) {
+        if (!IsSameFile(child.status, request.output.device, request.output.inode)) {
             Fail(counters, location, 0, kChanged);
             return;
         }
-        Empty(node, output);
+        Empty(node, child.folder);
     }
 
     // A tagged cache that is the walk's root: its content goes, the folder the user named
@@ -178,8 +177,8 @@ class Remover {
 
     void Empty(const NodePointer& node, const SharedFolder& folder) {
         std::vector<FolderEntry> entries;
-        if (!folder->ListEntries(entries)) {
-            Fail(*node->counters, node->path, errno);
+        if (const int error = folder->ListEntries(entries); error != 0) {
+            Fail(*node->counters, node->path, error);
             node->failedBelow = true;
             Done(node);
             return;
@@ -209,23 +208,22 @@ class Remover {
     }
 
     void OpenAndEmpty(const NodePointer& node) {
-        struct stat status {};
-        auto folder = OpenSharedChild(*node->parent, node->name, status);
-        if (!folder) {
-            if (errno != ENOENT) {
-                Fail(*node->counters, node->path, errno);
+        auto child = OpenSharedChild(*node->parent, node->name);
+        if (!child.folder) {
+            if (child.error != ENOENT) {
+                Fail(*node->counters, node->path, child.error);
                 node->failedBelow = true;
             }
             Finish(node, false);
             return;
         }
-        if (status.st_dev != device_) {
+        if (child.status.st_dev != device_) {
             Fail(*node->counters, node->path, 0, kOtherFileSystem);
             node->failedBelow = true;
             Finish(node, false);
             return;
         }
-        Empty(node, folder);
+        Empty(node, child.folder);
     }
 
     // One part of the folder is done; the last removes it and tells its parent.

@@ -139,7 +139,7 @@ bool IsPythonBytecodeFolder(const std::vector<FolderEntry>& entries) {
 
 bool HoldsNuGetRestore(const Folder& folder) {
     std::vector<FolderEntry> entries;
-    if (!folder.ListEntries(entries)) {
+    if (folder.ListEntries(entries) != 0) {
         return false;
     }
     return std::any_of(entries.begin(), entries.end(), [](const FolderEntry& entry) {
@@ -236,22 +236,23 @@ class Finder {
     // folder on another file system or one that went away.
     SharedFolder OpenOnDevice(const Folder& parent, const std::string& name,
                               const std::string& path, struct stat& status) {
-        auto folder = OpenSharedChild(parent, name, status);
-        if (!folder) {
-            if (errno != ELOOP && errno != ENOTDIR && errno != ENOENT) {
-                Problem(path, errno);
+        auto child = OpenSharedChild(parent, name);
+        if (!child.folder) {
+            if (child.error != ELOOP && child.error != ENOTDIR && child.error != ENOENT) {
+                Problem(path, child.error);
             }
             return nullptr;
         }
+        status = child.status;
         if (status.st_dev != device_) {
             return nullptr;
         }
-        return folder;
+        return child.folder;
     }
 
     bool List(const Folder& folder, const std::string& path, std::vector<FolderEntry>& entries) {
-        if (!folder.ListEntries(entries)) {
-            Problem(path, errno);
+        if (const int error = folder.ListEntries(entries); error != 0) {
+            Problem(path, error);
             return false;
         }
         return true;

@@ -62,8 +62,10 @@ class ResultFile {
 
     // Where the result's bytes go, in order.
     int fd() const;
-    // Writes all the bytes; false with errno set on a failure.
+    // Writes all the bytes; false on a failure, whose errno writeError() then holds.
     bool Write(const void* bytes, std::size_t size);
+    // The errno of the Write that failed; 0 while every Write succeeded.
+    int writeError() const;
 
     // Puts the complete result in place. False (with `systemError`) when that failed, or when
     // a Write failed before (its errno); the destination then holds what it held before,
@@ -71,6 +73,9 @@ class ResultFile {
     bool Commit(int& systemError);
     // Gives the result up: the destination holds what it held before.
     void Abandon();
+    // The same after a write through fd() failed with `writeError`, so that a full folder of
+    // temporary files is blamed for it (LastResultFailure).
+    void Abandon(int writeError);
 
     struct State;
 

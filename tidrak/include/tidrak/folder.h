@@ -82,8 +82,8 @@ class Folder {
     std::optional<std::vector<std::string>> ListSubdirectories(Links links = Links::Left) const;
 
     // Every entry of the folder but "." and "..", with its type (a link's own, never its
-    // target's), in directory order. False with errno set when it cannot be read to the end.
-    bool ListEntries(std::vector<FolderEntry>& entries) const;
+    // target's), in directory order. 0, or the errno value when it cannot be read to the end.
+    int ListEntries(std::vector<FolderEntry>& entries) const;
 
     // The status of the entry `name` of the folder, the entry itself and not a link's target
     // (one fstatat), or why it cannot be read.
@@ -124,9 +124,15 @@ inline bool IsSameFile(const struct stat& status, dev_t device, ino_t inode) {
 // A folder held by several tasks of a walk at once, closed when the last lets go.
 using SharedFolder = std::shared_ptr<const Folder>;
 
-// The subdirectory `name` of `parent` opened as OpenChild does, to be held by several tasks, and
-// its status; nothing, with errno set, when it cannot be opened or examined.
-SharedFolder OpenSharedChild(const Folder& parent, const std::string& name, struct stat& status);
+// A subdirectory opened to be held by several tasks, and its status.
+struct SharedChild {
+    SharedFolder folder;  // nothing when it cannot be opened or examined
+    struct stat status {};
+    int error = 0;  // why there is no folder (an errno value)
+};
+
+// The subdirectory `name` of `parent` opened as OpenChild does, and its status, or why not.
+SharedChild OpenSharedChild(const Folder& parent, const std::string& name);
 
 // "folder/name", or "name" below the walk's root ("").
 std::string PathBelow(const std::string& folder, const std::string& name);
