@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "velmora/testing/program_run.h"
+#include "velmora/testing/deep_folder.h"
 #include "velmora/testing/temporary_folder.h"
 
 namespace comment {
@@ -27,6 +28,7 @@ namespace {
 
 using velmora::testing::BuiltProgram;
 using velmora::testing::ChildProgram;
+using velmora::testing::DeepFolder;
 using velmora::testing::ProgramOptions;
 using velmora::testing::ReadFile;
 using velmora::testing::TemporaryFolder;
@@ -121,77 +123,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& entry) { return std::string(entry.param.name); });
 
 // --- A folder deeper than PATH_MAX --------------------------------------------------------
-
-// A chain of folders made one below the other through descriptors, since no path reaches
-// the deepest; removed the same way, which std::filesystem cannot.
-class DeepFolder {
-  public:
-    DeepFolder(const std::string& base, std::size_t levels) : name_(200, 'd') {
-        folders_.push_back(open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        for (std::size_t level = 0; level < levels; ++level) {
-            const int parent = folders_.back();
-            if (mkdirat(parent, name_.c_str(), 0755) != 0) {
-                break;
-            }
-            folders_.push_back(openat(parent, name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        }
-    }
-    ~DeepFolder() {
-        const int deepest = folders_.back();
-        for (const char* name : {"source.c", "dst"}) {
-            unlinkat(deepest, name, 0);
-        }
-        for (std::size_t level = folders_.size() - 1; level > 0; --level) {
-            close(folders_[level]);
-            unlinkat(folders_[level - 1], name_.c_str(), AT_REMOVEDIR);
-        }
-        close(folders_.front());
-    }
-    DeepFolder(const DeepFolder&) = delete;
-    DeepFolder& operator=(const DeepFolder&) = delete;
-
-    int fd() const { return folders_.back(); }
-    std::size_t PathLength() const { return (folders_.size() - 1) * (name_.size() + 1); }
-
-    void Write(const char* name, const std::string& bytes) const {
-        const int file = openat(fd(), name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(file, 0) << std::strerror(errno);
-        ASSERT_EQ(write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        close(file);
-    }
-    std::string Read(const char* name) const {
-        const int file = openat(fd(), name, O_RDONLY | O_CLOEXEC);
-        std::string bytes;
-        char buffer[256];
-        for (ssize_t count = 0; file >= 0 && (count = read(file, buffer, sizeof buffer)) > 0;) {
-            bytes.append(buffer, static_cast<std::size_t>(count));
-        }
-        if (file >= 0) {
-            close(file);
-        }
-        return file >= 0 ? bytes : "(missing)";
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        const int copy = dup(fd());
-        DIR* listing = fdopendir(copy);
-        lseek(copy, 0, SEEK_SET);
-        while (const dirent* entry = listing != nullptr ? readdir(listing) : nullptr) {
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-                names.emplace_back(entry->d_name);
-            }
-        }
-        if (listing != nullptr) {
-            closedir(listing);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-  private:
-    std::string name_;
-    std::vector<int> folders_;
-};
 
 struct DeepCase {
     const char* name;

@@ -25,10 +25,13 @@
 #include <vector>
 
 #include "velmora/testing/program_run.h"
+#include "velmora/testing/deep_folder.h"
 #include "velmora/testing/temporary_folder.h"
 
 namespace velmora {
 namespace {
+
+using testing::DeepFolder;
 
 using testing::FillFileSystem;
 using testing::RunningAsRoot;
@@ -120,41 +123,6 @@ struct Attempt {
     int endingError = 0;
     int about = 0;
     std::string folder;
-};
-
-// A chain of folders made one below the other through descriptors, since no path reaches the
-// deepest; removed the same way, which std::filesystem cannot.
-class DeepFolder {
-  public:
-    explicit DeepFolder(const std::string& base) {
-        folders_.push_back(open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        for (std::size_t length = 0; length <= PATH_MAX; length += name_.size() + 1) {
-            if (mkdirat(folders_.back(), name_.c_str(), 0755) != 0) {
-                break;
-            }
-            folders_.push_back(
-                openat(folders_.back(), name_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        }
-    }
-    ~DeepFolder() {
-        for (const char* name : {"dst", "other"}) {
-            unlinkat(folders_.back(), name, 0);
-        }
-        for (std::size_t level = folders_.size() - 1; level > 0; --level) {
-            close(folders_[level]);
-            unlinkat(folders_[level - 1], name_.c_str(), AT_REMOVEDIR);
-        }
-        close(folders_.front());
-    }
-    DeepFolder(const DeepFolder&) = delete;
-    DeepFolder& operator=(const DeepFolder&) = delete;
-
-    int fd() const { return folders_.back(); }
-    bool deep() const { return (folders_.size() - 1) * (name_.size() + 1) > PATH_MAX; }
-
-  private:
-    std::string name_ = std::string(200, 'd');
-    std::vector<int> folders_;
 };
 
 std::optional<std::string> ReadAt(int folder, const char* name) {
