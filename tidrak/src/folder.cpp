@@ -29,7 +29,7 @@ unsigned char TypeOfEntry(int folder, const char* name, unsigned char listed) {
     if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return DT_UNKNOWN;
     }
-    return IFTODT(status.st_mode);
+    return static_cast<unsigned char>(IFTODT(status.st_mode));  // a DT_ value, 0 to 14
 }
 
 EntryType EntryTypeOf(unsigned char type) {
