@@ -47,7 +47,7 @@ std::span<const std::string_view> OutputFolderNames(ProjectKind kind);
 
 inline constexpr std::string_view kPythonBytecodeFolder = "__pycache__";
 inline constexpr std::string_view kCacheTagName = "CACHEDIR.TAG";
-// The first bytes of a valid tag (the Cache Directory Tagging specification).
+// The first bytes of a valid CACHEDIR.TAG, the signature that marks a cache folder.
 inline constexpr std::string_view kCacheTagSignature =
     "Signature: 8a477f597d28d172789f06886806bc55";
 
