@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <optional>
-#include <vector>
 
 #include "scan.h"
 #include "terminal_lines.h"
@@ -110,6 +109,7 @@ class Destination {
             return true;
         }
         if (!keep) {
+            sink_->Settle();
             result_->Abandon();
             return true;
         }
@@ -251,7 +251,7 @@ class ExtractionRun {
     bool refused_ = false;  // a source is the destination file
     bool ended_ = false;
     std::size_t left_ = 0;  // sources after the current one
-    std::vector<char> readBuffer_;
+    ReadBuffer readBuffer_;
 };
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 
+#include "polling_wait.h"
 #include "terminal_lines.h"
 
 #if defined(__SSE2__)
@@ -44,20 +47,17 @@ char* JoinCrLf(char* begin, char* end) {
 
 }  // namespace
 
-TextSource::TextSource(int fd, long long size, std::vector<char>& buffer)
-    : fd_(fd), left_(size), sizeKnown_(size > 0), buffer_(buffer) {
-    buffer_.resize(kBlockSize + 1);  // allocated by the first source of a run only
-}
-
-// One read of at most a block; got is 0 at the end, and at once when the known size was read.
-bool TextSource::ReadBlock(char* into, std::size_t& got) {
+// One read of at most a slot, and never past the known size; got is 0 at the end.
+bool SourceBlocks::Read(char* into, std::size_t& got) {
     got = 0;
     if (sizeKnown_ && left_ <= 0) {
         return true;
     }
+    const std::size_t wanted =
+        sizeKnown_ ? static_cast<std::size_t>(std::min<long long>(left_, kReadSize)) : kReadSize;
     ssize_t count;
     do {
-        count = read(fd_, into, kBlockSize);
+        count = read(fd_, into, wanted);
     } while (count < 0 && errno == EINTR);
     if (count < 0) {
         errorNumber_ = errno;
@@ -68,20 +68,19 @@ bool TextSource::ReadBlock(char* into, std::size_t& got) {
     return true;
 }
 
-bool TextSource::Next(std::string_view& characters) {
+bool SourceBlocks::Next(char* slot, std::string_view& characters) {
     characters = {};
     while (!ended_) {
-        char* const start = buffer_.data() + 1;
         std::size_t got = 0;
-        if (!ReadBlock(start, got)) {
+        if (!Read(slot, got)) {
             return false;
         }
         if (got == 0) {
             ended_ = true;
             break;
         }
-        char* begin = start;
-        char* end = start + got;
+        char* begin = slot;
+        char* end = slot + got;
         if (heldCr_) {
             *--begin = '\r';
             heldCr_ = false;
@@ -102,14 +101,212 @@ bool TextSource::Next(std::string_view& characters) {
     }
     if (heldCr_) {  // the source ended right after a CR
         heldCr_ = false;
-        buffer_[0] = '\r';
-        characters = std::string_view(buffer_.data(), 1);
+        slot[-1] = '\r';
+        characters = std::string_view(slot - 1, 1);
     }
     return true;
 }
 
+// Reads a regular file of known size ahead of the scanner on threads of their own, which take
+// the slots in turn: each slot holds one piece of the file read at its own offset, so that the
+// kernel's copy, most of a read's cost, runs on several cores. Each piece is made ready by
+// itself: its CR LF pairs joined, a CR at its end dropped when the file's next byte is an LF
+// (that LF, first in the next piece, is the newline), and cut at a Ctrl-Z, which makes it the
+// last. The scanner holds one slot at a time: the one handed out last is free again when it
+// asks for the next.
+class TextSource::ReadAhead {
+  public:
+    ReadAhead(int fd, long long size, ReadBuffer& buffer) : fd_(fd), size_(size), buffer_(buffer) {
+        for (std::size_t first = 0; first < kReaders; ++first) {
+            readers_[first] = std::thread([this, first] { ReadPieces(first); });
+        }
+    }
+
+    ~ReadAhead() {
+        stopped_.store(true);
+        for (auto& reader : readers_) {
+            reader.join();
+        }
+    }
+
+    bool Next(std::string_view& characters, int& errorNumber) {
+        characters = {};
+        while (!ended_) {
+            if (holding_) {
+                released_.store(++taken_, std::memory_order_release);
+                holding_ = false;
+            }
+            const Piece& piece = pieces_[taken_ % ReadBuffer::kSlots];
+            WaitUntil([&] { return piece.number.load(std::memory_order_acquire) == taken_; });
+            if (!piece.read) {
+                errorNumber = piece.errorNumber;  // not held: asked again, it answers again
+                return false;
+            }
+            holding_ = true;
+            ended_ = piece.last;
+            if (!piece.characters.empty()) {
+                characters = piece.characters;
+                return true;
+            }
+        }
+        return true;
+    }
+
+  private:
+    static constexpr std::size_t kReaders = 2;
+
+    struct Piece {
+        // Which piece of the file the slot holds; stored last, when the rest is in place.
+        std::atomic<std::size_t> number{SIZE_MAX};
+        bool read = true;
+        bool last = false;
+        std::string_view characters;
+        int errorNumber = 0;
+    };
+
+    // A reader's pieces: first, first + kReaders, and so on, each once its slot is free.
+    void ReadPieces(std::size_t first) {
+        for (std::size_t number = first;; number += kReaders) {
+            WaitUntil([&] {
+                return stopped_.load() ||
+                       number - released_.load(std::memory_order_acquire) < ReadBuffer::kSlots;
+            });
+            if (stopped_.load()) {
+                return;
+            }
+            Piece& piece = pieces_[number % ReadBuffer::kSlots];
+            ReadPiece(number, buffer_.slot(number % ReadBuffer::kSlots), piece);
+            piece.number.store(number, std::memory_order_release);
+            if (piece.last || !piece.read) {
+                return;
+            }
+        }
+    }
+
+    void ReadPiece(std::size_t number, char* into, Piece& piece) const {
+        piece.read = true;
+        piece.last = false;
+        piece.characters = {};
+        const auto offset = static_cast<long long>(number * kReadSize);
+        const auto wanted =
+            static_cast<std::size_t>(std::min<long long>(kReadSize, std::max(size_ - offset, 0LL)));
+        std::size_t got = 0;
+        while (got < wanted) {
+            const ssize_t count = pread(fd_, into + got, wanted - got, offset + got);
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count < 0) {
+                return Fail(piece, errno);
+            }
+            if (count == 0) {
+                break;  // the file is shorter now than it was
+            }
+            got += static_cast<std::size_t>(count);
+        }
+        char* end = into + got;
+        piece.last = got < wanted || offset + static_cast<long long>(got) >= size_;
+        if (auto* ctrlZ = static_cast<char*>(std::memchr(into, kCtrlZ, got))) {
+            end = ctrlZ;
+            piece.last = true;
+        }
+        if (!piece.last && end[-1] == '\r') {
+            char next = 0;
+            const ssize_t count = pread(fd_, &next, 1, offset + got);
+            if (count < 0) {
+                return Fail(piece, errno);
+            }
+            if (count == 1 && next == '\n') {
+                --end;
+            }
+        }
+        end = JoinCrLf(into, end);
+        piece.characters = std::string_view(into, static_cast<std::size_t>(end - into));
+    }
+
+    static void Fail(Piece& piece, int errorNumber) {
+        piece.read = false;
+        piece.errorNumber = errorNumber;
+    }
+
+    const int fd_;
+    const long long size_;
+    ReadBuffer& buffer_;
+    Piece pieces_[ReadBuffer::kSlots];
+    std::atomic<std::size_t> released_{0};  // pieces the scanner is done with
+    std::atomic<bool> stopped_{false};
+    std::size_t taken_ = 0;  // the scanner's own count of released_
+    bool holding_ = false;   // the scanner works on piece `taken_`
+    bool ended_ = false;     // the piece held is the last
+    std::thread readers_[kReaders];
+};
+
+TextSource::TextSource(int fd, long long size, ReadBuffer& buffer)
+    : blocks_(fd, size), buffer_(buffer) {
+    if (size > static_cast<long long>(kBlockSize)) {
+        readAhead_ = std::make_unique<ReadAhead>(fd, size, buffer_);
+    }
+}
+
+TextSource::~TextSource() = default;
+
+bool TextSource::Next(std::string_view& characters) {
+    const bool read = readAhead_ ? readAhead_->Next(characters, errorNumber_)
+                                 : blocks_.Next(buffer_.slot(0), characters);
+    if (!read && !readAhead_) {
+        errorNumber_ = blocks_.errorNumber();
+    }
+    return read;
+}
+
+// Writes one piece at a time on a thread of its own, while the sink fills its other half.
+class TextSink::WriteBehind {
+  public:
+    explicit WriteBehind(TextSink& sink) : sink_(sink), thread_([this] { Work(); }) {}
+
+    ~WriteBehind() {
+        stopped_.store(true);
+        thread_.join();
+    }
+
+    // Waits for the piece before, then starts writing this one.
+    void Write(const char* data, std::size_t size) {
+        Wait();
+        size_ = size;
+        data_.store(data, std::memory_order_release);
+    }
+
+    void Wait() const {
+        WaitUntil([this] { return data_.load(std::memory_order_acquire) == nullptr; });
+    }
+
+  private:
+    void Work() {
+        while (true) {
+            WaitUntil([this] { return stopped_.load() || data_.load() != nullptr; });
+            const char* const data = data_.load(std::memory_order_acquire);
+            if (data == nullptr) {
+                return;  // stopped, and nothing left to write
+            }
+            sink_.WriteRaw(data, size_);
+            data_.store(nullptr, std::memory_order_release);
+        }
+    }
+
+    TextSink& sink_;
+    std::atomic<const char*> data_{nullptr};  // the piece being written, or none
+    std::size_t size_ = 0;                   // set before data_
+    std::atomic<bool> stopped_{false};
+    std::thread thread_;  // last: it starts once the rest is in place
+};
+
 TextSink::TextSink(int fd, TerminalLines* terminal)
-    : fd_(fd), terminal_(terminal), buffer_(kBlockSize) {}
+    : fd_(fd),
+      terminal_(terminal),
+      storage_(2 * kWriteSize),
+      data_(reinterpret_cast<char*>(storage_.data())) {}
+
+TextSink::~TextSink() = default;
 
 void TextSink::PutText(const char* begin, const char* end) {
     while (begin != end) {
@@ -131,16 +328,14 @@ const char* TextSink::PutTextUntilPair(const char* at, const char* end, char fir
     const __m128i firsts = _mm_set1_epi8(first);
     const __m128i seconds = _mm_set1_epi8(second);
     const __m128i newlines = _mm_set1_epi8('\n');
-    char* const data = buffer_.data();
     // Room for a whole chunk and the CR it may bring is kept before each store.
-    char* const last = data + buffer_.size() - (kChunk + 1);
-    char* out = data + used_;
+    char* out = data_ + used_;
     // Each chunk is read with the byte after it, which tells whether its last byte starts a pair.
     while (end - at > kChunk) {
-        if (out >= last) {
-            used_ = static_cast<std::size_t>(out - data);
+        if (out >= data_ + kWriteSize - (kChunk + 1)) {
+            used_ = static_cast<std::size_t>(out - data_);
             Spill();
-            out = data + used_;
+            out = data_ + used_;
         }
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
@@ -158,14 +353,14 @@ const char* TextSink::PutTextUntilPair(const char* at, const char* end, char fir
         out += length;
         at += length;
         if (*at != '\n') {
-            used_ = static_cast<std::size_t>(out - data);
+            used_ = static_cast<std::size_t>(out - data_);
             return at;
         }
         *out++ = '\r';
         *out++ = '\n';
         ++at;
     }
-    used_ = static_cast<std::size_t>(out - data);
+    used_ = static_cast<std::size_t>(out - data_);
 #endif
     for (; at != end; ++at) {
         if (*at == first && (at + 1 == end || at[1] == second)) {
@@ -186,6 +381,7 @@ void TextSink::TakeBack(std::uint64_t mark, off_t fileStart) {
         used_ = static_cast<std::size_t>(mark - written_);
         return;
     }
+    Settle();
     used_ = 0;
     if (terminal_) {
         *terminal_ = TerminalLines();  // the taken-back part of its line is never shown
@@ -200,25 +396,31 @@ void TextSink::TakeBack(std::uint64_t mark, off_t fileStart) {
 
 bool TextSink::Flush() {
     if (used_ > 0) {
-        WriteAll(buffer_.data(), used_);
-        written_ += used_;
+        Hand(used_);
         used_ = 0;
     }
+    Settle();
     if (terminal_) {
         const std::string rest = terminal_->Finish();
         WriteRaw(rest.data(), rest.size());
     }
-    return !failed_;
+    return !failed();
+}
+
+void TextSink::Settle() {
+    if (writeBehind_) {
+        writeBehind_->Wait();
+    }
 }
 
 void TextSink::AppendSlowly(const char* data, std::size_t size) {
     while (size > 0) {
-        if (used_ == buffer_.size()) {
+        if (used_ == kWriteSize) {
             Spill();
         }
-        const std::size_t room = buffer_.size() - used_;
+        const std::size_t room = kWriteSize - used_;
         const std::size_t chunk = size < room ? size : room;
-        std::memcpy(buffer_.data() + used_, data, chunk);
+        std::memcpy(data_ + used_, data, chunk);
         used_ += chunk;
         data += chunk;
         size -= chunk;
@@ -229,22 +431,31 @@ void TextSink::Spill() {
     if (used_ <= 1) {
         return;
     }
-    WriteAll(buffer_.data(), used_ - 1);
-    written_ += used_ - 1;
-    buffer_[0] = buffer_[used_ - 1];
+    const char last = data_[used_ - 1];
+    Hand(used_ - 1);
+    data_[0] = last;
     used_ = 1;
 }
 
-bool TextSink::WriteAll(const char* data, std::size_t size) {
-    if (!terminal_) {
-        return WriteRaw(data, size);
+// An extract for a terminal is escaped and written here; any other goes to the write-behind,
+// and the other half, whose write has ended, is filled next.
+void TextSink::Hand(std::size_t size) {
+    written_ += size;
+    if (terminal_) {
+        const std::string escaped = terminal_->Take(data_, size);
+        WriteRaw(escaped.data(), escaped.size());
+        return;
     }
-    const std::string escaped = terminal_->Take(data, size);
-    return WriteRaw(escaped.data(), escaped.size());
+    if (!writeBehind_) {
+        writeBehind_ = std::make_unique<WriteBehind>(*this);
+    }
+    writeBehind_->Write(data_, size);
+    char* const first = reinterpret_cast<char*>(storage_.data());
+    data_ = data_ == first ? first + kWriteSize : first;
 }
 
 bool TextSink::WriteRaw(const char* data, std::size_t size) {
-    if (failed_) {
+    if (failed()) {
         return false;  // the scan stops at the end of its block; nothing more is written
     }
     while (size > 0) {
@@ -254,7 +465,7 @@ bool TextSink::WriteRaw(const char* data, std::size_t size) {
         }
         if (written <= 0) {
             errorNumber_ = written < 0 ? errno : EIO;
-            failed_ = true;
+            failed_.store(true, std::memory_order_release);
             return false;
         }
         data += written;

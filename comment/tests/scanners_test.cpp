@@ -2,11 +2,14 @@
 // appending, and which scanner an extension picks.
 #include "comment/scanners.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -144,62 +147,68 @@ INSTANTIATE_TEST_SUITE_P(Scanners, ExtractTest, ::testing::ValuesIn(kExtractCase
                          });
 
 // Runs of characters cross the reader's and the writer's blocks; the rules must not notice.
+// Each edge at a read, at a write and at a block, which a source just larger than a block reads
+// ahead of the scanner.
 TEST(Scanners, BlockBoundariesChangeNothing) {
-    const std::size_t block = kBlockSize;
     struct Case {
         const char* note;
         std::string source;
         std::string expected;
     };
-    const std::string filler(block - 3, 'a');
-    const Case cases[] = {
-        {"CR LF split between reads", "/*" + filler + "\r\nb*/", filler + "\r\nb  \r\n"},
-        {"lone CR at the end of a read", "/*" + filler + "\rb*/", filler + "\rb  \r\n"},
-        {"CR as the very last byte", "/*" + filler + "\r", filler + "\r"},
-        {"Ctrl-Z right after a CR at the end of a read", "/*" + filler + "\r\x1A\nb*/",
-         filler + "\r"},
-        {"Ctrl-Z first in a read", "/*" + std::string(block - 2, 'a') + "\x1A" + "b*/",
-         std::string(block - 2, 'a')},
-        {"close star at the writer's edge", "/*" + std::string(block - 1, 'x') + "*/",
-         std::string(block - 1, 'x') + "  \r\n"},
-        {"close star after the writer's edge", "/*" + std::string(block, 'x') + "*/",
-         std::string(block, 'x') + "  \r\n"},
-        {"close star before the writer's edge", "/*" + std::string(block - 2, 'x') + "*/",
-         std::string(block - 2, 'x') + "  \r\n"},
-        {"newlines across the writer's edge", "/*" + std::string(block + 5, '\n') + "*/",
-         [] {
-             std::string lines;
-             for (std::size_t i = 0; i < kBlockSize + 5; ++i) {
-                 lines += "\r\n";
-             }
-             return lines + "  \r\n";
-         }()},
-    };
-    for (const auto& c : cases) {
-        TemporaryFolder folder;
-        const auto source = folder.Write("big.c", c.source);
-        const auto destination = folder.Path("out.txt");
-        RecordingHost host;
-        ScanOne(source, destination, false, host);
-        const std::string written = ReadFile(destination);
-        EXPECT_EQ(written.size(), c.expected.size()) << c.note;
-        EXPECT_TRUE(written == c.expected) << c.note;
+    for (const std::size_t block : {kReadSize, kWriteSize, kBlockSize}) {
+        const std::string filler(block - 3, 'a');
+        const std::string lines = [block] {
+            std::string crlf;
+            for (std::size_t i = 0; i < block + 5; ++i) {
+                crlf += "\r\n";
+            }
+            return crlf;
+        }();
+        const Case cases[] = {
+            {"CR LF split between reads", "/*" + filler + "\r\nb*/", filler + "\r\nb  \r\n"},
+            {"lone CR at the end of a read", "/*" + filler + "\rb*/", filler + "\rb  \r\n"},
+            {"CR as the very last byte", "/*" + filler + "\r", filler + "\r"},
+            {"Ctrl-Z right after a CR at the end of a read", "/*" + filler + "\r\x1A\nb*/",
+             filler + "\r"},
+            {"Ctrl-Z first in a read", "/*" + std::string(block - 2, 'a') + "\x1A" + "b*/",
+             std::string(block - 2, 'a')},
+            {"close star at the writer's edge", "/*" + std::string(block - 1, 'x') + "*/",
+             std::string(block - 1, 'x') + "  \r\n"},
+            {"close star after the writer's edge", "/*" + std::string(block, 'x') + "*/",
+             std::string(block, 'x') + "  \r\n"},
+            {"close star before the writer's edge", "/*" + std::string(block - 2, 'x') + "*/",
+             std::string(block - 2, 'x') + "  \r\n"},
+            {"newlines across the writer's edge", "/*" + std::string(block + 5, '\n') + "*/",
+             lines + "  \r\n"},
+        };
+        for (const auto& c : cases) {
+            TemporaryFolder folder;
+            const auto source = folder.Write("big.c", c.source);
+            const auto destination = folder.Path("out.txt");
+            RecordingHost host;
+            ScanOne(source, destination, false, host);
+            const std::string written = ReadFile(destination);
+            EXPECT_EQ(written.size(), c.expected.size()) << c.note << ", block " << block;
+            EXPECT_TRUE(written == c.expected) << c.note << ", block " << block;
+        }
     }
 }
 
-// The scanner of the language over the bytes, from one memory file into another.
-std::string ScanBytes(Language language, const std::string& bytes, bool append) {
+// The scanner of the language over the bytes, from one memory file into another; the reader is
+// told the file has `statedSize` bytes (by default its size), as fstat said before it changed.
+std::string ScanBytes(Language language, const std::string& bytes, bool append,
+                      std::optional<std::size_t> statedSize = std::nullopt) {
     const int source = memfd_create("source", MFD_CLOEXEC);
     const int extract = memfd_create("extract", MFD_CLOEXEC);
     EXPECT_TRUE(source >= 0 && extract >= 0);
     EXPECT_EQ(write(source, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     lseek(source, 0, SEEK_SET);
-    std::vector<char> buffer;
-    TextSource reader(source, static_cast<long long>(bytes.size()), buffer);
+    const auto size = static_cast<long long>(statedSize.value_or(bytes.size()));
+    ReadBuffer buffer;
+    TextSource reader(source, size, buffer);
     TextSink sink(extract);
     velmora::NullProgressBar progress;
-    ScanText(language, {append, false, ""}, reader, sink, static_cast<long long>(bytes.size()),
-             progress);
+    ScanText(language, {append, false, ""}, reader, sink, size, progress);
     EXPECT_TRUE(sink.Flush());
     std::string written(static_cast<std::size_t>(lseek(extract, 0, SEEK_END)), '\0');
     EXPECT_EQ(pread(extract, written.data(), written.size(), 0),
@@ -246,6 +255,18 @@ TEST(Scanners, MatchTheCharacterRulesWhereverABlockEnds) {
             }
         }
     }
+    // A source larger than a block is read ahead in pieces, each made ready by itself: the
+    // same markers cut by the ends of pieces beyond the first block.
+    for (const std::size_t pieces : {1, 3}) {
+        for (const std::string straddler : {"\r\n", "*/", "\r\n*/"}) {
+            for (std::size_t cut = 1; cut < straddler.size(); ++cut) {
+                const auto seed = static_cast<unsigned>(pieces + cut + straddler.size());
+                sources.push_back(MixedText(kBlockSize + pieces * kReadSize - cut, seed,
+                                            kEveryMarker) +
+                                  straddler + MixedText(200, seed + 1, kEveryMarker));
+            }
+        }
+    }
     // Comment text is searched 16 bytes at a time, each chunk with the byte after it: a */, a
     // lone star and newlines at every place of a chunk and across the next.
     for (std::size_t offset = 0; offset <= 40; ++offset) {
@@ -268,6 +289,52 @@ TEST(Scanners, MatchTheCharacterRulesWhereverABlockEnds) {
                     << "source " << i << ", language " << static_cast<int>(language);
             }
         }
+    }
+}
+
+// A source whose size changed after fstat gave it is read up to the stated size, or to its
+// end when that comes first, whether it is read ahead or not.
+TEST(Scanners, ReadUpToTheStatedSizeOrTheEndOfTheFile) {
+    struct Case {
+        const char* note;
+        std::size_t fileSize;
+        std::size_t statedSize;
+    };
+    const Case cases[] = {
+        {"shrank, read in turn", 300'000, 900'000},
+        {"grew, read in turn", 900'000, 300'000},
+        {"shrank, read ahead", 1'500'000, 3'000'000},
+        {"grew, read ahead", 3'000'000, 1'500'000},
+        {"shrank to the middle of a piece, read ahead", kBlockSize + kReadSize / 2, 3 * kBlockSize},
+    };
+    for (const auto& c : cases) {
+        const std::string whole = "/*" + MixedText(c.fileSize - 2, 11, kInsideABlock);
+        const std::string seen = whole.substr(0, std::min(c.fileSize, c.statedSize));
+        for (const Language language : {Language::C, Language::Html}) {
+            const std::string written = ScanBytes(language, whole, false, c.statedSize);
+            EXPECT_TRUE(written == ReferenceExtract(language, seen, false)) << c.note;
+        }
+    }
+}
+
+// A failed read hands back its errno, and again when asked once more, in turn or read ahead.
+TEST(TextSource, AFailedReadGivesItsErrno) {
+    TemporaryFolder folder;
+    std::filesystem::create_directory(folder.Path("folder"));
+    for (const long long statedSize : {1'000LL, 3LL * static_cast<long long>(kBlockSize)}) {
+        const int fd = open(folder.Path("folder").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ReadBuffer buffer;
+        {
+            TextSource reader(fd, statedSize, buffer);
+            std::string_view characters;
+            for (int ask = 0; ask < 2; ++ask) {
+                EXPECT_FALSE(reader.Next(characters)) << statedSize;
+                EXPECT_EQ(reader.errorNumber(), EISDIR) << statedSize;
+                EXPECT_TRUE(characters.empty()) << statedSize;
+            }
+        }
+        close(fd);
     }
 }
 

@@ -1,0 +1,35 @@
+// How the scanner and its reading and writing threads wait for one another: the waiting side
+// looks again and again for a while, then naps between looks, and nobody is ever woken.
+// Waking a sleeping thread takes an interrupt between processors, which on a virtual machine
+// costs the waker tens of microseconds, more than the scan of a piece; the scanner, the
+// slowest of the three, would pay it hundreds of times a run. A nap costs only the napper.
+#pragma once
+
+#include <chrono>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace comment {
+
+// Returns once ready() is true; ready() reads only atomics the other side stores.
+template <typename Ready>
+void WaitUntil(Ready ready) {
+    // About twenty microseconds of looks: most waits here end within that.
+    constexpr int kLooks = 4096;
+    for (int look = 0; look < kLooks; ++look) {
+        if (ready()) {
+            return;
+        }
+#if defined(__SSE2__)
+        _mm_pause();
+#endif
+    }
+    while (!ready()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+}
+
+}  // namespace comment
