@@ -27,8 +27,14 @@ void WaitUntil(Ready ready) {
         _mm_pause();
 #endif
     }
+    // Short naps while the other side is about to be done; a long wait (a slow disk) looks
+    // only every millisecond.
+    const auto start = std::chrono::steady_clock::now();
     while (!ready()) {
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        const bool longWait =
+            std::chrono::steady_clock::now() - start > std::chrono::milliseconds(2);
+        std::this_thread::sleep_for(longWait ? std::chrono::microseconds(1000)
+                                             : std::chrono::microseconds(20));
     }
 }
 

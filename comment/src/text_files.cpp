@@ -13,10 +13,7 @@
 
 #include "polling_wait.h"
 #include "terminal_lines.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text_copy.h"
 
 namespace comment {
 
@@ -295,7 +292,7 @@ class TextSink::WriteBehind {
 
     TextSink& sink_;
     std::atomic<const char*> data_{nullptr};  // the piece being written, or none
-    std::size_t size_ = 0;                   // set before data_
+    std::size_t size_ = 0;                    // set before data_
     std::atomic<bool> stopped_{false};
     std::thread thread_;  // last: it starts once the rest is in place
 };
@@ -321,47 +318,20 @@ void TextSink::PutText(const char* begin, const char* end) {
     }
 }
 
-const char* TextSink::PutTextUntilPair(const char* at, const char* end, char first,
-                                       char second) {
-#if defined(__SSE2__)
-    constexpr std::ptrdiff_t kChunk = 16;
-    const __m128i firsts = _mm_set1_epi8(first);
-    const __m128i seconds = _mm_set1_epi8(second);
-    const __m128i newlines = _mm_set1_epi8('\n');
-    // Room for a whole chunk and the CR it may bring is kept before each store.
-    char* out = data_ + used_;
-    // Each chunk is read with the byte after it, which tells whether its last byte starts a pair.
-    while (end - at > kChunk) {
-        if (out >= data_ + kWriteSize - (kChunk + 1)) {
-            used_ = static_cast<std::size_t>(out - data_);
-            Spill();
-            out = data_ + used_;
-        }
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-        const __m128i pairs =
-            _mm_and_si128(_mm_cmpeq_epi8(bytes, firsts), _mm_cmpeq_epi8(next, seconds));
-        const auto found = static_cast<std::uint32_t>(
-            _mm_movemask_epi8(_mm_or_si128(pairs, _mm_cmpeq_epi8(bytes, newlines))));
-        if (found == 0) {
-            out += kChunk;
-            at += kChunk;
-            continue;
-        }
-        const int length = std::countr_zero(found);
-        out += length;
-        at += length;
-        if (*at != '\n') {
-            used_ = static_cast<std::size_t>(out - data_);
+const char* TextSink::PutTextUntilPair(const char* at, const char* end, char first, char second) {
+    while (true) {
+        const CopyStop stop =
+            CopyUntilPair(at, end, data_ + used_, data_ + kWriteSize - kCopyRoom, first, second);
+        at = stop.at;
+        used_ = static_cast<std::size_t>(stop.out - data_);
+        if (stop.pair) {
             return at;
         }
-        *out++ = '\r';
-        *out++ = '\n';
-        ++at;
+        if (used_ < kWriteSize - kCopyRoom) {
+            break;  // the rest is shorter than a vector
+        }
+        Spill();
     }
-    used_ = static_cast<std::size_t>(out - data_);
-#endif
     for (; at != end; ++at) {
         if (*at == first && (at + 1 == end || at[1] == second)) {
             return at;

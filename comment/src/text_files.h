@@ -122,10 +122,8 @@ class TextSink {
     void PutText(const char* begin, const char* end);
 
     // The characters from `at` up to the first `first` followed by `second`, each newline as
-    // CR LF, in one pass that searches and copies 16 bytes at a time: comment text has a
-    // newline every few dozen bytes, where a search and a copy call for each would cost more
-    // than the bytes. Returns where that `first` is, or where a `first` is the last character
-    // (what follows it is not known yet), or end.
+    // CR LF (the loop is in text_copy.h). Returns where that `first` is, or where a `first` is
+    // the last character (what follows it is not known yet), or end.
     const char* PutTextUntilPair(const char* at, const char* end, char first, char second);
     void PutText(std::string_view text) { PutText(text.data(), text.data() + text.size()); }
 
@@ -159,7 +157,7 @@ class TextSink {
         }
     }
     void AppendSlowly(const char* data, std::size_t size);
-    void Spill();  // writes all but the last byte, which DropLast may still need
+    void Spill();                 // writes all but the last byte, which DropLast may still need
     void Hand(std::size_t size);  // the first `size` bytes of the half being filled leave it
     bool WriteRaw(const char* data, std::size_t size);
 
@@ -170,7 +168,7 @@ class TextSink {
     velmora::PageAlignedBuffer storage_;  // two halves of kWriteSize
     char* data_;                          // the half being filled
     std::size_t used_ = 0;
-    std::uint64_t written_ = 0;  // bytes that left the buffer
+    std::uint64_t written_ = 0;                 // bytes that left the buffer
     std::unique_ptr<WriteBehind> writeBehind_;  // from the first full half on
     std::atomic<bool> failed_{false};
     int errorNumber_ = 0;  // set before failed_, by whichever thread wrote

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "../src/scan.h"
 #include "../src/text_files.h"
@@ -204,12 +204,15 @@ std::string ScanBytes(Language language, const std::string& bytes, bool append,
     EXPECT_EQ(write(source, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     lseek(source, 0, SEEK_SET);
     const auto size = static_cast<long long>(statedSize.value_or(bytes.size()));
-    ReadBuffer buffer;
-    TextSource reader(source, size, buffer);
-    TextSink sink(extract);
-    velmora::NullProgressBar progress;
-    ScanText(language, {append, false, ""}, reader, sink, size, progress);
-    EXPECT_TRUE(sink.Flush());
+    {
+        // The reader's and the writer's threads are done with the descriptors before they close.
+        ReadBuffer buffer;
+        TextSource reader(source, size, buffer);
+        TextSink sink(extract);
+        velmora::NullProgressBar progress;
+        ScanText(language, {append, false, ""}, reader, sink, size, progress);
+        EXPECT_TRUE(sink.Flush());
+    }
     std::string written(static_cast<std::size_t>(lseek(extract, 0, SEEK_END)), '\0');
     EXPECT_EQ(pread(extract, written.data(), written.size(), 0),
               static_cast<ssize_t>(written.size()));
@@ -232,18 +235,19 @@ std::string MixedText(std::size_t size, unsigned seed, const std::vector<std::st
 
 // Every marker of every scanner, and the three line ends; no Ctrl-Z, which would end it all.
 const std::vector<std::string> kEveryMarker = {
-    "a",    "code ", "x = y;", "/",  "*",  "/*",  "*/", "//",  "**", "\r\n", "\n",
-    "\r",  " ",     "'",      "\"", "REM ", "rem", "Rem x", "<",  ">",  "!", "<!--",
-    "-->", std::string(1, '\0'), "\xFF", "<p>", "\tword"};
+    "a",    "code ", "x = y;", "/",  "*", "/*",   "*/",  "//",
+    "**",   "\r\n",  "\n",     "\r", " ", "'",    "\"",  "REM ",
+    "rem",  "Rem x", "<",      ">",  "!", "<!--", "-->", std::string(1, '\0'),
+    "\xFF", "<p>",   "\tword"};
 // What a block comment may hold without closing: a large block runs over several reads.
-const std::vector<std::string> kInsideABlock = {"text ", "\r\n", "\n", "\r", "*", "**", "/",
-                                                "//",    "'",    "<!", ">", " ", "\xFF"};
+const std::vector<std::string> kInsideABlock = {"text ", "\r\n", "\n", "\r", "*", "**",  "/",
+                                                "//",    "'",    "<!", ">",  " ", "\xFF"};
 
 // The scanners against the character rules on the same sources, every language, replacing and
 // appending: markers and line ends cut by a block's end at every power of two from 512 bytes
 // to 1 MiB, and block comments larger than a read.
 TEST(Scanners, MatchTheCharacterRulesWhereverABlockEnds) {
-    const std::vector<std::string> straddlers = {"\r\n", "*/", "/*", "//",  "<!",
+    const std::vector<std::string> straddlers = {"\r\n", "*/",   "/*",     "//", "<!",
                                                  "x>",   "REM ", "\r\n*/", "**/"};
     std::vector<std::string> sources;
     for (std::size_t power = 512; power <= (std::size_t{1} << 20); power *= 2) {
@@ -261,9 +265,9 @@ TEST(Scanners, MatchTheCharacterRulesWhereverABlockEnds) {
         for (const std::string straddler : {"\r\n", "*/", "\r\n*/"}) {
             for (std::size_t cut = 1; cut < straddler.size(); ++cut) {
                 const auto seed = static_cast<unsigned>(pieces + cut + straddler.size());
-                sources.push_back(MixedText(kBlockSize + pieces * kReadSize - cut, seed,
-                                            kEveryMarker) +
-                                  straddler + MixedText(200, seed + 1, kEveryMarker));
+                sources.push_back(
+                    MixedText(kBlockSize + pieces * kReadSize - cut, seed, kEveryMarker) +
+                    straddler + MixedText(200, seed + 1, kEveryMarker));
             }
         }
     }
@@ -345,16 +349,16 @@ struct DispatchCase {
 
 TEST(FindLanguage, ComparesTheWholeExtensionIgnoringCase) {
     const DispatchCase cases[] = {
-        {"test.c", Language::C},         {"test.C", Language::C},
-        {"test.cpp", Language::Cpp},     {"test.CPP", Language::Cpp},
-        {"form.frm", Language::Basic},   {"Class1.CLS", Language::Basic},
-        {"page.htm", Language::Html},    {"dir.x/page.Htm", Language::Html},
-        {"a.h", std::nullopt},           {"a.mod", std::nullopt},
-        {"a.html", std::nullopt},        {"a.cp", std::nullopt},
-        {"a.cppx", std::nullopt},        {"a.txt", std::nullopt},
-        {"a.", std::nullopt},            {"", std::nullopt},
-        {"Makefile", std::nullopt},      {"dir.x/file", std::nullopt},  // the extension is "x/file"
-        {"dir.c/file", std::nullopt},                                   // and here "c/file"
+        {"test.c", Language::C},       {"test.C", Language::C},
+        {"test.cpp", Language::Cpp},   {"test.CPP", Language::Cpp},
+        {"form.frm", Language::Basic}, {"Class1.CLS", Language::Basic},
+        {"page.htm", Language::Html},  {"dir.x/page.Htm", Language::Html},
+        {"a.h", std::nullopt},         {"a.mod", std::nullopt},
+        {"a.html", std::nullopt},      {"a.cp", std::nullopt},
+        {"a.cppx", std::nullopt},      {"a.txt", std::nullopt},
+        {"a.", std::nullopt},          {"", std::nullopt},
+        {"Makefile", std::nullopt},    {"dir.x/file", std::nullopt},  // the extension is "x/file"
+        {"dir.c/file", std::nullopt},                                 // and here "c/file"
         {"cpp", Language::Cpp},  // a name without a dot is its own extension
     };
     for (const auto& c : cases) {

@@ -1,0 +1,88 @@
+// Every copy loop the processor runs, against the byte-by-byte rule: the text up to the first
+// star followed by a slash (or a star that is the last byte), each newline as CR LF.
+#include "../src/text_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace comment {
+namespace {
+
+struct Copied {
+    std::string text;
+    std::size_t stop;  // where the copy stopped in the source
+    bool operator==(const Copied&) const = default;
+};
+
+Copied CopyByByte(std::string_view source) {
+    Copied copied{"", source.size()};
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (source[i] == '*' && (i + 1 == source.size() || source[i + 1] == '/')) {
+            copied.stop = i;
+            break;
+        }
+        copied.text += source[i] == '\n' ? "\r\n" : std::string(1, source[i]);
+    }
+    return copied;
+}
+
+// The loop as the sink runs it: then the rest byte by byte, or again after `room` more bytes
+// of output room, as when the sink writes its buffer out.
+Copied CopyWith(CopyFunction copy, std::string_view source, std::size_t room) {
+    std::vector<char> out(2 * source.size() + kCopyRoom + room);
+    const char* at = source.data();
+    const char* const end = at + source.size();
+    char* written = out.data();
+    while (true) {
+        char* const limit = written + room;
+        const CopyStop stop = copy(at, end, written, limit, '*', '/');
+        EXPECT_LT(stop.out, limit + kCopyRoom) << "past the room it was given";
+        at = stop.at;
+        written = stop.out;
+        if (stop.pair) {
+            return {std::string(out.data(), written), static_cast<std::size_t>(at - source.data())};
+        }
+        if (written < limit) {
+            break;  // less than a vector of the source left
+        }
+    }
+    Copied rest = CopyByByte(std::string_view(at, static_cast<std::size_t>(end - at)));
+    return {std::string(out.data(), written) + rest.text,
+            static_cast<std::size_t>(at - source.data()) + rest.stop};
+}
+
+TEST(CopyLoops, MatchTheByteByByteRule) {
+    const std::vector<std::string> tokens = {
+        "x", "text ", "*", "**", "/", "*/", "\n", "\r\n", "\r", "/*", std::string(40, 'y')};
+    std::minstd_rand random(5);
+    std::vector<std::string> sources = {"",
+                                        "*",
+                                        "*/",
+                                        "\n",
+                                        std::string(100, '\n'),
+                                        std::string(100, '*'),
+                                        std::string(64, 'a') + "*"};
+    for (std::size_t length = 0; length < 300; ++length) {
+        std::string source;
+        while (source.size() < length) {
+            source += tokens[random() % tokens.size()];
+        }
+        source.resize(length);
+        sources.push_back(source);
+    }
+    for (const auto& loop : CopyLoops()) {
+        for (const auto& source : sources) {
+            for (const std::size_t room : {std::size_t{1}, std::size_t{40}, std::size_t{4096}}) {
+                EXPECT_EQ(CopyWith(loop.copy, source, room), CopyByByte(source))
+                    << loop.name << ", room " << room << ", source of " << source.size();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace comment
