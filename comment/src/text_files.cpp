@@ -11,9 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "polling_wait.h"
 #include "terminal_lines.h"
 #include "text_copy.h"
+#include "velmora/polling_wait.h"
+#include "velmora/write_behind.h"
 
 namespace comment {
 
@@ -134,7 +135,8 @@ class TextSource::ReadAhead {
                 holding_ = false;
             }
             const Piece& piece = pieces_[taken_ % ReadBuffer::kSlots];
-            WaitUntil([&] { return piece.number.load(std::memory_order_acquire) == taken_; });
+            velmora::WaitUntil(
+                [&] { return piece.number.load(std::memory_order_acquire) == taken_; });
             if (!piece.read) {
                 errorNumber = piece.errorNumber;  // not held: asked again, it answers again
                 return false;
@@ -164,7 +166,7 @@ class TextSource::ReadAhead {
     // A reader's pieces: first, first + kReaders, and so on, each once its slot is free.
     void ReadPieces(std::size_t first) {
         for (std::size_t number = first;; number += kReaders) {
-            WaitUntil([&] {
+            velmora::WaitUntil([&] {
                 return stopped_.load() ||
                        number - released_.load(std::memory_order_acquire) < ReadBuffer::kSlots;
             });
@@ -255,47 +257,6 @@ bool TextSource::Next(std::string_view& characters) {
     }
     return read;
 }
-
-// Writes one piece at a time on a thread of its own, while the sink fills its other half.
-class TextSink::WriteBehind {
-  public:
-    explicit WriteBehind(TextSink& sink) : sink_(sink), thread_([this] { Work(); }) {}
-
-    ~WriteBehind() {
-        stopped_.store(true);
-        thread_.join();
-    }
-
-    // Waits for the piece before, then starts writing this one.
-    void Write(const char* data, std::size_t size) {
-        Wait();
-        size_ = size;
-        data_.store(data, std::memory_order_release);
-    }
-
-    void Wait() const {
-        WaitUntil([this] { return data_.load(std::memory_order_acquire) == nullptr; });
-    }
-
-  private:
-    void Work() {
-        while (true) {
-            WaitUntil([this] { return stopped_.load() || data_.load() != nullptr; });
-            const char* const data = data_.load(std::memory_order_acquire);
-            if (data == nullptr) {
-                return;  // stopped, and nothing left to write
-            }
-            sink_.WriteRaw(data, size_);
-            data_.store(nullptr, std::memory_order_release);
-        }
-    }
-
-    TextSink& sink_;
-    std::atomic<const char*> data_{nullptr};  // the piece being written, or none
-    std::size_t size_ = 0;                    // set before data_
-    std::atomic<bool> stopped_{false};
-    std::thread thread_;  // last: it starts once the rest is in place
-};
 
 TextSink::TextSink(int fd, TerminalLines* terminal)
     : fd_(fd),
@@ -417,9 +378,12 @@ void TextSink::Hand(std::size_t size) {
         return;
     }
     if (!writeBehind_) {
-        writeBehind_ = std::make_unique<WriteBehind>(*this);
+        writeBehind_ = std::make_unique<velmora::WriteBehind>(
+            [this](const unsigned char* data, std::size_t count) {
+                WriteRaw(reinterpret_cast<const char*>(data), count);
+            });
     }
-    writeBehind_->Write(data_, size);
+    writeBehind_->Write(reinterpret_cast<const unsigned char*>(data_), size);
     char* const first = reinterpret_cast<char*>(storage_.data());
     data_ = data_ == first ? first + kWriteSize : first;
 }

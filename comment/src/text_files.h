@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "velmora/page_aligned_buffer.h"
+#include "velmora/write_behind.h"
 
 namespace comment {
 
@@ -161,15 +162,13 @@ class TextSink {
     void Hand(std::size_t size);  // the first `size` bytes of the half being filled leave it
     bool WriteRaw(const char* data, std::size_t size);
 
-    class WriteBehind;
-
     int fd_;
     TerminalLines* terminal_;
     velmora::PageAlignedBuffer storage_;  // two halves of kWriteSize
     char* data_;                          // the half being filled
     std::size_t used_ = 0;
-    std::uint64_t written_ = 0;                 // bytes that left the buffer
-    std::unique_ptr<WriteBehind> writeBehind_;  // from the first full half on
+    std::uint64_t written_ = 0;                          // bytes that left the buffer
+    std::unique_ptr<velmora::WriteBehind> writeBehind_;  // from the first full half on
     std::atomic<bool> failed_{false};
     int errorNumber_ = 0;  // set before failed_, by whichever thread wrote
 };

@@ -1,8 +1,8 @@
-// How the scanner and its reading and writing threads wait for one another: the waiting side
+// How a tool's thread and its reading or writing helpers wait for one another: the waiting side
 // looks again and again for a while, then naps between looks, and nobody is ever woken.
 // Waking a sleeping thread takes an interrupt between processors, which on a virtual machine
-// costs the waker tens of microseconds, more than the scan of a piece; the scanner, the
-// slowest of the three, would pay it hundreds of times a run. A nap costs only the napper.
+// costs the waker tens of microseconds, more than the work on a piece of a file; the slowest
+// thread would pay it hundreds of times a run. A nap costs only the napper.
 #pragma once
 
 #include <chrono>
@@ -12,7 +12,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace comment {
+namespace velmora {
 
 // Returns once ready() is true; ready() reads only atomics the other side stores.
 template <typename Ready>
@@ -38,4 +38,4 @@ void WaitUntil(Ready ready) {
     }
 }
 
-}  // namespace comment
+}  // namespace velmora
