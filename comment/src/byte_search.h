@@ -14,28 +14,6 @@
 
 namespace comment {
 
-// The first byte in [at, end) that is `first` or `second`, or end.
-inline const char* FindEither(const char* at, const char* end, char first, char second) {
-#if defined(__SSE2__)
-    const __m128i wantedFirst = _mm_set1_epi8(first);
-    const __m128i wantedSecond = _mm_set1_epi8(second);
-    for (; end - at >= 16; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, wantedFirst),
-                                           _mm_cmpeq_epi8(bytes, wantedSecond));
-        if (const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(found))) {
-            return at + std::countr_zero(mask);
-        }
-    }
-#endif
-    for (; at != end; ++at) {
-        if (*at == first || *at == second) {
-            return at;
-        }
-    }
-    return end;
-}
-
 // The first `value` in [at, end), or end: the next 16 bytes in line, the rest, which in code
 // is often long, by memchr.
 inline const char* FindByte(const char* at, const char* end, char value) {

@@ -94,8 +94,7 @@ class BlockCommentMachine {
         goto inBlock;
 
     inLineComment: {
-        const char* stop = FindEither(at, end, '\n', '\0');
-        sink.PutSpan(at, stop);
+        const char* stop = sink.PutSpanUntilEither(at, end, '\n', '\0');
         if (stop == end) {
             state_ = State::InLineComment;
             return;

@@ -1,6 +1,5 @@
-// The inner loop of a block comment's copy: the text from `at` up to the first `first`
-// followed by `second`, each newline as CR LF, searched and copied a vector at a time in one
-// pass. Comment text has a newline every few dozen bytes, where a search and a copy call for
+// The inner loops of a comment's copy, each searching and copying a vector at a time in one
+// pass: comment text has a newline every few dozen bytes, where a search and a copy call for
 // each would cost more than the bytes. The widest vectors the processor has are used.
 #pragma once
 
@@ -15,21 +14,28 @@ inline constexpr std::size_t kCopyRoom = 65;
 struct CopyStop {
     const char* at;  // where the copy stopped in the source
     char* out;       // and in the destination
-    bool pair;       // at a `first` that begins the pair, or one whose next byte is not known
+    bool found;      // at the byte searched for
 };
 
-// Copies while at least a vector and one byte of the source remain before `end` and `out` is
-// below `outLimit`; the caller copies the rest, or makes room and calls again.
+// A block comment's text: up to the first `first` followed by `second` (or a `first` whose
+// next byte is not known), each newline as CR LF. Copies while at least a vector and one byte
+// of the source remain before `end` and `out` is below `outLimit`; the caller copies the rest,
+// or makes room and calls again.
 CopyStop CopyUntilPair(const char* at, const char* end, char* out, char* outLimit, char first,
                        char second);
+// A line comment's text: up to the first `first` or `second`, as it is. Copies while at least
+// a vector of the source remains and `out` is below `outLimit`.
+CopyStop CopyUntilEither(const char* at, const char* end, char* out, char* outLimit, char first,
+                         char second);
 
 using CopyFunction = CopyStop (*)(const char* at, const char* end, char* out, char* outLimit,
                                   char first, char second);
-struct CopyLoopEntry {
+struct CopyLoops {
     const char* name;
-    CopyFunction copy;
+    CopyFunction untilPair;
+    CopyFunction untilEither;
 };
-// Each loop this processor can run, the widest last: the one CopyUntilPair runs.
-std::span<const CopyLoopEntry> CopyLoops();
+// The loops of each vector width this processor runs, the widest last: the ones used.
+std::span<const CopyLoops> CopyLoopsByWidth();
 
 }  // namespace comment

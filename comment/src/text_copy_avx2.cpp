@@ -1,4 +1,4 @@
-// The copy loop with 32-byte vectors; this file alone is compiled for AVX2, and only run where
+// The copy loops with 32-byte vectors; this file alone is compiled for AVX2, and only run where
 // the processor has it (text_copy.cpp chooses).
 #include "text_copy.h"
 #include "text_copy_loop.h"
@@ -7,7 +7,12 @@ namespace comment {
 
 CopyStop CopyUntilPairAvx2(const char* at, const char* end, char* out, char* outLimit, char first,
                            char second) {
-    return CopyLoop<Avx2Vector>(at, end, out, outLimit, first, second);
+    return CopyUntilPairLoop<Avx2Vector>(at, end, out, outLimit, first, second);
+}
+
+CopyStop CopyUntilEitherAvx2(const char* at, const char* end, char* out, char* outLimit, char first,
+                             char second) {
+    return CopyUntilEitherLoop<Avx2Vector>(at, end, out, outLimit, first, second);
 }
 
 }  // namespace comment

@@ -32,6 +32,11 @@ struct Sse2Vector {
         return static_cast<unsigned>(
             _mm_movemask_epi8(_mm_or_si128(pairs, _mm_cmpeq_epi8(here.bytes, newline.bytes))));
     }
+    // A bit for each byte that is `first` or `second`.
+    static unsigned Either(Sse2Vector here, Sse2Vector first, Sse2Vector second) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_cmpeq_epi8(here.bytes, first.bytes), _mm_cmpeq_epi8(here.bytes, second.bytes))));
+    }
 };
 #endif
 
@@ -52,14 +57,19 @@ struct Avx2Vector {
         return static_cast<unsigned>(_mm256_movemask_epi8(
             _mm256_or_si256(pairs, _mm256_cmpeq_epi8(here.bytes, newline.bytes))));
     }
+    static unsigned Either(Avx2Vector here, Avx2Vector first, Avx2Vector second) {
+        return static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(here.bytes, first.bytes),
+                                                 _mm256_cmpeq_epi8(here.bytes, second.bytes))));
+    }
 };
 #endif
 
-// Each vector is stored whole, then the output moves on by what was the text's; each is read
-// with the byte after it, which tells whether its last byte starts a pair.
+// Each vector is stored whole, then the output moves on by what was the text's. For a pair each
+// is read with the byte after it, which tells whether its last byte starts one.
 template <typename Vector>
-CopyStop CopyLoop(const char* at, const char* end, char* out, char* outLimit, char first,
-                  char second) {
+CopyStop CopyUntilPairLoop(const char* at, const char* end, char* out, char* outLimit, char first,
+                           char second) {
     static_assert(Vector::kWidth + 1 <= static_cast<std::ptrdiff_t>(kCopyRoom));
     const Vector firsts = Vector::Splat(first);
     const Vector seconds = Vector::Splat(second);
@@ -82,6 +92,24 @@ CopyStop CopyLoop(const char* at, const char* end, char* out, char* outLimit, ch
         *out++ = '\r';
         *out++ = '\n';
         ++at;
+    }
+    return {at, out, false};
+}
+
+template <typename Vector>
+CopyStop CopyUntilEitherLoop(const char* at, const char* end, char* out, char* outLimit, char first,
+                             char second) {
+    const Vector firsts = Vector::Splat(first);
+    const Vector seconds = Vector::Splat(second);
+    while (end - at >= Vector::kWidth && out < outLimit) {
+        const Vector here = Vector::Load(at);
+        here.Store(out);
+        if (const unsigned stops = Vector::Either(here, firsts, seconds)) {
+            const int length = __builtin_ctz(stops);
+            return {at + length, out + length, true};
+        }
+        at += Vector::kWidth;
+        out += Vector::kWidth;
     }
     return {at, out, false};
 }

@@ -285,7 +285,7 @@ const char* TextSink::PutTextUntilPair(const char* at, const char* end, char fir
             CopyUntilPair(at, end, data_ + used_, data_ + kWriteSize - kCopyRoom, first, second);
         at = stop.at;
         used_ = static_cast<std::size_t>(stop.out - data_);
-        if (stop.pair) {
+        if (stop.found) {
             return at;
         }
         if (used_ < kWriteSize - kCopyRoom) {
@@ -300,6 +300,28 @@ const char* TextSink::PutTextUntilPair(const char* at, const char* end, char fir
         Put(*at);
     }
     return end;
+}
+
+const char* TextSink::PutSpanUntilEither(const char* at, const char* end, char first, char second) {
+    while (true) {
+        const CopyStop stop =
+            CopyUntilEither(at, end, data_ + used_, data_ + kWriteSize - kCopyRoom, first, second);
+        at = stop.at;
+        used_ = static_cast<std::size_t>(stop.out - data_);
+        if (stop.found) {
+            return at;
+        }
+        if (used_ < kWriteSize - kCopyRoom) {
+            break;  // the rest is shorter than a vector
+        }
+        Spill();
+    }
+    const char* stop = at;
+    while (stop != end && *stop != first && *stop != second) {
+        ++stop;
+    }
+    PutSpan(at, stop);
+    return stop;
 }
 
 void TextSink::DropLast() {

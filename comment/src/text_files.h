@@ -126,6 +126,9 @@ class TextSink {
     // CR LF (the loop is in text_copy.h). Returns where that `first` is, or where a `first` is
     // the last character (what follows it is not known yet), or end.
     const char* PutTextUntilPair(const char* at, const char* end, char first, char second);
+    // The characters as they are from `at` up to the first `first` or `second`, in the same
+    // one pass. Returns where that is, or end.
+    const char* PutSpanUntilEither(const char* at, const char* end, char first, char second);
     void PutText(std::string_view text) { PutText(text.data(), text.data() + text.size()); }
 
     // Takes back the last byte put (it is always still buffered), as a write position moved

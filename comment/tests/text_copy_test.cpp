@@ -1,9 +1,11 @@
-// Every copy loop the processor runs, against the byte-by-byte rule: the text up to the first
-// star followed by a slash (or a star that is the last byte), each newline as CR LF.
+// Every copy loop the processor runs, against the byte-by-byte rules: a block comment's text up
+// to the first star followed by a slash (or a star that is the last byte), each newline as
+// CR LF; a line comment's up to the first newline or NUL, as it is.
 #include "../src/text_copy.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -18,7 +20,7 @@ struct Copied {
     bool operator==(const Copied&) const = default;
 };
 
-Copied CopyByByte(std::string_view source) {
+Copied PairByByte(std::string_view source) {
     Copied copied{"", source.size()};
     for (std::size_t i = 0; i < source.size(); ++i) {
         if (source[i] == '*' && (i + 1 == source.size() || source[i + 1] == '/')) {
@@ -30,27 +32,35 @@ Copied CopyByByte(std::string_view source) {
     return copied;
 }
 
+Copied EitherByByte(std::string_view source) {
+    const std::size_t stop = std::min(source.find('\n'), source.find('\0'));
+    const std::size_t length = std::min(stop, source.size());
+    return {std::string(source.substr(0, length)), length};
+}
+
 // The loop as the sink runs it: then the rest byte by byte, or again after `room` more bytes
 // of output room, as when the sink writes its buffer out.
-Copied CopyWith(CopyFunction copy, std::string_view source, std::size_t room) {
+Copied CopyWith(CopyFunction copy, Copied (*byByte)(std::string_view), std::string_view source,
+                std::size_t room) {
     std::vector<char> out(2 * source.size() + kCopyRoom + room);
     const char* at = source.data();
     const char* const end = at + source.size();
     char* written = out.data();
     while (true) {
         char* const limit = written + room;
-        const CopyStop stop = copy(at, end, written, limit, '*', '/');
+        const CopyStop stop = copy(at, end, written, limit, byByte == PairByByte ? '*' : '\n',
+                                   byByte == PairByByte ? '/' : '\0');
         EXPECT_LT(stop.out, limit + kCopyRoom) << "past the room it was given";
         at = stop.at;
         written = stop.out;
-        if (stop.pair) {
+        if (stop.found) {
             return {std::string(out.data(), written), static_cast<std::size_t>(at - source.data())};
         }
         if (written < limit) {
             break;  // less than a vector of the source left
         }
     }
-    Copied rest = CopyByByte(std::string_view(at, static_cast<std::size_t>(end - at)));
+    Copied rest = byByte(std::string_view(at, static_cast<std::size_t>(end - at)));
     return {std::string(out.data(), written) + rest.text,
             static_cast<std::size_t>(at - source.data()) + rest.stop};
 }
@@ -74,11 +84,21 @@ TEST(CopyLoops, MatchTheByteByByteRule) {
         source.resize(length);
         sources.push_back(source);
     }
-    for (const auto& loop : CopyLoops()) {
-        for (const auto& source : sources) {
-            for (const std::size_t room : {std::size_t{1}, std::size_t{40}, std::size_t{4096}}) {
-                EXPECT_EQ(CopyWith(loop.copy, source, room), CopyByByte(source))
-                    << loop.name << ", room " << room << ", source of " << source.size();
+    for (const auto& loops : CopyLoopsByWidth()) {
+        const struct {
+            const char* rule;
+            CopyFunction copy;
+            Copied (*byByte)(std::string_view);
+        } rules[] = {{"pair", loops.untilPair, PairByByte},
+                     {"either", loops.untilEither, EitherByByte}};
+        for (const auto& rule : rules) {
+            for (const auto& source : sources) {
+                for (const std::size_t room :
+                     {std::size_t{1}, std::size_t{40}, std::size_t{4096}}) {
+                    EXPECT_EQ(CopyWith(rule.copy, rule.byByte, source, room), rule.byByte(source))
+                        << loops.name << " " << rule.rule << ", room " << room << ", source of "
+                        << source.size();
+                }
             }
         }
     }
