@@ -151,7 +151,7 @@ FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool, int sig
             std::vector<std::thread> feeders;
             for (std::size_t i = 0; i < writers.size(); ++i) {
                 feeders.emplace_back([&, i] {
-                    WriteToFifo(writers[i], *bytes[i], 0, kSourceSize);
+                    WriteToFifo(writers[i], *bytes[i], 0, bytes[i]->size());
                     close(writers[i]);
                     writers[i] = -1;
                 });
