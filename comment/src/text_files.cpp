@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -279,19 +278,28 @@ void TextSink::PutText(const char* begin, const char* end) {
     }
 }
 
-const char* TextSink::PutTextUntilPair(const char* at, const char* end, char first, char second) {
+// Runs a copy loop while at least a vector of the source is left, making room in the buffer as
+// it fills. True when the loop stopped at what it looks for, where `at` then is.
+bool TextSink::CopyVectors(CopyFunction copy, const char*& at, const char* end, char first,
+                           char second) {
     while (true) {
         const CopyStop stop =
-            CopyUntilPair(at, end, data_ + used_, data_ + kWriteSize - kCopyRoom, first, second);
+            copy(at, end, data_ + used_, data_ + kWriteSize - kCopyRoom, first, second);
         at = stop.at;
         used_ = static_cast<std::size_t>(stop.out - data_);
         if (stop.found) {
-            return at;
+            return true;
         }
         if (used_ < kWriteSize - kCopyRoom) {
-            break;  // the rest is shorter than a vector
+            return false;  // the rest is shorter than a vector
         }
         Spill();
+    }
+}
+
+const char* TextSink::PutTextUntilPair(const char* at, const char* end, char first, char second) {
+    if (CopyVectors(CopyUntilPair, at, end, first, second)) {
+        return at;
     }
     for (; at != end; ++at) {
         if (*at == first && (at + 1 == end || at[1] == second)) {
@@ -303,18 +311,8 @@ const char* TextSink::PutTextUntilPair(const char* at, const char* end, char fir
 }
 
 const char* TextSink::PutSpanUntilEither(const char* at, const char* end, char first, char second) {
-    while (true) {
-        const CopyStop stop =
-            CopyUntilEither(at, end, data_ + used_, data_ + kWriteSize - kCopyRoom, first, second);
-        at = stop.at;
-        used_ = static_cast<std::size_t>(stop.out - data_);
-        if (stop.found) {
-            return at;
-        }
-        if (used_ < kWriteSize - kCopyRoom) {
-            break;  // the rest is shorter than a vector
-        }
-        Spill();
+    if (CopyVectors(CopyUntilEither, at, end, first, second)) {
+        return at;
     }
     const char* stop = at;
     while (stop != end && *stop != first && *stop != second) {

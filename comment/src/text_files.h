@@ -12,6 +12,7 @@
 #include <memory>
 #include <string_view>
 
+#include "text_copy.h"
 #include "velmora/page_aligned_buffer.h"
 #include "velmora/write_behind.h"
 
@@ -161,7 +162,9 @@ class TextSink {
         }
     }
     void AppendSlowly(const char* data, std::size_t size);
-    void Spill();                 // writes all but the last byte, which DropLast may still need
+    bool CopyVectors(CopyFunction copy, const char*& at, const char* end, char first,
+                     char second);
+    void Spill();  // writes all but the last byte, which DropLast may still need
     void Hand(std::size_t size);  // the first `size` bytes of the half being filled leave it
     bool WriteRaw(const char* data, std::size_t size);
 

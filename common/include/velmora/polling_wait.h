@@ -17,7 +17,9 @@ namespace velmora {
 // Returns once ready() is true; ready() reads only atomics the other side stores.
 template <typename Ready>
 void WaitUntil(Ready ready) {
-    // About twenty microseconds of looks: most waits here end within that.
+    // 4,096 looks, each after a pause instruction: about 140 microseconds on the development
+    // machine (a pause takes a few dozen to a hundred and more cycles, by processor). Most
+    // waits between pieces end within that.
     constexpr int kLooks = 4096;
     for (int look = 0; look < kLooks; ++look) {
         if (ready()) {
