@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
 #include "scan.h"
 #include "terminal_lines.h"
 #include "text_files.h"
+#include "velmora/helper_threads.h"
 #include "velmora/result_file.h"
 
 namespace comment {
@@ -62,8 +64,7 @@ class Destination {
     const std::string& name() const { return name_; }
 
     bool IsTheDestination(const struct stat& source) const {
-        return identity_ && identity_->device == source.st_dev &&
-               identity_->inode == source.st_ino;
+        return identity_ && identity_->device == source.st_dev && identity_->inode == source.st_ino;
     }
 
     // The run's sink; the first call opens the result file.
@@ -152,7 +153,9 @@ class Destination {
 class ExtractionRun {
   public:
     ExtractionRun(const Extraction& extraction, ExtractionHost& host)
-        : extraction_(extraction), host_(host), destination_(extraction),
+        : extraction_(extraction),
+          host_(host),
+          destination_(extraction),
           noticeDue_(extraction.append) {}
 
     ExtractionOutcome ScanAll() {
@@ -208,6 +211,9 @@ class ExtractionRun {
         }
 
         const long long size = S_ISREG(status.st_mode) ? status.st_size : 0;
+        if (HelpersFor(size) > 0) {
+            sink->StartWriteBehind();
+        }
         TextSource reader(source, size, readBuffer_);
         const std::uint64_t mark = sink->position();
         const ScanOptions options{extraction_.append || anyScanned_, extraction_.lineLabels,
@@ -225,6 +231,15 @@ class ExtractionRun {
         host_.StepIt();
         anyScanned_ = true;
         outcome_.characters += result;
+    }
+
+    // The extract of a large source is written behind the scan where another processor may
+    // take it; reading ahead as well paid nothing more here.
+    std::size_t HelpersFor(long long size) const {
+        if (extraction_.helpers) {
+            return std::min(*extraction_.helpers, kMostHelpers);
+        }
+        return velmora::HelpersThatPay(size, kBlockSize, processors_, kMostHelpers);
     }
 
     void Fail(const std::string& source, const char* text, ScanResult result,
@@ -251,6 +266,7 @@ class ExtractionRun {
     bool refused_ = false;  // a source is the destination file
     bool ended_ = false;
     std::size_t left_ = 0;  // sources after the current one
+    const std::size_t processors_ = velmora::UsableProcessors();
     ReadBuffer readBuffer_;
 };
 

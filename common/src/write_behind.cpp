@@ -2,37 +2,52 @@
 
 #include <utility>
 
-#include "velmora/polling_wait.h"
+#include "velmora/helper_threads.h"
 
 namespace velmora {
 
-WriteBehind::WriteBehind(WriteFunction write)
-    : write_(std::move(write)), thread_([this] { Work(); }) {}
+WriteBehind::WriteBehind(std::size_t slotSize, WriteFunction write)
+    : write_(std::move(write)), slotSize_(slotSize), buffer_(kSlots * slotSize), ring_(kSlots) {}
 
 WriteBehind::~WriteBehind() {
-    stopped_.store(true);
-    thread_.join();
+    if (helped_) {
+        ring_.EndFilling();
+        helper_.join();
+    }
 }
 
-void WriteBehind::Write(const unsigned char* data, std::size_t size) {
-    Wait();
-    size_ = size;
-    data_.store(data, std::memory_order_release);
+bool WriteBehind::StartHelper() {
+    if (!helped_) {
+        helped_ = StartThread(helper_, [this] { Work(); });
+    }
+    return helped_;
 }
 
-void WriteBehind::Wait() const {
-    WaitUntil([this] { return data_.load(std::memory_order_acquire) == nullptr; });
+void WriteBehind::Hand(std::size_t size) {
+    if (!helped_) {
+        WriteOut(slot(), size);
+        return;
+    }
+    ring_.Fill(size);
+    turn_ = *ring_.NextToFill();  // the helper never stops emptying before the end
+}
+
+void WriteBehind::Drain() {
+    if (helped_) {
+        ring_.WaitUntilEmptied();
+    }
+}
+
+void WriteBehind::WriteOut(const unsigned char* data, std::size_t size) {
+    if (!failed() && !write_(data, size)) {
+        failed_.store(true, std::memory_order_release);
+    }
 }
 
 void WriteBehind::Work() {
-    while (true) {
-        WaitUntil([this] { return stopped_.load() || data_.load() != nullptr; });
-        const unsigned char* const data = data_.load(std::memory_order_acquire);
-        if (data == nullptr) {
-            return;  // stopped, and nothing left to write
-        }
-        write_(data, size_);
-        data_.store(nullptr, std::memory_order_release);
+    while (const auto filled = ring_.NextToEmpty()) {
+        WriteOut(buffer_.data() + (filled->turn % ring_.slots()) * slotSize_, filled->size);
+        ring_.Emptied();
     }
 }
 
