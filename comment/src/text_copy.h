@@ -8,8 +8,8 @@
 
 namespace comment {
 
-// Room the loop keeps in the destination: a vector and the CR that a newline in it brings.
-inline constexpr std::size_t kCopyRoom = 17;
+// Room the loops need in the destination past `outLimit`: two vectors and a CR.
+inline constexpr std::size_t kCopyRoom = 33;
 
 struct CopyStop {
     const char* at;  // where the copy stopped in the source
@@ -22,9 +22,9 @@ struct CopyStop {
 bool HasCopyLoops();
 
 // A block comment's text: up to the first `first` followed by `second` (or a `first` whose
-// next byte is not known), each newline as CR LF. Copies while at least a vector and one byte
-// of the source remain before `end` and `out` is below `outLimit`; the caller copies the rest,
-// or makes room and calls again.
+// next byte is not known), each newline as CR LF. Copies while more than two vectors of the
+// source remain before `end` and `out` is below `outLimit`; the caller copies the rest, or
+// makes room and calls again.
 CopyStop CopyUntilPair(const char* at, const char* end, char* out, char* outLimit, char first,
                        char second);
 // A line comment's text: up to the first `first` or `second`, as it is. Copies while at least

@@ -26,6 +26,7 @@ bool WriteBehind::StartHelper() {
 void WriteBehind::Hand(std::size_t size) {
     if (!helped_) {
         WriteOut(slot(), size);
+        ++turn_;  // the same slots in turn as with a helper: the same memory either way
         return;
     }
     ring_.Fill(size);
