@@ -24,6 +24,10 @@ bool HideProc() {
            mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") == 0;
 }
 
+bool BecomeNobody() {
+    return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+}
+
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void BecomeProgram(const std::string& program, std::vector<char*>& argv,
                                 const ProgramOptions& options, const std::vector<int>& streams) {
@@ -50,9 +54,17 @@ bool HideProc() {
     if (options.withoutProc && !HideProc()) {
         _exit(125);
     }
-    if (options.asNobody &&
-        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+    if (options.asNobody && !BecomeNobody()) {
         _exit(126);
+    }
+    if (options.processLimit >= 0) {
+        const auto limit = static_cast<rlim_t>(options.processLimit);
+        struct rlimit bounds {};
+        getrlimit(RLIMIT_NPROC, &bounds);
+        bounds.rlim_cur = limit;
+        if (setrlimit(RLIMIT_NPROC, &bounds) != 0) {
+            _exit(126);
+        }
     }
     for (const auto& variable : options.environment) {
         putenv(const_cast<char*>(variable.c_str()));
@@ -65,6 +77,22 @@ bool HideProc() {
 }
 
 }  // namespace
+
+bool CanRunAsNobody() {
+    static const bool possible = [] {
+        if (geteuid() != 0) {
+            return false;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            _exit(BecomeNobody() ? 0 : 1);
+        }
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    }();
+    return possible;
+}
 
 bool CanHideProc() {
 #if defined(__SANITIZE_ADDRESS__)
