@@ -2,8 +2,8 @@
 # of a pair alternating, so that a machine whose speed drifts moves both, and the median of the
 # ratios pair by pair, of the wall times and of the processor times (user + system). The caller
 # sets `runs` and defines the functions run_a and run_b (and, when each run needs it, prepare,
-# which runs before every timed run, outside the timing), and sets status=0 before its first
-# check. A benchmark exits with $status: 1 when a goal was missed.
+# which runs before every timed run, outside the timing, with the run's name: run_a or run_b),
+# and sets status=0 before its first check. A benchmark exits with $status: 1 when a goal was missed.
 
 check() {  # VALUE GOAL at-most|at-least: sets verdict to "met" or "MISSED" (and status to 1)
   if awk -v v="$1" -v g="$2" -v k="$3" 'BEGIN { exit !(k == "at-most" ? v <= g : v >= g) }'; then
@@ -45,7 +45,7 @@ spread() { sort -g | awk 'NR == 1 { low = $1 } { high = $1 } END { print low " t
 # One timed run of run_a or run_b after the optional prepare, whose processes are not counted:
 # "wall cpu" in milliseconds.
 timed_run() {
-  if declare -F prepare >/dev/null; then prepare; fi
+  if declare -F prepare >/dev/null; then prepare "$1"; fi
   (measured "$1")
 }
 

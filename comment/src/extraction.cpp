@@ -90,6 +90,9 @@ class Destination {
             }
         }
         sink_.emplace(fd, extraction_.escapeForTerminal ? &terminal_ : nullptr);
+        if (result_) {
+            sink_->WriteBackEarly();
+        }
         return &*sink_;
     }
 

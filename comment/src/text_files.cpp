@@ -274,6 +274,9 @@ bool TextSink::WriteRaw(const char* data, std::size_t size) {
         }
         data += written;
         size -= static_cast<std::size_t>(written);
+        if (writeback_) {
+            writeback_->Wrote(static_cast<std::size_t>(written));
+        }
     }
     return true;
 }

@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "text_copy.h"
+#include "velmora/early_writeback.h"
 #include "velmora/page_aligned_buffer.h"
 #include "velmora/write_behind.h"
 
@@ -81,6 +83,8 @@ class TextSink {
 
     // From now on full slots are written on a helper thread, where one can start.
     void StartWriteBehind();
+    // The file is a result that is synced at its end: its writeback starts as it is written.
+    void WriteBackEarly() { writeback_.emplace(fd_); }
 
     void Put(char character) {
         if (used_ + 2 > kWriteSize) {
@@ -147,6 +151,7 @@ class TextSink {
 
     int fd_;
     TerminalLines* terminal_;
+    std::optional<velmora::EarlyWriteback> writeback_;  // on the thread that writes
     velmora::WriteBehind writer_;
     char* data_;  // the slot being filled
     std::size_t used_ = 0;

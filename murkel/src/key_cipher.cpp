@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "velmora/helper_threads.h"
+#include "velmora/page_aligned_buffer.h"
 #include "velmora/result_file.h"
-#include "velmora/write_behind.h"
 
 namespace murkel {
 
@@ -19,6 +18,11 @@ namespace {
 // Large enough that system calls cost nothing next to the copying, small enough that the read,
 // the exclusive-or and the write all find the bytes in the processor's second-level cache
 // (1 MiB pieces took 10% longer than these here). Fixed, so memory does not grow with the file.
+//
+// The transform runs on the calling thread alone. A helper that wrote each piece while the
+// next was read paid nothing here: every byte then passes from one core's cache to the
+// other's, which cost 14 to 30% more processor time than dd on tmpfs and made the run slower
+// on ext4.
 constexpr std::size_t kPiece = std::size_t{1} << 18;
 
 class FileDescriptor {
@@ -131,48 +135,29 @@ std::int64_t TransformFile(const std::string& source, const std::string& destina
     // without steps on the bar.
     const std::int64_t size = S_ISREG(sourceStatus.st_mode) ? sourceStatus.st_size : 0;
     const std::uint8_t keyByte = KeyByte(key);
-    velmora::WriteBehind writer(kPiece, [&](const unsigned char* data, std::size_t count) {
-        return output->Write(data, count);
-    });
-    // The writing, the larger part of the work, goes to a helper where one pays.
-    if (velmora::HelpersThatPay(size, kPiece, velmora::UsableProcessors(), 1) > 0) {
-        writer.StartHelper();
-    }
-    const auto failWrite = [&] {
-        const int error = output->writeError();
-        output->Abandon();
-        return Fail(failure, error, destination, kWriteFailed);
-    };
+    velmora::PageAlignedBuffer buffer(kPiece);
     std::int64_t processed = 0;
     for (;;) {
-        const auto count = ReadSome(input.get(), writer.slot(), writer.slotSize());
+        const auto count = ReadSome(input.get(), buffer.data(), buffer.size());
         if (count < 0) {
             const int error = errno;
-            writer.Drain();
-            if (writer.failed()) {
-                return failWrite();  // the write failed first
-            }
             output->Abandon();
             return Fail(failure, error, source, kReadFailed);
         }
         if (count == 0) {
             break;
         }
-        XorBlock(writer.slot(), static_cast<std::size_t>(count), keyByte);
-        writer.Hand(static_cast<std::size_t>(count));
-        if (writer.failed()) {
-            writer.Drain();
-            return failWrite();
+        XorBlock(buffer.data(), static_cast<std::size_t>(count), keyByte);
+        if (!output->Write(buffer.data(), static_cast<std::size_t>(count))) {
+            const int error = output->writeError();
+            output->Abandon();
+            return Fail(failure, error, destination, kWriteFailed);
         }
         const auto stepsBefore = ProgressStepsAfter(size, processed);
         processed += count;
         for (auto step = stepsBefore; step < ProgressStepsAfter(size, processed); ++step) {
             progress.StepIt();
         }
-    }
-    writer.Drain();
-    if (writer.failed()) {
-        return failWrite();
     }
     input.Close();
     if (!output->Commit(systemError)) {
