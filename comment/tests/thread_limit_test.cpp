@@ -2,13 +2,13 @@
 // `ulimit -u`: run as an ordinary user whose process limit is 1, the run does all its work on
 // its one thread and writes byte for byte what a run without the limit writes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "velmora/testing/program_run.h"
 #include "velmora/testing/temporary_folder.h"
+#include "velmora/testing/thread_limit.h"
 
 namespace comment {
 namespace {
@@ -36,6 +36,8 @@ const LimitCase kLimitCases[] = {
 };
 // clang-format on
 
+constexpr const char* kOld = "old content\r\n";
+
 inline void PrintTo(const LimitCase& limit, std::ostream* out) {
     *out << limit.name;
 }
@@ -52,18 +54,9 @@ std::string Source(std::size_t size, int number) {
     return source;
 }
 
-struct Outcome {
-    int status = -1;
-    std::string extract;
-    std::string errors;
-};
-
-// One run in a folder of its own that an ordinary user may write; `processLimit` -1 for none.
-Outcome RunComment(const LimitCase& limit, long long processLimit) {
-    TemporaryFolder folder;
-    ProgramOptions options;
-    options.asNobody = velmora::testing::RunningAsRoot();
-    options.processLimit = processLimit;
+// The run's sources and destination in the folder; returns the file the extract goes to.
+std::string Prepare(const LimitCase& limit, const TemporaryFolder& folder,
+                    ProgramOptions& options) {
     if (limit.append) {
         options.arguments.push_back("--append");
     }
@@ -72,41 +65,33 @@ Outcome RunComment(const LimitCase& limit, long long processLimit) {
             folder.Write("source" + std::to_string(i) + ".cpp", Source(limit.sourceBytes, i)));
     }
     const std::string destination = folder.Path(limit.toStandardOutput ? "output" : "extract.txt");
-    folder.Write("extract.txt", "old content\r\n");
+    folder.Write("extract.txt", kOld);
     options.arguments.push_back(limit.toStandardOutput ? "-" : destination);
-    options.output = limit.toStandardOutput ? destination : "/dev/null";
-    options.error = folder.Path("errors");
-    if (options.asNobody) {
-        for (const auto& name : folder.Names()) {
-            EXPECT_EQ(chown(folder.Path(name).c_str(), 65534, 65534), 0);
-        }
-        EXPECT_EQ(chown(folder.root().c_str(), 65534, 65534), 0);
+    if (limit.toStandardOutput) {
+        options.output = destination;
     }
-    Outcome outcome;
-    outcome.status =
-        velmora::testing::RunProgram(velmora::testing::BuiltProgram("comment"), options);
-    outcome.extract = velmora::testing::ReadFile(destination);
-    outcome.errors = velmora::testing::ReadFile(folder.Path("errors"));
-    return outcome;
+    return destination;
 }
 
 class CommentWithoutThreads : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(CommentWithoutThreads, WritesWhatAnUnlimitedRunWrites) {
-    if (velmora::testing::RunningAsRoot() && !velmora::testing::CanRunAsNobody()) {
-        GTEST_SKIP() << "no ordinary user to run as (uid 65534 is not mapped here), and root "
-                        "passes the process limit";
+    if (const std::string why = velmora::testing::NoOrdinaryUser(); !why.empty()) {
+        GTEST_SKIP() << why;
     }
-    const Outcome unlimited = RunComment(GetParam(), -1);
-    const Outcome limited = RunComment(GetParam(), 1);
+    const auto [unlimited, limited] = velmora::testing::RunWithAndWithoutThreads(
+        velmora::testing::BuiltProgram("comment"),
+        [](const TemporaryFolder& folder, ProgramOptions& options) {
+            return Prepare(GetParam(), folder, options);
+        });
 
     ASSERT_EQ(unlimited.status, 0) << unlimited.errors;
     EXPECT_EQ(limited.status, 0) << limited.errors;
     EXPECT_EQ(limited.errors, "");
-    EXPECT_FALSE(unlimited.extract.empty());
-    EXPECT_NE(unlimited.extract, "old content\r\n");
-    EXPECT_TRUE(limited.extract == unlimited.extract)
-        << limited.extract.size() << " bytes against " << unlimited.extract.size();
+    EXPECT_FALSE(unlimited.result.empty());
+    EXPECT_NE(unlimited.result, kOld);
+    EXPECT_TRUE(limited.result == unlimited.result)
+        << limited.result.size() << " bytes against " << unlimited.result.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(Comment, CommentWithoutThreads, ::testing::ValuesIn(kLimitCases),

@@ -2,12 +2,12 @@
 // `ulimit -u`: run as an ordinary user whose process limit is 1, the transform does all its
 // work on its one thread and writes byte for byte what a run without the limit writes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "velmora/testing/program_run.h"
 #include "velmora/testing/temporary_folder.h"
+#include "velmora/testing/thread_limit.h"
 
 namespace murkel {
 namespace {
@@ -44,53 +44,34 @@ std::string Source(std::size_t size) {
     return bytes;
 }
 
-struct Outcome {
-    int status = -1;
-    std::string result;
-    std::string errors;
-};
-
-// One run in a folder of its own that an ordinary user may write; `processLimit` -1 for none.
-Outcome RunMurkel(const LimitCase& limit, long long processLimit) {
-    TemporaryFolder folder;
-    ProgramOptions options;
-    options.asNobody = velmora::testing::RunningAsRoot();
-    options.processLimit = processLimit;
+// The run's key, source and destination in the folder; returns the file the copy goes to.
+std::string Prepare(const LimitCase& limit, const TemporaryFolder& folder,
+                    ProgramOptions& options) {
     const std::string destination = folder.Path(limit.toStandardOutput ? "output" : "result");
     if (limit.existingDestination) {
         folder.Write("result", "old content");
     }
     if (limit.toStandardOutput) {
         folder.Write("output");  // the user's own, for murkel to open again as /dev/stdout
+        options.output = destination;
     }
     options.arguments = {"--encrypt", "--key-file", folder.Write("key", "k3y\n"),
                          folder.Write("source", Source(limit.sourceBytes)),
                          limit.toStandardOutput ? "/dev/stdout" : destination};
-    options.output = limit.toStandardOutput ? destination : "/dev/null";
-    options.error = folder.Path("errors");
-    if (options.asNobody) {
-        for (const auto& name : folder.Names()) {
-            EXPECT_EQ(chown(folder.Path(name).c_str(), 65534, 65534), 0);
-        }
-        EXPECT_EQ(chown(folder.root().c_str(), 65534, 65534), 0);
-    }
-    Outcome outcome;
-    outcome.status =
-        velmora::testing::RunProgram(velmora::testing::BuiltProgram("murkel"), options);
-    outcome.result = velmora::testing::ReadFile(destination);
-    outcome.errors = velmora::testing::ReadFile(folder.Path("errors"));
-    return outcome;
+    return destination;
 }
 
 class MurkelWithoutThreads : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(MurkelWithoutThreads, WritesWhatAnUnlimitedRunWrites) {
-    if (velmora::testing::RunningAsRoot() && !velmora::testing::CanRunAsNobody()) {
-        GTEST_SKIP() << "no ordinary user to run as (uid 65534 is not mapped here), and root "
-                        "passes the process limit";
+    if (const std::string why = velmora::testing::NoOrdinaryUser(); !why.empty()) {
+        GTEST_SKIP() << why;
     }
-    const Outcome unlimited = RunMurkel(GetParam(), -1);
-    const Outcome limited = RunMurkel(GetParam(), 1);
+    const auto [unlimited, limited] = velmora::testing::RunWithAndWithoutThreads(
+        velmora::testing::BuiltProgram("murkel"),
+        [](const TemporaryFolder& folder, ProgramOptions& options) {
+            return Prepare(GetParam(), folder, options);
+        });
 
     ASSERT_EQ(unlimited.status, 0) << unlimited.errors;
     EXPECT_EQ(limited.status, 0) << limited.errors;

@@ -78,19 +78,23 @@ bool BecomeNobody() {
 
 }  // namespace
 
+namespace {
+
+// Whether `step` succeeds in a child process, where what it changes stays.
+bool SucceedsInAChild(bool (*step)()) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(step() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
 bool CanRunAsNobody() {
-    static const bool possible = [] {
-        if (geteuid() != 0) {
-            return false;
-        }
-        const pid_t child = fork();
-        if (child == 0) {
-            _exit(BecomeNobody() ? 0 : 1);
-        }
-        int status = 0;
-        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-               WEXITSTATUS(status) == 0;
-    }();
+    static const bool possible = geteuid() == 0 && SucceedsInAChild(BecomeNobody);
     return possible;
 }
 
@@ -98,15 +102,7 @@ bool CanHideProc() {
 #if defined(__SANITIZE_ADDRESS__)
     return false;  // the sanitizers' runtime in the built programs reads /proc as they end
 #else
-    static const bool possible = [] {
-        const pid_t child = fork();
-        if (child == 0) {
-            _exit(HideProc() ? 0 : 1);
-        }
-        int status = 0;
-        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-               WEXITSTATUS(status) == 0;
-    }();
+    static const bool possible = SucceedsInAChild(HideProc);
     return possible;
 #endif
 }

@@ -1,0 +1,51 @@
+#include "velmora/testing/thread_limit.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace velmora::testing {
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+UserRun RunAsOrdinaryUser(
+    const std::string& program, long long processLimit,
+    const std::function<std::string(const TemporaryFolder&, ProgramOptions&)>& prepare) {
+    TemporaryFolder folder;
+    ProgramOptions options;
+    options.asNobody = RunningAsRoot();
+    options.processLimit = processLimit;
+    const std::string result = prepare(folder, options);
+    options.error = folder.Path("errors");
+    if (options.asNobody) {
+        for (const auto& name : folder.Names()) {
+            EXPECT_EQ(chown(folder.Path(name).c_str(), kNobody, kNobody), 0) << name;
+        }
+        EXPECT_EQ(chown(folder.root().c_str(), kNobody, kNobody), 0);
+    }
+    UserRun run;
+    run.status = RunProgram(program, options);
+    run.result = Exists(result) ? ReadFile(result) : "";
+    run.errors = ReadFile(folder.Path("errors"));
+    return run;
+}
+
+}  // namespace
+
+std::string NoOrdinaryUser() {
+    if (RunningAsRoot() && !CanRunAsNobody()) {
+        return "no ordinary user to run as (uid 65534 is not mapped here), and root passes the "
+               "process limit";
+    }
+    return "";
+}
+
+RunsWithAndWithoutThreads RunWithAndWithoutThreads(
+    const std::string& program,
+    const std::function<std::string(const TemporaryFolder&, ProgramOptions&)>& prepare) {
+    return {RunAsOrdinaryUser(program, -1, prepare), RunAsOrdinaryUser(program, 1, prepare)};
+}
+
+}  // namespace velmora::testing
