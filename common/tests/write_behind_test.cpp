@@ -120,16 +120,18 @@ TEST(SlotRing, AFillerWaitingForAFreeSlotStopsWhenTheEmptierDoes) {
         ASSERT_TRUE(ring.NextToEmpty().has_value());
         ring.Emptied();
     }
-    // The filler runs on until every slot is full again, and waits there.
+    // The filler runs on once half the ring is free, until every slot is full again, and waits
+    // there: 6 or 7 filled, depending on whether the third slot was free before it woke.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (filled < 3 + 4 && std::chrono::steady_clock::now() < deadline) {
+    while (filled < 6 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(filled, 3u + 4u) << "a slot was filled again before it was emptied";
+    EXPECT_GE(filled, 6u) << "the filler was not woken when half the ring was free";
+    EXPECT_LE(filled, 3u + 4u) << "a slot was filled again before it was emptied";
     ring.StopEmptying();
     filler.join();
-    EXPECT_EQ(filled, 3u + 4u);
+    EXPECT_LE(filled, 3u + 4u);
 }
 
 TEST(SlotRing, WaitUntilEmptiedReturnsOnceTheLastSlotIsTaken) {
