@@ -1,13 +1,19 @@
 #include "velmora/early_writeback.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 namespace velmora {
 
+// A regular file on a file system with a disk behind it: tmpfs and ramfs have no writeback,
+// and asking them costs a little each time all the same.
 EarlyWriteback::EarlyWriteback(int fd) : fd_(fd) {
     struct stat status {};
-    regular_ = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    struct statfs system {};
+    regular_ = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && fstatfs(fd, &system) == 0 &&
+               system.f_type != TMPFS_MAGIC && system.f_type != RAMFS_MAGIC;
 }
 
 void EarlyWriteback::Wrote(std::size_t bytes) {

@@ -11,7 +11,8 @@ namespace velmora {
 
 class EarlyWriteback {
   public:
-    // `fd` is written in order from here on; only a regular file is written back early.
+    // `fd` is written in order from here on; only a regular file on a disk is written back
+    // early.
     explicit EarlyWriteback(int fd);
 
     // `bytes` more were written to the file.
@@ -21,7 +22,7 @@ class EarlyWriteback {
     static constexpr std::size_t kEvery = std::size_t{8} << 20;
 
     int fd_;
-    bool regular_;
+    bool regular_;             // on a disk
     std::size_t pending_ = 0;  // written since the last start
 };
 
