@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace velmora::testing {
@@ -17,6 +19,15 @@ UserRun RunAsOrdinaryUser(
     ProgramOptions options;
     options.asNobody = RunningAsRoot();
     options.processLimit = processLimit;
+#if defined(__SANITIZE_ADDRESS__)
+    if (processLimit >= 0) {
+        // The leak check at exit stops the program's threads from a thread of its own, which
+        // the limit refuses; the rest of the sanitizers' checks still run.
+        const char* given = std::getenv("ASAN_OPTIONS");
+        options.environment.push_back(std::string("ASAN_OPTIONS=") + (given ? given : "") +
+                                      ":detect_leaks=0");
+    }
+#endif
     const std::string result = prepare(folder, options);
     options.error = folder.Path("errors");
     if (options.asNobody) {
