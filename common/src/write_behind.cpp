@@ -7,11 +7,15 @@
 namespace velmora {
 
 WriteBehind::WriteBehind(std::size_t slotSize, WriteFunction write)
-    : write_(std::move(write)), slotSize_(slotSize), buffer_(kSlots * slotSize), ring_(kSlots) {}
+    : write_(std::move(write)), slotSize_(slotSize), buffer_(kSlots * slotSize) {}
 
 WriteBehind::~WriteBehind() {
     if (helped_) {
-        ring_.EndFilling();
+        {
+            const std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_all();
         helper_.join();
     }
 }
@@ -26,17 +30,36 @@ bool WriteBehind::StartHelper() {
 void WriteBehind::Hand(std::size_t size) {
     if (!helped_) {
         WriteOut(slot(), size);
-        ++turn_;  // the same slots in turn as with a helper: the same memory either way
+        ++handed_;  // the next slot in turn, as with a helper: the same memory either way
+        ++written_;
         return;
     }
-    ring_.Fill(size);
-    turn_ = *ring_.NextToFill();  // the helper never stops emptying before the end
+    std::unique_lock lock(mutex_);
+    sizes_[handed_ % kSlots] = size;
+    ++handed_;
+    if (helperWaits_ && Full() >= kHalf) {
+        changed_.notify_all();
+    }
+    if (Full() == kSlots) {  // every slot taken: on once half of them are written
+        callerWaits_ = true;
+        changed_.wait(lock, [this] { return kSlots - Full() >= kHalf; });
+        callerWaits_ = false;
+    }
 }
 
 void WriteBehind::Drain() {
-    if (helped_) {
-        ring_.WaitUntilEmptied();
+    if (!helped_) {
+        return;
     }
+    std::unique_lock lock(mutex_);
+    draining_ = true;
+    if (helperWaits_) {
+        changed_.notify_all();
+    }
+    callerWaits_ = true;
+    changed_.wait(lock, [this] { return Full() == 0; });
+    callerWaits_ = false;
+    draining_ = false;
 }
 
 void WriteBehind::WriteOut(const unsigned char* data, std::size_t size) {
@@ -45,10 +68,30 @@ void WriteBehind::WriteOut(const unsigned char* data, std::size_t size) {
     }
 }
 
+// Waits while nothing is handed over, then for half the ring unless the caller drains or ends;
+// writes outside the lock.
 void WriteBehind::Work() {
-    while (const auto filled = ring_.NextToEmpty()) {
-        WriteOut(buffer_.data() + (filled->turn % ring_.slots()) * slotSize_, filled->size);
-        ring_.Emptied();
+    std::unique_lock lock(mutex_);
+    while (true) {
+        if (Full() == 0) {
+            if (ending_) {
+                return;
+            }
+            helperWaits_ = true;
+            changed_.wait(
+                lock, [this] { return ending_ || (Full() > 0 && (draining_ || Full() >= kHalf)); });
+            helperWaits_ = false;
+            continue;
+        }
+        unsigned char* const data = SlotOf(written_);
+        const std::size_t size = sizes_[written_ % kSlots];
+        lock.unlock();
+        WriteOut(data, size);
+        lock.lock();
+        ++written_;
+        if (callerWaits_ && (draining_ ? Full() == 0 : kSlots - Full() >= kHalf)) {
+            changed_.notify_all();
+        }
     }
 }
 

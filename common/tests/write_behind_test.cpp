@@ -1,19 +1,15 @@
-// The write-behind and the ring under it: every slot handed over is written once, whole and in
-// order, whether a helper writes it or the caller; a slot is never filled again before its
-// bytes were written; a failed write stops the writing; either side may end first.
+// The write-behind: every slot handed over is written once, whole and in order, whether a
+// helper writes it or the caller; a slot is never filled again before its bytes were written;
+// a failed write stops the writing; a lone slot is written on a drain and at the end.
 #include "velmora/write_behind.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
-
-#include "velmora/slot_ring.h"
 
 namespace velmora {
 namespace {
@@ -82,76 +78,28 @@ INSTANTIATE_TEST_SUITE_P(WriteBehind, WriteBehindTest, ::testing::Values(false, 
                              return std::string(entry.param ? "WithAHelper" : "OnTheCaller");
                          });
 
-TEST(SlotRing, PassesSizesAndErrorsInOrderAndEndsWithTheFiller) {
-    SlotRing ring(4);
-    std::thread filler([&ring] {
-        for (std::size_t n = 0; n < 25; ++n) {
-            const auto turn = ring.NextToFill();
-            ASSERT_TRUE(turn.has_value());
-            EXPECT_EQ(*turn, n);
-            ring.Fill(n * 3, n == 24 ? 5 : 0);
+// A helper that waits for half the ring before it writes must still write a single slot when
+// the caller drains, or when the write-behind ends.
+TEST(WriteBehind, ASingleSlotIsWrittenOnDrainAndAtTheEnd) {
+    for (const bool drain : {true, false}) {
+        Written written;
+        {
+            WriteBehind writer(kSlotSize, [&](const unsigned char* data, std::size_t size) {
+                const std::lock_guard lock(written.mutex);
+                written.bytes.append(reinterpret_cast<const char*>(data), size);
+                return true;
+            });
+            ASSERT_TRUE(writer.StartHelper());
+            std::memcpy(writer.slot(), "one", 3);
+            writer.Hand(3);
+            if (drain) {
+                writer.Drain();
+                const std::lock_guard lock(written.mutex);
+                EXPECT_EQ(written.bytes, "one") << "drained";
+            }
         }
-        ring.EndFilling();
-    });
-    std::vector<SlotRing::Filled> taken;
-    while (const auto filled = ring.NextToEmpty()) {
-        taken.push_back(*filled);
-        ring.Emptied();
+        EXPECT_EQ(written.bytes, "one") << (drain ? "drained" : "at the end");
     }
-    filler.join();
-    ASSERT_EQ(taken.size(), 25u);
-    for (std::size_t n = 0; n < taken.size(); ++n) {
-        EXPECT_EQ(taken[n].turn, n);
-        EXPECT_EQ(taken[n].size, n * 3);
-        EXPECT_EQ(taken[n].error, n == 24 ? 5 : 0);
-    }
-}
-
-TEST(SlotRing, AFillerWaitingForAFreeSlotStopsWhenTheEmptierDoes) {
-    SlotRing ring(4);
-    std::atomic<std::size_t> filled{0};
-    std::thread filler([&] {
-        while (ring.NextToFill()) {
-            ring.Fill(1);
-            ++filled;
-        }
-    });
-    for (int n = 0; n < 3; ++n) {
-        ASSERT_TRUE(ring.NextToEmpty().has_value());
-        ring.Emptied();
-    }
-    // The filler runs on once half the ring is free, until every slot is full again, and waits
-    // there: 6 or 7 filled, depending on whether the third slot was free before it woke.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (filled < 6 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GE(filled, 6u) << "the filler was not woken when half the ring was free";
-    EXPECT_LE(filled, 3u + 4u) << "a slot was filled again before it was emptied";
-    ring.StopEmptying();
-    filler.join();
-    EXPECT_LE(filled, 3u + 4u);
-}
-
-TEST(SlotRing, WaitUntilEmptiedReturnsOnceTheLastSlotIsTaken) {
-    SlotRing ring(8);
-    std::size_t emptied = 0;
-    std::thread emptier([&] {
-        while (ring.NextToEmpty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            ++emptied;
-            ring.Emptied();
-        }
-    });
-    for (int n = 0; n < 3; ++n) {  // fewer than the half ring an idle emptier waits for
-        ring.NextToFill();
-        ring.Fill(1);
-    }
-    ring.WaitUntilEmptied();
-    EXPECT_EQ(emptied, 3u);
-    ring.EndFilling();
-    emptier.join();
 }
 
 }  // namespace
