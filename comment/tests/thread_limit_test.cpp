@@ -22,17 +22,20 @@ struct LimitCase {
     int sources;
     bool append;
     bool toStandardOutput;  // DESTINATION "-"
+    bool onTmpfs;           // where a large source's extract is written behind; else a disk's
 };
 
 // clang-format off
 const LimitCase kLimitCases[] = {
-    {"SmallSource", 16, 1, false, false},
-    {"SmallSourceAppended", 16, 1, true, false},
-    {"LargeSource", 3 << 20, 1, false, false},
-    {"LargeSourceAppended", 3 << 20, 1, true, false},
-    {"LargeSourceToStandardOutput", 3 << 20, 1, false, true},
-    {"SmallSourceToStandardOutput", 16, 1, false, true},
-    {"SeveralLargeSources", 3 << 20, 3, false, false},
+    {"SmallSource", 16, 1, false, false, true},
+    {"SmallSourceAppended", 16, 1, true, false, true},
+    {"LargeSource", 3 << 20, 1, false, false, true},
+    {"LargeSourceAppended", 3 << 20, 1, true, false, true},
+    {"LargeSourceToStandardOutput", 3 << 20, 1, false, true, true},
+    {"SmallSourceToStandardOutput", 16, 1, false, true, true},
+    {"SeveralLargeSources", 3 << 20, 3, false, false, true},
+    {"LargeSourceOnTheTemporaryFolder", 3 << 20, 1, false, false, false},
+    {"LargeSourceAppendedOnTheTemporaryFolder", 3 << 20, 1, true, false, false},
 };
 // clang-format on
 
@@ -79,11 +82,16 @@ TEST_P(CommentWithoutThreads, WritesWhatAnUnlimitedRunWrites) {
     if (const std::string why = velmora::testing::NoOrdinaryUser(); !why.empty()) {
         GTEST_SKIP() << why;
     }
+    const std::string under = GetParam().onTmpfs ? velmora::testing::MemoryFolder() : "";
+    if (GetParam().onTmpfs && under.empty()) {
+        GTEST_SKIP() << "no writable tmpfs at /dev/shm";
+    }
     const auto [unlimited, limited] = velmora::testing::RunWithAndWithoutThreads(
         velmora::testing::BuiltProgram("comment"),
         [](const TemporaryFolder& folder, ProgramOptions& options) {
             return Prepare(GetParam(), folder, options);
-        });
+        },
+        under);
 
     ASSERT_EQ(unlimited.status, 0) << unlimited.errors;
     EXPECT_EQ(limited.status, 0) << limited.errors;

@@ -1,9 +1,9 @@
 #include "velmora/early_writeback.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
+
+#include "velmora/file_system.h"
 
 namespace velmora {
 
@@ -11,9 +11,7 @@ namespace velmora {
 // and asking them costs a little each time all the same.
 EarlyWriteback::EarlyWriteback(int fd) : fd_(fd) {
     struct stat status {};
-    struct statfs system {};
-    regular_ = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && fstatfs(fd, &system) == 0 &&
-               system.f_type != TMPFS_MAGIC && system.f_type != RAMFS_MAGIC;
+    regular_ = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && !InMemoryFileSystem(fd);
 }
 
 void EarlyWriteback::Wrote(std::size_t bytes) {

@@ -23,8 +23,9 @@ struct Extraction {
     bool append = false;             // the first scan appends instead of replacing
     bool lineLabels = false;         // each comment preceded by "PATH:LINE: "
     // The helper threads each source gets, at most kMostHelpers; by default those that pay for
-    // its size on the processors this process may use (none for a source of a block or less,
-    // or on one processor). Tests force the smallest and the largest choice.
+    // its size on the processors this process may use, for an extract that goes to tmpfs
+    // (none for a source of a block or less, on one processor, or on a disk's file system).
+    // Tests force the smallest and the largest choice.
     std::optional<std::size_t> helpers;
 };
 

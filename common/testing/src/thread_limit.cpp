@@ -1,5 +1,7 @@
 #include "velmora/testing/thread_limit.h"
 
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,8 +16,9 @@ constexpr uid_t kNobody = 65534;
 
 UserRun RunAsOrdinaryUser(
     const std::string& program, long long processLimit,
-    const std::function<std::string(const TemporaryFolder&, ProgramOptions&)>& prepare) {
-    TemporaryFolder folder;
+    const std::function<std::string(const TemporaryFolder&, ProgramOptions&)>& prepare,
+    const std::string& under) {
+    TemporaryFolder folder(under);
     ProgramOptions options;
     options.asNobody = RunningAsRoot();
     options.processLimit = processLimit;
@@ -53,10 +56,19 @@ std::string NoOrdinaryUser() {
     return "";
 }
 
+std::string MemoryFolder() {
+    struct statfs system {};
+    const bool tmpfs = statfs("/dev/shm", &system) == 0 && system.f_type == TMPFS_MAGIC &&
+                       access("/dev/shm", W_OK) == 0;
+    return tmpfs ? "/dev/shm" : "";
+}
+
 RunsWithAndWithoutThreads RunWithAndWithoutThreads(
     const std::string& program,
-    const std::function<std::string(const TemporaryFolder&, ProgramOptions&)>& prepare) {
-    return {RunAsOrdinaryUser(program, -1, prepare), RunAsOrdinaryUser(program, 1, prepare)};
+    const std::function<std::string(const TemporaryFolder&, ProgramOptions&)>& prepare,
+    const std::string& under) {
+    return {RunAsOrdinaryUser(program, -1, prepare, under),
+            RunAsOrdinaryUser(program, 1, prepare, under)};
 }
 
 }  // namespace velmora::testing

@@ -27,11 +27,17 @@ struct RunsWithAndWithoutThreads {
     UserRun limited;
 };
 
-// `prepare` puts the run's files into its folder (given to the ordinary user afterwards) and
-// sets the arguments and standard output; it returns the path of the file whose bytes count.
+// A folder on tmpfs to run in (/dev/shm), where a tool may choose other helpers than on a
+// disk; empty where there is none.
+std::string MemoryFolder();
+
+// `prepare` puts the run's files into its folder, made under `under` (by default the temporary
+// directory) and given to the ordinary user afterwards, and sets the arguments and standard
+// output; it returns the path of the file whose bytes count.
 RunsWithAndWithoutThreads RunWithAndWithoutThreads(
     const std::string& program,
     const std::function<std::string(const TemporaryFolder& folder, ProgramOptions& options)>&
-        prepare);
+        prepare,
+    const std::string& under = "");
 
 }  // namespace velmora::testing
