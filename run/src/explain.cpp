@@ -37,6 +37,15 @@ std::optional<std::string> ExplainRequest(const std::vector<std::string>& argume
     return std::nullopt;
 }
 
+std::optional<int> RefuseExplainWithoutFile(const std::vector<std::string>& arguments,
+                                            std::ostream& err) {
+    if (arguments.size() != 1 || !IsExplainOption(arguments[0])) {
+        return std::nullopt;
+    }
+    return velmora::cli::UsageError(CommandLineDeclaration(), err,
+                                    "option '" + arguments[0] + "' needs a FILENAME");
+}
+
 void WriteExplanation(const Explanation& explanation, std::ostream& out) {
     WriteLine(out, "type", explanation.contentType + " (" + explanation.typeDescription + ")");
     WriteLine(out, "program", ProgramLine(explanation));

@@ -452,7 +452,8 @@ TEST(RunExplainProgram, TellsWhatRunWouldStartWhateverTheName) {
         const auto fromShell = RecordOfCommandLine(desktop.Path("explain"), explained.out);
         ASSERT_TRUE(fromShell.has_value()) << "the command line did not start Recorder";
         desktop.ForgetRecord();
-        EXPECT_EQ(RunInFolder(desktop.Path("explain"), {c.name}).out,
+        // (-- before it, so that "--explain" too is the name and not the option alone.)
+        EXPECT_EQ(RunInFolder(desktop.Path("explain"), {"--", c.name}).out,
                   "application launched successfully !\n");
         const auto fromRun = desktop.WaitForRecord();
         ASSERT_TRUE(fromRun.has_value());
@@ -530,6 +531,28 @@ TEST(RunExplainProgram, TellsAProgramNoProgramAndNoFile) {
         EXPECT_EQ(explained.status, c.expected.status);
         EXPECT_EQ(explained.out, UnderRoot(c.expected.out));
         EXPECT_EQ(explained.err, c.expected.err);
+    }
+}
+
+// The option alone names no file to explain; the same name after -- is a file like any other.
+TEST(RunExplainProgram, TheOptionWithoutAFileIsAUsageError) {
+    auto& desktop = DesktopEnvironment::Get();
+    desktop.MakeFolder("usage");
+    const struct {
+        std::vector<std::string> arguments;
+        ProgramOutput expected;
+    } cases[] = {
+        {{"--explain"}, {2, "", "run: option '--explain' needs a FILENAME\nTry 'run --help'.\n"}},
+        {{"-n"}, {2, "", "run: option '-n' needs a FILENAME\nTry 'run --help'.\n"}},
+        {{"--", "-n"}, {0, "The specified file was not found.\n", ""}},
+        {{"-n", "--explain"}, {1, "", "run: --explain: No such file or directory\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const ProgramOutput run = RunInFolder(desktop.Path("usage"), c.arguments);
+        EXPECT_EQ(run.status, c.expected.status);
+        EXPECT_EQ(run.out, c.expected.out);
+        EXPECT_EQ(run.err, c.expected.err);
     }
 }
 

@@ -59,6 +59,12 @@ class Explainer {
 // file. Any other command line is not one and is read as before.
 std::optional<std::string> ExplainRequest(const std::vector<std::string>& arguments);
 
+// "--explain" or "-n" alone, without the file: writes "run: option '-n' needs a FILENAME" and
+// the hint to --help on `err` and returns the usage error's status; nothing for any other
+// command line.
+std::optional<int> RefuseExplainWithoutFile(const std::vector<std::string>& arguments,
+                                            std::ostream& err);
+
 // The three or four lines, escaped for the terminal.
 void WriteExplanation(const Explanation& explanation, std::ostream& out);
 
