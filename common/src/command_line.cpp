@@ -84,6 +84,16 @@ class Reader {
         return found == options_.end() ? nullptr : &*found;
     }
 
+    // "; did you mean '--name'?" for a long name near the one typed, else nothing.
+    std::string SuggestedLong(std::string_view typed) const {
+        std::vector<std::string> names;
+        for (const Option& option : options_) {
+            names.push_back(option.name);
+        }
+        const auto nearest = NearestName(typed, names);
+        return nearest ? DidYouMean("--" + *nearest) : "";
+    }
+
     const Option* FindShort(char letter) const {
         const auto found = std::find_if(options_.begin(), options_.end(), [letter](const auto& o) {
             return o.shortName != '\0' && o.shortName == letter;
@@ -98,7 +108,7 @@ class Reader {
             argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const Option* option = FindLong(name);
         if (option == nullptr) {
-            return Refuse("unknown option " + Quoted("--" + name));
+            return Refuse("unknown option " + Quoted("--" + name) + SuggestedLong(name));
         }
         if (option->valueName.empty()) {
             if (equals != std::string::npos) {
@@ -296,6 +306,55 @@ std::optional<int> AnswerStandardOption(const Declaration& declaration,
         return std::nullopt;
     }
     return FinishAnswer(declaration.program, out, err);
+}
+
+std::size_t EditDistance(std::string_view from, std::string_view to) {
+    // Three rows of the table of distances between prefixes: the row before the previous one
+    // holds what a swap of two neighbours starts from.
+    std::vector<std::size_t> beforePrevious(to.size() + 1);
+    std::vector<std::size_t> previous(to.size() + 1);
+    std::vector<std::size_t> current(to.size() + 1);
+    for (std::size_t j = 0; j <= to.size(); ++j) {
+        previous[j] = j;
+    }
+    for (std::size_t i = 1; i <= from.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= to.size(); ++j) {
+            const std::size_t replaced = previous[j - 1] + (from[i - 1] == to[j - 1] ? 0 : 1);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, replaced});
+            if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1]) {
+                current[j] = std::min(current[j], beforePrevious[j - 2] + 1);
+            }
+        }
+        std::swap(beforePrevious, previous);
+        std::swap(previous, current);
+    }
+    return previous[to.size()];
+}
+
+std::optional<std::string> NearestName(std::string_view typed,
+                                       const std::vector<std::string>& names) {
+    constexpr std::size_t kMostEdits = 2;
+    std::optional<std::string> nearest;
+    std::size_t nearestDistance = std::min(kMostEdits + 1, typed.size());
+    for (const std::string& name : names) {
+        // Texts whose lengths differ by more are more edits apart: not worth the table.
+        const std::size_t lengthDifference =
+            typed.size() > name.size() ? typed.size() - name.size() : name.size() - typed.size();
+        if (lengthDifference >= nearestDistance) {
+            continue;
+        }
+        const std::size_t distance = EditDistance(typed, name);
+        if (distance < nearestDistance) {
+            nearest = name;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+std::string DidYouMean(std::string_view spelling) {
+    return "; did you mean " + Quoted(spelling) + "?";
 }
 
 int UsageError(const Declaration& declaration, std::ostream& err, std::string_view message) {

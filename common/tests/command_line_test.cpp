@@ -137,6 +137,89 @@ TEST(Parse, ReadsArgumentVectorsByTheGnuRules) {
     }
 }
 
+// A long option within two edits of one of the tool's gets the one it most likely meant.
+TEST(Parse, SuggestsTheLongOptionATypoMeant) {
+    const struct {
+        const char* typed;
+        const char* suggested;  // nullptr: no suggestion
+    } cases[] = {
+        {"--dyr-run", "--dry-run"},     // two neighbours swapped
+        {"--dry-rn", "--dry-run"},      // a letter left out
+        {"--dryy-run", "--dry-run"},    // a letter too many
+        {"--dry_run", "--dry-run"},     // a letter replaced
+        {"--Verbose", "--verbose"},     // another case
+        {"--kye-fiel", "--key-file"},   // two swaps
+        {"--verbseo", "--verbose"},     // two edits
+        {"--key-fil=a", "--key-file"},  // with a value
+        {"--hlep", "--help"},           // the options every tool has
+        {"--versoin", "--version"},
+        {"--typ", "--type"},
+        {"--verbose--", "--verbose"},
+        {"--dry-r\xc3\xbcn", "--dry-run"},  // a letter of two bytes for one: two edits
+        {"--vbrse", nullptr},               // three edits from --verbose
+        {"--dry", nullptr},                 // a prefix is no abbreviation and too far
+        {"--ty", nullptr},                  // as many edits as it has letters
+        {"--x", nullptr},
+        {"--bogus", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::ostringstream out;
+        std::ostringstream err;
+        const auto result = Parse(DemoDeclaration(), {c.typed, "dir"}, out, err);
+        EXPECT_FALSE(result.commandLine.has_value());
+        EXPECT_EQ(result.exitStatus, kExitUsageError);
+        std::string typed = c.typed;
+        typed = typed.substr(0, typed.find('='));
+        const std::string suggestion =
+            c.suggested != nullptr ? std::string("; did you mean '") + c.suggested + "'?" : "";
+        EXPECT_EQ(err.str(), "demo: unknown option '" + typed + "'" + suggestion + "\n" + kTryHelp);
+    }
+}
+
+TEST(NearestName, IsTheFirstOfTheNearestWithinTwoEdits) {
+    const std::vector<std::string> names{"tidrak", "tintra", "tape", "type"};
+    const struct {
+        std::string typed;
+        std::optional<std::string> nearest;
+    } cases[] = {
+        {"tidark", "tidrak"}, {"tinrta", "tintra"},
+        {"tipe", "tape"},  // as near to type, and tape comes first
+        {"typ", "type"},   // one edit beats the two to tape
+        {"tdrkk", "tidrak"},  {"tdrkkk", std::nullopt},
+        {"tape", "tape"},     {"", std::nullopt},
+        {"t", std::nullopt},  {std::string(100000, 't'), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NearestName(c.typed, names), c.nearest) << c.typed.substr(0, 10);
+    }
+    EXPECT_EQ(NearestName("tipe", {"type", "tape"}), "type");
+    EXPECT_EQ(NearestName("tidrak", {}), std::nullopt);
+}
+
+TEST(EditDistance, CountsInsertionsRemovalsReplacementsAndSwaps) {
+    const struct {
+        const char* from;
+        const char* to;
+        std::size_t distance;
+    } cases[] = {
+        {"", "", 0},
+        {"", "abc", 3},
+        {"abc", "", 3},
+        {"projects", "projects", 0},
+        {"projetcs", "projects", 1},
+        {"ab", "ba", 1},
+        {"abc", "ca", 3},
+        {"kitten", "sitting", 3},
+        {"ca", "abc", 3},
+        {"flaw", "lawn", 2},
+        {"--json", "--jsno", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EditDistance(c.from, c.to), c.distance) << c.from << " -> " << c.to;
+    }
+}
+
 constexpr const char* kDemoHelp =
     "usage: demo [--type=TYPE] [--dry-run] DIRECTORY\n"
     "       demo --help | --version\n"

@@ -58,6 +58,26 @@ bool IsTool(const std::vector<Tool>& tools, const std::string& name) {
                        [&](const Tool& tool) { return tool.declaration->program == name; });
 }
 
+std::string SuggestedTool(const std::vector<Tool>& tools, const std::string& typed) {
+    std::vector<std::string> names;
+    for (const Tool& tool : tools) {
+        names.push_back(tool.declaration->program);
+    }
+    const auto nearest = cli::NearestName(typed, names);
+    return nearest ? cli::DidYouMean(*nearest) : "";
+}
+
+// An option before the tool's name: one of the front command's own, mistyped, or one meant
+// for the tool.
+std::string HintForOption(const std::string& typed) {
+    if (typed.starts_with("--")) {
+        if (const auto nearest = cli::NearestName(typed.substr(2), {"help", "version"})) {
+            return cli::DidYouMean("--" + *nearest);
+        }
+    }
+    return "; the options go after the tool's name";
+}
+
 int StartTool(const std::string& name, const std::vector<std::string>& arguments,
               const std::string& programFolder, std::ostream& err, ProgramStarter& starter) {
     const std::string path = programFolder + "/" + name;
@@ -85,14 +105,15 @@ int RunFrontCommand(const std::vector<std::string>& arguments, const std::vector
         return cli::FinishAnswer(declaration.program, out, err);
     }
     if (first.starts_with('-')) {
-        return cli::UsageError(declaration, err,
-                               "unknown option '" + velmora::EscapeForTerminal(first) +
-                                   "'; the options go after the tool's name");
-    }
-    if (!IsTool(tools, first)) {
         return cli::UsageError(
             declaration, err,
-            "'" + velmora::EscapeForTerminal(first) + "' is not a tool of the collection");
+            "unknown option '" + velmora::EscapeForTerminal(first) + "'" + HintForOption(first));
+    }
+    if (!IsTool(tools, first)) {
+        return cli::UsageError(declaration, err,
+                               "'" + velmora::EscapeForTerminal(first) +
+                                   "' is not a tool of the collection" +
+                                   SuggestedTool(tools, first));
     }
     return StartTool(first, arguments, programFolder, err, starter);
 }
