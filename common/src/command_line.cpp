@@ -12,6 +12,7 @@
 
 #include "output_flush.h"
 #include "velmora/terminal_text.h"
+#include "velmora/text_layout.h"
 
 #ifndef VELMORA_VERSION
 #error "VELMORA_VERSION must come from the build (the project's version)"
@@ -221,13 +222,6 @@ Option FlagOption(std::string name, char shortName, std::string help) {
     return Option{std::move(name), shortName, "", std::move(help), Completion::None, {}};
 }
 
-void WriteParagraphs(std::ostream& out, const std::string& text) {
-    out << text;
-    if (!text.empty() && text.back() != '\n') {
-        out << '\n';
-    }
-}
-
 }  // namespace
 
 FlagHandle Declaration::AddFlag(std::string name, char shortName, std::string help) {
@@ -366,34 +360,32 @@ int UsageError(const Declaration& declaration, std::ostream& err, std::string_vi
 void WriteUsage(const Declaration& declaration, std::ostream& out) {
     const std::string indent(std::strlen("usage: "), ' ');
     const std::string command = TypedCommand(declaration.program);
+    std::vector<std::string> synopses = declaration.synopses;
+    synopses.emplace_back("--help | --version");
     bool first = true;
-    for (const auto& synopsis : declaration.synopses) {
-        out << (first ? "usage: " : indent) << command << (synopsis.empty() ? "" : " ") << synopsis
-            << '\n';
+    for (const auto& synopsis : synopses) {
+        // A synopsis that runs over goes on under its own start, its brackets kept whole.
+        const std::string lead =
+            (first ? "usage: " : indent) + command + (synopsis.empty() ? "" : " ");
+        out << HangingLines(lead, BreakableParts(synopsis, TextKind::Synopsis),
+                            TerminalWidth(lead));
         first = false;
     }
-    out << (first ? "usage: " : indent) << command << " --help | --version\n";
 }
 
 void WriteHelp(const Declaration& declaration, std::ostream& out) {
     WriteUsage(declaration, out);
-    out << SummarySentence(declaration.summary) << "\n\nOptions:\n";
-    const auto options = AllOptions(declaration);
-    std::size_t width = 0;
-    for (const auto& option : options) {
-        width = std::max(width, OptionColumn(option).size());
+    out << FillParagraphs(SummarySentence(declaration.summary)) << "\nOptions:\n";
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const auto& option : AllOptions(declaration)) {
+        rows.emplace_back(OptionColumn(option), option.help);
     }
-    for (const auto& option : options) {
-        const auto column = OptionColumn(option);
-        out << column << std::string(width + 2 - column.size(), ' ') << option.help << '\n';
-    }
+    out << TwoColumns(rows);
     if (!declaration.description.empty()) {
-        out << '\n';
-        WriteParagraphs(out, declaration.description);
+        out << '\n' << FillParagraphs(declaration.description);
     }
     if (!declaration.exitStatus.empty()) {
-        out << '\n';
-        WriteParagraphs(out, "Exit status: " + declaration.exitStatus);
+        out << '\n' << FillParagraphs("Exit status: " + declaration.exitStatus);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "velmora/terminal_text.h"
+#include "velmora/text_layout.h"
 
 namespace front {
 
@@ -32,16 +33,11 @@ std::vector<cli::Option> OptionsOf(const Tool& tool) {
 }
 
 void WriteToolList(const std::vector<Tool>& tools, std::ostream& out) {
-    std::size_t width = 0;
+    std::vector<std::pair<std::string, std::string>> rows;
     for (const Tool& tool : tools) {
-        width = std::max(width, tool.declaration->program.size());
+        rows.emplace_back("  " + tool.declaration->program, tool.declaration->summary);
     }
-    for (const Tool& tool : tools) {
-        const cli::Declaration& declaration = *tool.declaration;
-        out << "  " << declaration.program
-            << std::string(width - declaration.program.size() + 2, ' ') << declaration.summary
-            << '\n';
-    }
+    out << velmora::TwoColumns(rows);
 }
 
 namespace {
