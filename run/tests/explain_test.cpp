@@ -203,6 +203,17 @@ std::optional<Record> RecordOfLaunch(const std::string& entryFile, const std::st
     return desktop.WaitForRecord();
 }
 
+// The command told for the entry is the one GIO executes when it launches the entry itself.
+void ExpectGioStarts(const EntryCommand& command, const std::string& entryFile,
+                     const std::string& documentPath) {
+    const auto record = RecordOfLaunch(entryFile, documentPath);
+    ASSERT_TRUE(record.has_value()) << "GIO started nothing";
+    ASSERT_FALSE(command.arguments.empty());
+    EXPECT_EQ(record->program, command.arguments.front());
+    EXPECT_EQ(record->arguments,
+              std::vector<std::string>(command.arguments.begin() + 1, command.arguments.end()));
+}
+
 // PATH for the length of a test.
 class SearchPath {
   public:
@@ -293,13 +304,7 @@ TEST(RunEntryCommand, FillsTheFieldCodesAsGioDoesWhenItLaunches) {
         const EntryCommand command = CommandOfEntryFile(entryFile, documentPath);
         EXPECT_EQ(command.failure, "");
         EXPECT_EQ(command.arguments, expected);
-
-        const auto record = RecordOfLaunch(entryFile, documentPath);
-        ASSERT_TRUE(record.has_value()) << "GIO started nothing";
-        ASSERT_FALSE(command.arguments.empty());
-        EXPECT_EQ(record->program, command.arguments.front());
-        EXPECT_EQ(record->arguments,
-                  std::vector<std::string>(command.arguments.begin() + 1, command.arguments.end()));
+        ExpectGioStarts(command, entryFile, documentPath);
     }
 }
 
@@ -347,13 +352,7 @@ TEST(RunEntryCommand, NamesTheTerminalGioStarts) {
         EXPECT_EQ(command.arguments,
                   (std::vector<std::string>{desktop.Path(folder + "/" + c.started), c.runArgument,
                                             desktop.Path("bin/recorder"), documentPath}));
-
-        const auto record = RecordOfLaunch(entryFile, documentPath);
-        ASSERT_TRUE(record.has_value()) << "GIO started nothing";
-        ASSERT_FALSE(command.arguments.empty());
-        EXPECT_EQ(record->program, command.arguments.front());
-        EXPECT_EQ(record->arguments,
-                  std::vector<std::string>(command.arguments.begin() + 1, command.arguments.end()));
+        ExpectGioStarts(command, entryFile, documentPath);
     }
 }
 
