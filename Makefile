@@ -64,17 +64,20 @@ install: build
 
 # The package is built as Debian builds its own: no tests, Debian's compiler and linker flags
 # (hardening included) and no build type's flags of CMake's own on top of them. Reproducibly:
-# SOURCE_DATE_EPOCH, unless given, is the time of the last commit, for the compilers and for
-# every time in the package.
+# SOURCE_DATE_EPOCH, unless given, is the time of the last commit (outside a git checkout, the
+# newest release of the changelog), exported to every step in one shell: the configuration,
+# the compilers, Qt's resource compiler (which would otherwise store each resource's checkout
+# time) and cpack.
 package: deps
-	SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null)}; \
-	[ -n "$$SOURCE_DATE_EPOCH" ] || unset SOURCE_DATE_EPOCH; export SOURCE_DATE_EPOCH; \
-	DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIONS; \
+	set -e; \
+	SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null || true)}; \
+	SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(dpkg-parsechangelog -l packaging/changelog -S Timestamp)}; \
+	DEB_BUILD_MAINT_OPTIONS=hardening=+all; export SOURCE_DATE_EPOCH DEB_BUILD_MAINT_OPTIONS; \
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
 	  -DVELMORA_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"; \
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS); \
 	cd $(PACKAGE_BUILD) && cpack
 	@ls $(PACKAGE_BUILD)/velmora_*.deb
 
