@@ -147,4 +147,9 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
     return outcome.failedSources == 0 ? ExitStatus::Scanned : ExitStatus::Failed;
 }
 
+velmora::Tool ProgramTool() {
+    return {CommandLineDeclaration, velmora::CommandLineOf(RunCommandLine),
+            velmora::StandardOutput::IsResult};
+}
+
 }  // namespace comment

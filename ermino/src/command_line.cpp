@@ -86,15 +86,11 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
     return Declared().declaration;
 }
 
-namespace {
-
-// `answered`: the layer answered or refused, and checked its own output.
-ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                    bool& answered) {
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                          std::ostream& err) {
     const auto parsed = velmora::cli::ParseOrAnswer<ExitStatus>(CommandLineDeclaration(), arguments,
                                                                 out, err, ExitStatus::OutputFailed);
     if (!parsed) {
-        answered = true;
         return parsed.answer;
     }
     const auto& commandLine = *parsed;
@@ -123,23 +119,17 @@ ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out
     return IsErrorNameText(text) ? DescribeName(text, out, err) : DescribeCode(text, out, err);
 }
 
-}  // namespace
-
-ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                          std::ostream& err) {
-    // Every form's result goes to standard output: one not all written is no success.
-    bool answered = false;
-    const ExitStatus status = RunForms(arguments, out, err, answered);
-    const bool written = status == ExitStatus::UsageError || answered ||
-                         velmora::cli::FlushResult(CommandLineDeclaration().program, out, err);
-    return written ? status : ExitStatus::OutputFailed;
-}
-
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
                           const velmora::ConsoleStreams& streams) {
     // The descriptions come in the user's language, as in the dialog (where Qt sets the locale).
     std::setlocale(LC_ALL, "");
     return RunCommandLine(arguments, streams.out, streams.err);
+}
+
+velmora::Tool ProgramTool() {
+    // A result not all written is 2, since 1 is a valid "nothing found".
+    return {CommandLineDeclaration, velmora::CommandLineOf(RunCommandLine),
+            velmora::StandardOutput::IsResult, static_cast<int>(ExitStatus::OutputFailed)};
 }
 
 }  // namespace ermino

@@ -239,4 +239,9 @@ int RunCommandLine(const std::vector<std::string>& arguments,
     return RunCommandLine(arguments, streams.out, streams.err);
 }
 
+velmora::Tool ProgramTool() {
+    return {CommandLineDeclaration, velmora::CommandLineOf(RunCommandLine),
+            velmora::StandardOutput::IsReport};
+}
+
 }  // namespace info

@@ -260,4 +260,9 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
     return ExitStatus::TransformFailed;
 }
 
+velmora::Tool ProgramTool() {
+    return {CommandLineDeclaration, velmora::CommandLineOf(RunCommandLine),
+            velmora::StandardOutput::IsReport};
+}
+
 }  // namespace murkel

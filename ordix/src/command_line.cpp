@@ -94,15 +94,11 @@ const velmora::cli::Declaration& CommandLineDeclaration() {
     return Declared().declaration;
 }
 
-namespace {
-
-// `answered`: the layer answered or refused, and checked its own output.
-ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                    bool& answered) {
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                          std::ostream& err) {
     const auto parsed =
         velmora::cli::ParseOrAnswer<ExitStatus>(CommandLineDeclaration(), arguments, out, err);
     if (!parsed) {
-        answered = true;
         return parsed.answer;
     }
     const auto& texts = parsed->Operands();
@@ -124,21 +120,14 @@ ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out
     return PrintCodes(texts.front(), form, out, err);
 }
 
-}  // namespace
-
-ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                          std::ostream& err) {
-    // Every form's result goes to standard output: one not all written is no success.
-    bool answered = false;
-    const ExitStatus status = RunForms(arguments, out, err, answered);
-    const bool written = status == ExitStatus::UsageError || answered ||
-                         velmora::cli::FlushResult(CommandLineDeclaration().program, out, err);
-    return written ? status : ExitStatus::OutputFailed;
-}
-
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
                           const velmora::ConsoleStreams& streams) {
     return RunCommandLine(arguments, streams.out, streams.err);
+}
+
+velmora::Tool ProgramTool() {
+    return {CommandLineDeclaration, velmora::CommandLineOf(RunCommandLine),
+            velmora::StandardOutput::IsResult};
 }
 
 }  // namespace ordix

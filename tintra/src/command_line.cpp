@@ -195,8 +195,17 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
         return status;
     }
     out << FormatColorLines(form, *color);
-    return velmora::cli::FlushResult("tintra", out, err) ? ExitStatus::Printed
-                                                         : ExitStatus::OutputFailed;
+    return ExitStatus::Printed;
+}
+
+velmora::Tool ProgramTool(DesktopColors& desktop) {
+    return {
+        CommandLineDeclaration,
+        [&desktop](const std::vector<std::string>& arguments,
+                   const velmora::ConsoleStreams& streams) {
+            return static_cast<int>(RunCommandLine(arguments, streams.out, streams.err, desktop));
+        },
+        velmora::StandardOutput::IsResult};
 }
 
 }  // namespace tintra

@@ -34,4 +34,8 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
                           const velmora::ConsoleStreams& streams);
 
+// The program comment and its dialog part run: the declaration, the command line on the
+// console's streams, and that standard output holds the result.
+velmora::Tool ProgramTool();
+
 }  // namespace comment

@@ -45,6 +45,11 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, const Conso
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
                           PasswordPrompt* terminal);
 
+// The program murkel and its dialog part run: the declaration, the command line on the
+// console's streams, and that standard output holds only a report (the result goes into the
+// destination file).
+velmora::Tool ProgramTool();
+
 // Length of a UTF-8 key in the units a Qt line edit counts (UTF-16 code units), so that the
 // command line accepts exactly the keys the key dialog can take. A byte that is not valid
 // UTF-8 counts as one.
