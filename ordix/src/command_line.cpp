@@ -49,50 +49,13 @@ ExitStatus PrintCodes(const std::string& text, CodeForm form, std::ostream& out,
     return ExitStatus::Printed;
 }
 
+// The options that choose a form, and the form each chooses.
 struct FormOption {
-    velmora::cli::FlagHandle option;
+    const velmora::cli::FlagHandle& option;
     CodeForm form;
 };
 
-// The declaration and a handle for each of its options.
-struct CommandLine {
-    velmora::cli::Declaration declaration{
-        "ordix",
-        "shows the character codes of a string",
-        {"[--hex | --unsigned | --codepoints] TEXT", "[--hex | --unsigned | --codepoints] -- TEXT"},
-        "Prints the decimal code of every byte of TEXT, each followed by a space:\n"
-        "ordix AB prints \"65 66 \". Bytes 128 to 255 count as signed, -128 to -1, so a\n"
-        "character stored in several UTF-8 bytes gives several codes. --hex and --unsigned\n"
-        "show the same bytes as 41 42 and 0 to 255; --codepoints reads TEXT as UTF-8 and\n"
-        "shows one code point a character: an e with acute accent gives \"U+00E9 \". An\n"
-        "empty TEXT prints nothing. A TEXT that starts with a dash is read as an option\n"
-        "unless it follows --: ordix -- -x prints \"45 120 \", ordix -- --help the codes of\n"
-        "\"--help\".\n"
-        "\n"
-        "Without arguments ordix opens its dialog; ordix --grab DIR writes pictures of its\n"
-        "dialogs into DIR.\n",
-        {},
-        {{"TEXT", velmora::cli::Completion::None}},
-        "0 printed, 1 TEXT is not UTF-8 (with --codepoints) or standard output could not be\n"
-        "written, 2 usage error.\n",
-    };
-    std::vector<FormOption> forms{
-        {declaration.AddFlag("hex", '\0', "each byte as two upper-case hexadecimal digits"),
-         CodeForm::Hex},
-        {declaration.AddFlag("unsigned", '\0', "each byte as a number from 0 to 255"),
-         CodeForm::Unsigned},
-        {declaration.AddFlag("codepoints", '\0', "each UTF-8 character as its code point, U+00E9"),
-         CodeForm::CodePoints},
-    };
-};
-
-constexpr auto Declared = velmora::cli::DeclaredOnce<CommandLine>;
-
 }  // namespace
-
-const velmora::cli::Declaration& CommandLineDeclaration() {
-    return Declared().declaration;
-}
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                           std::ostream& err) {
@@ -108,7 +71,12 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
     }
     CodeForm form = CodeForm::Signed;
     int formsGiven = 0;
-    for (const auto& option : Declared().forms) {
+    const FormOption forms[] = {
+        {Declared().hex, CodeForm::Hex},
+        {Declared().unsignedCodes, CodeForm::Unsigned},
+        {Declared().codepoints, CodeForm::CodePoints},
+    };
+    for (const auto& option : forms) {
         if (parsed->Has(option.option)) {
             form = option.form;
             formsGiven++;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "comment/declaration.h"
 #include "velmora/command_line.h"
 #include "velmora/tool_program.h"
 
@@ -21,9 +22,6 @@ enum class ExitStatus : int {
     Failed = 1,   // a file could not be opened, read or written, or an extension has no scanner
     UsageError = 2,
 };
-
-// The options and operands, for --help, the man page and the shell completion.
-const velmora::cli::Declaration& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. The notice and every message go
 // to err, a failure's message followed by "comment: PATH: reason"; out is used by --help and

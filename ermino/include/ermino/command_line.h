@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ermino/declaration.h"
 #include "velmora/command_line.h"
 #include "velmora/tool_program.h"
 
@@ -24,9 +25,6 @@ enum class ExitStatus : int {
     // reads as a valid "nothing found".
     OutputFailed = 2,
 };
-
-// The options and operands, for --help, the man page and the shell completion.
-const velmora::cli::Declaration& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. CODE follows the dialog's rules:
 // digits only, leading zeros allowed, the empty text is code 0. A text that starts with a letter

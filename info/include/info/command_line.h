@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "info/declaration.h"
 #include "info/version_info.h"
 #include "velmora/command_line.h"
 #include "velmora/tool_program.h"
@@ -66,9 +67,5 @@ int RunCommandLine(const std::vector<std::string>& arguments,
 // standard output is a report (the one-file form's status is 0 whatever happens; the reports
 // of --all and --json check their own output).
 velmora::Tool ProgramTool();
-
-// The forms and options, for the manual page and the shell completion. The command line does
-// not parse by it: a single argument must stay a file name whatever it looks like.
-const velmora::cli::Declaration& CommandLineDeclaration();
 
 }  // namespace info

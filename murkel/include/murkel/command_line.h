@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "murkel/declaration.h"
 #include "velmora/command_line.h"
 #include "velmora/tool_program.h"
 
@@ -34,9 +35,6 @@ class PasswordPrompt {
 
 // The key file "-" is read from `in`.
 using ConsoleStreams = velmora::ConsoleStreams;
-
-// The options and operands, for --help, the man page and the shell completion.
-const velmora::cli::Declaration& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. The key, when no key file is
 // named, is asked on the process's controlling terminal.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ordix/declaration.h"
 #include "velmora/command_line.h"
 #include "velmora/tool_program.h"
 
@@ -22,9 +23,6 @@ enum class ExitStatus : int {
     OutputFailed = 1,  // the program's: standard output could not all be written (a full disk)
     UsageError = 2,
 };
-
-// The options and operands, for --help, the man page and the shell completion.
-const velmora::cli::Declaration& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. TEXT is taken as the bytes the
 // shell passed, of any length. Whether the codes all reached `out` is the program's check

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tintra/declaration.h"
 #include "tintra/desktop_colors.h"
 #include "velmora/command_line.h"
 #include "velmora/tool_program.h"
@@ -23,9 +24,6 @@ enum class ExitStatus : int {
     NoColor = 1,       // --paste or --pick found no colour, or no display to take it from
     UsageError = 2,
 };
-
-// The options and operands, for --help, the man page and the shell completion.
-const velmora::cli::Declaration& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. Each component must be a
 // decimal number from 0 to 255. `desktop` answers --paste and --pick; the other forms leave it
