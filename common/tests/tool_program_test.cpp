@@ -50,7 +50,7 @@ const cli::Declaration& DemoDeclaration() {
 }
 
 // A command line that writes `text` and returns `status`; a lost result is `outputFailed`.
-Tool WritingTool(std::string text, int status, StandardOutput output, int outputFailed) {
+Tool WritingTool(const std::string& text, int status, StandardOutput output, int outputFailed) {
     return {DemoDeclaration,
             [text, status](const std::vector<std::string>&, const ConsoleStreams& streams) {
                 streams.out << text;
