@@ -1,7 +1,8 @@
 # The two commands of the README:
 #   make run [TOOL=tidrak] [ARGS="..."]   build and start a tool (installs missing packages)
 #   make test                             build and pass the whole test suite
-# and the others: make build, make bench, make screenshots, make format,
+# and the others: make build, make bench, make screenshots, make format, make format-check,
+#   make tidy                                     clang-tidy over every source of the build
 #   make install [PREFIX=/usr/local] [DESTDIR=]   install the build (cmake --install)
 #   make package                                  build velmora_VERSION_ARCH.deb in build-package/
 
@@ -18,8 +19,8 @@ FUZZ_SECONDS ?= 60
 
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-main test-asan test-fuzz bench screenshots format \
-        install package clean
+.PHONY: all deps configure build run test test-main test-asan test-fuzz test-reproducible bench \
+        screenshots format format-check tidy install package clean
 
 all: build
 
@@ -40,7 +41,8 @@ build: $(BUILD)/CMakeCache.txt
 run: build
 	$(BUILD)/$(TOOL)/$(TOOL) $(ARGS)
 
-test: test-main test-asan test-fuzz
+# The format check first: it takes a second and says at once what the rest would not.
+test: format-check test-main test-asan test-fuzz test-reproducible
 
 test-main: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE fuzz
@@ -58,6 +60,11 @@ test-fuzz: deps
 	  -DVELMORA_BENCH=OFF -DVELMORA_FUZZ_SECONDS=$(FUZZ_SECONDS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -L fuzz --no-tests=ignore
+
+# Two packages built from two fresh clones of the committed HEAD must be the same bytes
+# (scripts/check-reproducible-package: two builds without tests, about a minute with 8 jobs).
+test-reproducible: deps
+	scripts/check-reproducible-package $(JOBS)
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
@@ -87,8 +94,22 @@ bench: build
 screenshots: build
 	scripts/screenshots $(BUILD) docs/screenshots
 
-format:
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+SOURCES = git ls-files -z '*.cpp' '*.h'
+
+format: deps
+	$(SOURCES) | xargs -0 clang-format -i
+
+# The tree's sources against its .clang-format, changing nothing; a difference is an error.
+format-check: deps
+	$(SOURCES) | xargs -0 clang-format --dry-run --Werror
+
+# clang-tidy with the tree's .clang-tidy over every source the build compiles and the headers
+# they include from the tree (not what the build writes itself: Qt's generated code, the
+# templates' numbers), in parallel; a finding is an error.
+TIDY_FOLDERS = $(CURDIR)/(common|tidrak|murkel|comment|tintra|ordix|ermino|run|info|front|packaging|bench)/
+tidy: build
+	run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet -header-filter='^$(TIDY_FOLDERS)' \
+	  '^$(TIDY_FOLDERS)'
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) compile_commands.json
