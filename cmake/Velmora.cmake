@@ -119,13 +119,20 @@ function(velmora_tool_resources target tool)
   velmora_picture_resources(${target} ${tool} ${folder})
 endfunction()
 
-# A tool's program, without Qt: velmora_tool_program(tool SOURCES ... [DEPS ...] [DIALOG]).
-# Builds the executable `tool`, whose main runs the tool's command line. With DIALOG (and Qt)
-# the tool has a dialog part, `tool`-dialog beside it (velmora_dialog_program), which main
-# starts through VELMORA_DIALOG_PART, its file name ("" for none). A test reads the program's
-# needed libraries: no Qt among them.
+# A tool's program, without Qt: velmora_tool_program(tool [SOURCES ...] [DEPS ...] [DIALOG]).
+# Builds the executable `tool`, whose main runs the tool's command line: without SOURCES the
+# main written from cmake/tool_main.cpp.in, which hands `tool`::ProgramTool() (declared in
+# "tool/command_line.h") to the skeleton. With DIALOG (and Qt) the tool has a dialog part,
+# `tool`-dialog beside it (velmora_dialog_program), which main starts through
+# VELMORA_DIALOG_PART, its file name ("" for none). A test reads the program's needed
+# libraries: no Qt among them.
 function(velmora_tool_program tool)
   cmake_parse_arguments(ARG "DIALOG" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    set(TOOL ${tool})
+    set(ARG_SOURCES ${CMAKE_CURRENT_BINARY_DIR}/generated/${tool}_main.cpp)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/tool_main.cpp.in ${ARG_SOURCES} @ONLY)
+  endif()
   add_executable(${tool} ${ARG_SOURCES})
   target_link_libraries(${tool} PRIVATE ${ARG_DEPS})
   velmora_warnings(${tool})

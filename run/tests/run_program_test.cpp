@@ -63,6 +63,7 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
     std::vector<std::string> words{RUN_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (auto& word : words) {
         argv.push_back(word.data());
     }

@@ -75,6 +75,7 @@ Daemon StartDaemon(std::vector<std::string> arguments) {
         dup2(null, 1);
         dup2(null, 2);
         std::vector<char*> argv;
+        argv.reserve(arguments.size() + 1);
         for (auto& argument : arguments) {
             argv.push_back(argument.data());
         }

@@ -19,7 +19,7 @@ namespace velmora::ui {
 
 using detail::FromUtf8;
 
-Dialog::Dialog(std::string tool, int templateNumber, QWidget* parent)
+Dialog::Dialog(const std::string& tool, int templateNumber, QWidget* parent)
     : Dialog(tool, FindTemplate(tool, templateNumber), parent) {}
 
 Dialog::Dialog(std::string tool, const DialogTemplate& dialogTemplate, QWidget* parent)

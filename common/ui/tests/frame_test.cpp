@@ -32,7 +32,7 @@ QImage GrabOf(Dialog& dialog) {
     dialog.EnsureInitialized();
     dialog.show();
     QApplication::processEvents();
-    const QImage image = dialog.grab().toImage();
+    QImage image = dialog.grab().toImage();
     dialog.hide();
     return image;
 }
