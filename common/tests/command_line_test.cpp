@@ -141,26 +141,30 @@ TEST(Parse, ReadsArgumentVectorsByTheGnuRules) {
 TEST(Parse, SuggestsTheLongOptionATypoMeant) {
     const struct {
         const char* typed;
-        const char* suggested;  // nullptr: no suggestion
+        const char* message;
     } cases[] = {
-        {"--dyr-run", "--dry-run"},     // two neighbours swapped
-        {"--dry-rn", "--dry-run"},      // a letter left out
-        {"--dryy-run", "--dry-run"},    // a letter too many
-        {"--dry_run", "--dry-run"},     // a letter replaced
-        {"--Verbose", "--verbose"},     // another case
-        {"--kye-fiel", "--key-file"},   // two swaps
-        {"--verbseo", "--verbose"},     // two edits
-        {"--key-fil=a", "--key-file"},  // with a value
-        {"--hlep", "--help"},           // the options every tool has
-        {"--versoin", "--version"},
-        {"--typ", "--type"},
-        {"--verbose--", "--verbose"},
-        {"--dry-r\xc3\xbcn", "--dry-run"},  // a letter of two bytes for one: two edits
-        {"--vbrse", nullptr},               // three edits from --verbose
-        {"--dry", nullptr},                 // a prefix is no abbreviation and too far
-        {"--ty", nullptr},                  // as many edits as it has letters
-        {"--x", nullptr},
-        {"--bogus", nullptr},
+        // one edit of each kind: a swap, a letter left out, one too many, one replaced
+        {"--dyr-run", "unknown option '--dyr-run'; did you mean '--dry-run'?"},
+        {"--dry-rn", "unknown option '--dry-rn'; did you mean '--dry-run'?"},
+        {"--dryy-run", "unknown option '--dryy-run'; did you mean '--dry-run'?"},
+        {"--dry_run", "unknown option '--dry_run'; did you mean '--dry-run'?"},
+        {"--Verbose", "unknown option '--Verbose'; did you mean '--verbose'?"},
+        // two edits
+        {"--kye-fiel", "unknown option '--kye-fiel'; did you mean '--key-file'?"},
+        {"--verbseo", "unknown option '--verbseo'; did you mean '--verbose'?"},
+        {"--verbose--", "unknown option '--verbose--'; did you mean '--verbose'?"},
+        {"--dry-r\xc3\xbcn", "unknown option '--dry-r\xc3\xbcn'; did you mean '--dry-run'?"},
+        // with a value; the options every tool has; a short name
+        {"--key-fil=a", "unknown option '--key-fil'; did you mean '--key-file'?"},
+        {"--hlep", "unknown option '--hlep'; did you mean '--help'?"},
+        {"--versoin", "unknown option '--versoin'; did you mean '--version'?"},
+        {"--typ", "unknown option '--typ'; did you mean '--type'?"},
+        // three edits; a prefix (no abbreviations); as many edits as letters typed
+        {"--vbrse", "unknown option '--vbrse'"},
+        {"--dry", "unknown option '--dry'"},
+        {"--ty", "unknown option '--ty'"},
+        {"--x", "unknown option '--x'"},
+        {"--bogus", "unknown option '--bogus'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -169,11 +173,7 @@ TEST(Parse, SuggestsTheLongOptionATypoMeant) {
         const auto result = Parse(DemoDeclaration(), {c.typed, "dir"}, out, err);
         EXPECT_FALSE(result.commandLine.has_value());
         EXPECT_EQ(result.exitStatus, kExitUsageError);
-        std::string typed = c.typed;
-        typed = typed.substr(0, typed.find('='));
-        const std::string suggestion =
-            c.suggested != nullptr ? std::string("; did you mean '") + c.suggested + "'?" : "";
-        EXPECT_EQ(err.str(), "demo: unknown option '" + typed + "'" + suggestion + "\n" + kTryHelp);
+        EXPECT_EQ(err.str(), std::string("demo: ") + c.message + "\n" + kTryHelp);
     }
 }
 

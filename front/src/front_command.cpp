@@ -34,6 +34,7 @@ std::vector<cli::Option> OptionsOf(const Tool& tool) {
 
 void WriteToolList(const std::vector<Tool>& tools, std::ostream& out) {
     std::vector<std::pair<std::string, std::string>> rows;
+    rows.reserve(tools.size());
     for (const Tool& tool : tools) {
         rows.emplace_back("  " + tool.declaration->program, tool.declaration->summary);
     }
@@ -56,6 +57,7 @@ bool IsTool(const std::vector<Tool>& tools, const std::string& name) {
 
 std::string SuggestedTool(const std::vector<Tool>& tools, const std::string& typed) {
     std::vector<std::string> names;
+    names.reserve(tools.size());
     for (const Tool& tool : tools) {
         names.push_back(tool.declaration->program);
     }

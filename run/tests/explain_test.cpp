@@ -343,14 +343,15 @@ TEST(RunEntryCommand, NamesTheTerminalGioStarts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.started);
         const std::string folder = "terminal-sets/" + std::to_string(index++);
+        const std::string inFolder = folder + "/";
         for (const auto& terminal : c.onThePath) {
-            desktop.WriteRecordingScript(folder + "/" + terminal);
+            desktop.WriteRecordingScript(inFolder + terminal);
         }
         const SearchPath path(desktop.Path(folder) + ":" + desktop.Path("terminal-tools"));
         const EntryCommand command = CommandOfEntryFile(entryFile, documentPath);
         EXPECT_EQ(command.failure, "");
         EXPECT_EQ(command.arguments,
-                  (std::vector<std::string>{desktop.Path(folder + "/" + c.started), c.runArgument,
+                  (std::vector<std::string>{desktop.Path(inFolder + c.started), c.runArgument,
                                             desktop.Path("bin/recorder"), documentPath}));
         ExpectGioStarts(command, entryFile, documentPath);
     }
