@@ -149,6 +149,41 @@ Daemon StartWeston(const std::string& runtimeFolder, const std::string& socket,
     return daemon;
 }
 
+Daemon StartXvfb(const std::string& size) {
+    return StartDaemon(
+        {"Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-screen", "0", size, "-noreset"});
+}
+
+Daemon StartSessionBus(const std::string& socketPath) {
+    return StartDaemon({"dbus-daemon", "--session", "--nofork", "--nosyslog",
+                        "--address=unix:path=" + socketPath, "--print-address={fd}"});
+}
+
+namespace {
+
+// What the alarm's handler reads: set before the alarm, never changed after.
+std::string g_hungMessage;
+std::vector<const Daemon*> g_hungDaemons;
+
+void EndHungRun(int) {
+    [[maybe_unused]] const auto written = write(2, g_hungMessage.data(), g_hungMessage.size());
+    for (const Daemon* daemon : g_hungDaemons) {
+        if (daemon->pid > 0) {
+            kill(daemon->pid, SIGTERM);
+        }
+    }
+    _exit(1);
+}
+
+}  // namespace
+
+void EndHungRunAfter(unsigned seconds, const char* test, std::vector<const Daemon*> daemons) {
+    g_hungMessage = std::string(test) + ": still running after its time, ended\n";
+    g_hungDaemons = std::move(daemons);
+    signal(SIGALRM, EndHungRun);
+    alarm(seconds);
+}
+
 void StopDaemon(const Daemon& daemon) {
     if (daemon.running()) {
         End(daemon.pid);

@@ -32,7 +32,17 @@ Daemon StartWeston(const std::string& runtimeFolder, const std::string& socket,
                    std::vector<std::string> arguments,
                    const std::vector<std::string>& environment = {});
 
+// An X server of the tests' own (Xvfb), `size` as "320x240x24"; `line` is its display number.
+Daemon StartXvfb(const std::string& size);
+// A session bus listening at `socketPath`; `line` is its address.
+Daemon StartSessionBus(const std::string& socketPath);
+
 void StopDaemon(const Daemon& daemon);
+
+// A run still going after `seconds` (a click gone astray, a portal that never answers) is
+// ended with "`test`: still running after its time, ended", and the servers with it, so that
+// it fails instead of holding up the suite. The daemons are looked at only then.
+void EndHungRunAfter(unsigned seconds, const char* test, std::vector<const Daemon*> daemons);
 
 // Runs the event loop until `done` or `milliseconds` have passed.
 void WaitFor(const std::function<bool()>& done, int milliseconds);

@@ -373,20 +373,7 @@ TEST(CommandLinePaste, ReadsTheClipboardOfTheDisplay) {
 
 namespace {
 
-// A pick that never ends (a click that went astray, a portal that never answers) fails the
-// test instead of holding up the suite; the servers go with it.
 constexpr unsigned kTestSeconds = 90;
-
-void EndHungTest(int) {
-    constexpr char kMessage[] = "screen pick test: still running after its time, ended\n";
-    [[maybe_unused]] const auto written = write(2, kMessage, sizeof kMessage - 1);
-    for (const pid_t pid : {tintra::g_bus.pid, tintra::g_xvfb.pid}) {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-        }
-    }
-    _exit(1);
-}
 
 }  // namespace
 
@@ -396,15 +383,11 @@ int main(int argc, char** argv) {
     if (GTEST_FLAG_GET(list_tests)) {
         return RUN_ALL_TESTS();
     }
-    signal(SIGALRM, EndHungTest);
-    alarm(kTestSeconds);
-    using tintra::testing::StartDaemon;
+    tintra::testing::EndHungRunAfter(kTestSeconds, "screen pick test",
+                                     {&tintra::g_bus, &tintra::g_xvfb});
     velmora::testing::TemporaryFolder scratch;
-    tintra::g_xvfb = StartDaemon({"Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-screen", "0",
-                                  "320x240x24", "-noreset"});
-    tintra::g_bus =
-        StartDaemon({"dbus-daemon", "--session", "--nofork", "--nosyslog",
-                     "--address=unix:path=" + scratch.Path("bus"), "--print-address={fd}"});
+    tintra::g_xvfb = tintra::testing::StartXvfb("320x240x24");
+    tintra::g_bus = tintra::testing::StartSessionBus(scratch.Path("bus"));
     unsetenv("WAYLAND_DISPLAY");
     if (tintra::HaveX11()) {
         setenv("DISPLAY", (":" + tintra::g_xvfb.line).c_str(), 1);

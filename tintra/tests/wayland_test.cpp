@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -125,6 +126,23 @@ struct PortalCase {
     const char* err;
 };
 
+// Each case's portal on the bus while `run` picks, and what the run printed.
+template <std::size_t N>
+void ExpectPicks(const PortalCase (&cases)[N], const std::function<ProgramRun()>& run) {
+    for (const PortalCase& c : cases) {
+        SCOPED_TRACE(c.answer.join(' ').toStdString());
+        std::unique_ptr<FakePortal> portal;
+        if (!c.answer.isEmpty()) {
+            portal = std::make_unique<FakePortal>(g_bus.line, c.answer);
+            ASSERT_TRUE(portal->running());
+        }
+        const ProgramRun picked = run();
+        EXPECT_EQ(picked.status, c.status);
+        EXPECT_EQ(picked.out.toStdString(), c.out);
+        EXPECT_EQ(picked.err.toStdString(), c.err);
+    }
+}
+
 const char* const kNotAvailable =
     "tintra: picking a colour from the screen is not available here\n";
 
@@ -139,18 +157,7 @@ TEST(WaylandPick, ThePortalPicksAndAfterItsFailureNothingIsLeft) {
         {{"fail"}, 1, "", kNotAvailable},
         {{}, 1, "", kNotAvailable},
     };
-    for (const PortalCase& c : cases) {
-        SCOPED_TRACE(c.answer.join(' ').toStdString());
-        std::unique_ptr<FakePortal> portal;
-        if (!c.answer.isEmpty()) {
-            portal = std::make_unique<FakePortal>(g_bus.line, c.answer);
-            ASSERT_TRUE(portal->running());
-        }
-        const ProgramRun run = RunOnWayland({"--pick", "--format=css"}, kHeadlessSocket);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out.toStdString(), c.out);
-        EXPECT_EQ(run.err.toStdString(), c.err);
-    }
+    ExpectPicks(cases, [] { return RunOnWayland({"--pick", "--format=css"}, kHeadlessSocket); });
 }
 
 // XWayland keeps no picture of its root window: the X11 grab would show the cross-hair and
@@ -167,20 +174,11 @@ TEST(XWaylandPick, TheX11GrabIsNotTakenThere) {
         {{"fail"}, 1, "", kNotAvailable},
         {{}, 1, "", kNotAvailable},
     };
-    for (const PortalCase& c : cases) {
-        SCOPED_TRACE(c.answer.join(' ').toStdString());
-        std::unique_ptr<FakePortal> portal;
-        if (!c.answer.isEmpty()) {
-            portal = std::make_unique<FakePortal>(g_bus.line, c.answer);
-            ASSERT_TRUE(portal->running());
-        }
-        const ProgramRun run = RunTintra(
+    ExpectPicks(cases, [] {
+        return RunTintra(
             {"--pick", "--format=css"}, {"WAYLAND_DISPLAY"},
             {QString::fromStdString("DISPLAY=" + g_headless.line), "QT_QPA_PLATFORM=xcb"});
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out.toStdString(), c.out);
-        EXPECT_EQ(run.err.toStdString(), c.err);
-    }
+    });
 }
 
 }  // namespace
@@ -198,19 +196,6 @@ void StopAll() {
     StopDaemon(tintra::g_bus);
 }
 
-// A run that never ends fails the test instead of holding up the suite; the servers go with it.
-void EndHungTest(int) {
-    constexpr char kMessage[] = "wayland test: still running after its time, ended\n";
-    [[maybe_unused]] const auto written = write(2, kMessage, sizeof kMessage - 1);
-    for (const pid_t pid :
-         {tintra::g_onX11.pid, tintra::g_headless.pid, tintra::g_xvfb.pid, tintra::g_bus.pid}) {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-        }
-    }
-    _exit(1);
-}
-
 }  // namespace
 
 // Starts the servers before the tests; test discovery starts none.
@@ -219,20 +204,17 @@ int main(int argc, char** argv) {
     if (GTEST_FLAG_GET(list_tests)) {
         return RUN_ALL_TESTS();
     }
-    signal(SIGALRM, EndHungTest);
-    alarm(kTestSeconds);
-    using tintra::testing::StartDaemon;
     using tintra::testing::StartWeston;
+    tintra::testing::EndHungRunAfter(
+        kTestSeconds, "wayland test",
+        {&tintra::g_onX11, &tintra::g_headless, &tintra::g_xvfb, &tintra::g_bus});
     velmora::testing::TemporaryFolder scratch;
     tintra::g_runtime = scratch.Path("runtime");
     mkdir(tintra::g_runtime.c_str(), 0700);
     // The compositors' sockets are found there, by every client the tests start.
     setenv("XDG_RUNTIME_DIR", tintra::g_runtime.c_str(), 1);
-    tintra::g_bus =
-        StartDaemon({"dbus-daemon", "--session", "--nofork", "--nosyslog",
-                     "--address=unix:path=" + scratch.Path("bus"), "--print-address={fd}"});
-    tintra::g_xvfb = StartDaemon({"Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-screen", "0",
-                                  "640x480x24", "-noreset"});
+    tintra::g_bus = tintra::testing::StartSessionBus(scratch.Path("bus"));
+    tintra::g_xvfb = tintra::testing::StartXvfb("640x480x24");
     tintra::g_headless = StartWeston(tintra::g_runtime, tintra::kHeadlessSocket,
                                      {"--backend=headless-backend.so", "--xwayland"});
     if (tintra::g_xvfb.running()) {
