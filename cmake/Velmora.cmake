@@ -35,6 +35,11 @@ add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
 # The installed programs live in a folder of their own; only the front command `velmora` is on
 # the PATH, and it finds them at this path relative to its own folder.
 set(VELMORA_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/velmora)
+# The collection's one web address and one e-mail address: the About boxes show them, the
+# package names them as its homepage and maintainer, the metainfo and the copyright file too.
+set(VELMORA_DEVELOPERS "The Velmora collection developers")
+set(VELMORA_HOMEPAGE "https://velmora.org/")
+set(VELMORA_CONTACT "developers@velmora.org")
 # A dialog program's application id is this prefix and the tool's name: the name of its
 # .desktop file, its icon and its AppStream metainfo, and Qt's desktop file name.
 set(VELMORA_APPLICATION_ID_PREFIX "org.velmora.")

@@ -93,6 +93,9 @@ std::optional<Rgb> TakeFromDesktop(bool paste, DesktopColors& desktop, std::ostr
         case PickResult::Status::Cancelled:
             err << "tintra: no colour picked\n";
             break;
+        case PickResult::Status::Unreadable:
+            err << "tintra: the colour under the pointer could not be read from the screen\n";
+            break;
         case PickResult::Status::Unavailable:
             err << "tintra: picking a colour from the screen is not available here\n";
             break;

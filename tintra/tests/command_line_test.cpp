@@ -216,6 +216,11 @@ TEST(TintraCommandLine, PickPrintsThePickedColourOrSaysWhyThereIsNone) {
          ExitStatus::NoColor,
          "",
          "tintra: picking a colour from the screen is not available here\n"},
+        {{"--pick"},
+         {Status::Unreadable, {}},
+         ExitStatus::NoColor,
+         "",
+         "tintra: the colour under the pointer could not be read from the screen\n"},
         {{"--pick"}, {Status::NoDisplay, {}}, ExitStatus::NoColor, "", ""},
     };
     for (const auto& c : cases) {
