@@ -144,7 +144,7 @@ TEST(ErminoCommandLine, HelpGoesToStandardOutput) {
                             0),
               0u);
     EXPECT_NE(run.out.find("Exit status: 0 printed, 1 unknown NAME or nothing found by --search, "
-                           "2 not a number, usage error\nor standard output that could not be "
+                           "2 not a\nnumber, usage error or standard output that could not be "
                            "written."),
               std::string::npos);
     EXPECT_EQ(run.err, "");

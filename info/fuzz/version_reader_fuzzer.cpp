@@ -29,6 +29,7 @@
 #include "info/version_block.h"
 #include "info/version_info.h"
 #include "info/version_report.h"
+#include "velmora/shell_words.h"
 #include "velmora/terminal_text.h"
 #include "velmora/utf8.h"
 
@@ -270,7 +271,12 @@ void RunTheCommandLine(std::span<const std::byte> bytes) {
     const std::string& path = file.Path();
 
     const auto eight = RunInfo({path});
-    Require(eight.status == info::kExitFound && eight.err.empty(), "one file: always 0, quiet");
+    // Quiet but for the one line that points to the strings under other translations.
+    const std::string otherTablesHint = "info: " + velmora::EscapeForTerminal(path) +
+                                        " has no 040904E4 strings; 'info --all " +
+                                        velmora::QuoteForShell(path) + "' shows the others\n";
+    Require(eight.status == info::kExitFound && (eight.err.empty() || eight.err == otherTablesHint),
+            "one file: always 0, quiet but for the hint");
     RequireSafeLines(eight.out, "every line of the eight values is safe");
 
     const info::MemoryByteSource memory(bytes);
@@ -288,6 +294,7 @@ void RunTheCommandLine(std::span<const std::byte> bytes) {
             "--json over several files: every reason, in order");
     Require(several.status == info::kExitNoInformation, "--json with a missing file: status 1");
     if (!found) {
+        Require(eight.err.empty(), "no information: no hint");
         for (const auto* run : {&all, &json}) {
             Require(run->status == info::kExitNoInformation && run->out.empty(),
                     "no information: status 1, nothing printed");

@@ -6,6 +6,8 @@
 
 #include "info/version_block.h"
 #include "info/version_report.h"
+#include "velmora/file_extension.h"
+#include "velmora/shell_words.h"
 #include "velmora/terminal_text.h"
 
 namespace info {
@@ -14,6 +16,7 @@ namespace {
 
 constexpr const char* kSyntax = "syntax : info filename.exe\n";
 constexpr const char* kNoInformation = "no information was available for the specified file.\n";
+constexpr std::string_view kTranslation = "040904E4";
 constexpr const char* kTranslationPath = "\\StringFileInfo\\040904E4\\";
 constexpr const char* kBanner = "info - version information viewer, Velmora collection";
 
@@ -36,8 +39,27 @@ constexpr Row kRows[] = {
 
 enum class Report { Text, Json };
 
-// The eight values of 040904E4, exactly as this viewer has always printed them.
-int PrintEightValues(const std::string& path, std::ostream& out, const VersionInfoFiles& files) {
+// Whether the block holds string tables and none under 040904E4: the eight values are then all
+// missing while --all has strings to show.
+bool HasOnlyOtherStringTables(std::span<const std::byte> block) {
+    const auto tables = ReadVersionContents(block).stringTables;
+    return !tables.empty() && std::none_of(tables.begin(), tables.end(), [](const auto& table) {
+        return velmora::EqualsIgnoringAsciiCase(table.key, kTranslation);
+    });
+}
+
+// One line on standard error, after the values, that points to the strings --all shows.
+void HintAtOtherTables(const std::string& path, std::ostream& out, std::ostream& err) {
+    out << std::flush;  // so that on a terminal the line comes after the report
+    err << "info: " + velmora::EscapeForTerminal(path) + " has no " + std::string(kTranslation) +
+               " strings; '" + velmora::cli::TypedCommand("info") + " --all " +
+               velmora::QuoteForShell(path) + "' shows the others\n";
+}
+
+// The eight values of 040904E4, exactly as this viewer has always printed them, and a hint on
+// standard error when the strings are all under another translation.
+int PrintEightValues(const std::string& path, std::ostream& out, std::ostream& err,
+                     const VersionInfoFiles& files) {
     std::uint32_t handle = 0;
     const std::uint32_t size = files.SizeOf(path, handle);
     if (size == 0) {
@@ -54,6 +76,9 @@ int PrintEightValues(const std::string& path, std::ostream& out, const VersionIn
         }
     }
     out << "\n\n" << kBanner << "\n";
+    if (HasOnlyOtherStringTables(block)) {
+        HintAtOtherTables(path, out, err);
+    }
     return kExitFound;
 }
 
@@ -169,7 +194,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         return *answered;
     }
     if (const std::string* file = FileOperand(arguments)) {
-        return PrintEightValues(*file, out, files);
+        return PrintEightValues(*file, out, err, files);
     }
     const CommandLine& declared = Declared();
     const bool all = !arguments.empty() && declared.declaration.Spells(declared.all, arguments[0]);

@@ -116,7 +116,7 @@ TEST(OrdixCommandLine, HelpAndVersionGoToStandardOutput) {
                                 0),
                   0u);
         EXPECT_NE(run.out.find("Exit status: 0 printed, 1 TEXT is not UTF-8 (with --codepoints) or "
-                               "standard output could not be\nwritten, 2 usage error."),
+                               "standard\noutput could not be written, 2 usage error."),
                   std::string::npos);
         EXPECT_NE(run.out.find("--codepoints"), std::string::npos);
         EXPECT_EQ(run.err, "");

@@ -142,9 +142,8 @@ TEST(RunProgram, PrintsItsSentenceAndAlwaysEndsWithStatusZero) {
         {{}, "", prompt + "\n"},
         {{}, "\n", prompt + "The specified file was not found.\n"},
         {{"one", "two"}, "absent.txt\n", prompt + "The specified file was not found.\n"},
-        // Only the option followed by exactly one file explains; the rest is read as before.
-        {{"--explain"}, "", "The specified file was not found.\n"},
-        {{"-n"}, "", "The specified file was not found.\n"},
+        // Only the option followed by exactly one file explains, and the option alone is a
+        // usage error (RunExplainProgram); the rest is read as before.
         {{"--explain=letter.txt"}, "", "The specified file was not found.\n"},
         {{"-n", "letter.txt", "picture.png"},
          "absent.txt\n",
