@@ -21,8 +21,8 @@ namespace comment {
 
 // Memory stays small and fixed whatever the size of a source: a read of an eighth of a
 // mebibyte, four slots of a quarter of one to write from, the terminal's pieces cut at a
-// mebibyte. Pieces of these sizes stay in the processor's second-level cache between the
-// kernel's copy and the scan (1 MiB reads were slower here).
+// mebibyte: pieces that stay in the processor's second-level cache between the kernel's copy
+// and the scan.
 inline constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 inline constexpr std::size_t kReadSize = kBlockSize / 8;
 inline constexpr std::size_t kWriteSize = kBlockSize / 4;
