@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
 #include "scan.h"
 #include "terminal_lines.h"
 #include "text_files.h"
+#include "velmora/file_system.h"
+#include "velmora/helper_threads.h"
 #include "velmora/result_file.h"
 
 namespace comment {
@@ -59,6 +62,8 @@ class Destination {
     }
 
     bool writesThrough() const { return extraction_.destinationFd >= 0; }
+    // The extract goes to tmpfs or ramfs (known once Open succeeded).
+    bool inMemory() const { return inMemory_; }
     const std::string& name() const { return name_; }
 
     bool IsTheDestination(const struct stat& source) const {
@@ -87,7 +92,11 @@ class Destination {
                 fileStart_ = status.st_size;
             }
         }
+        inMemory_ = velmora::InMemoryFileSystem(fd);
         sink_.emplace(fd, extraction_.escapeForTerminal ? &terminal_ : nullptr);
+        if (result_) {
+            sink_->WriteBackEarly();
+        }
         return &*sink_;
     }
 
@@ -146,6 +155,7 @@ class Destination {
     TerminalLines terminal_;
     std::optional<TextSink> sink_;
     off_t fileStart_ = -1;  // where a regular result file's extract begins
+    bool inMemory_ = false;
 };
 
 class ExtractionRun {
@@ -209,6 +219,9 @@ class ExtractionRun {
         }
 
         const long long size = S_ISREG(status.st_mode) ? status.st_size : 0;
+        if (HelpersFor(size) > 0) {
+            sink->StartWriteBehind();
+        }
         TextSource reader(source, size, readBuffer_);
         const std::uint64_t mark = sink->position();
         const ScanOptions options{extraction_.append || anyScanned_, extraction_.lineLabels,
@@ -226,6 +239,22 @@ class ExtractionRun {
         host_.StepIt();
         anyScanned_ = true;
         outcome_.characters += result;
+    }
+
+    // The extract of a large source is written behind the scan where another processor may
+    // take it, and where writing is the costly part: on tmpfs, where each page written is
+    // allocated (the run took 13 to 23% less time for 1 to 7% more processor time). On ext4
+    // the helper saved less than it cost: each slot's bytes pass from one core's cache to the
+    // other's, and the run came to 1.0 to 1.1 times dd's processor time against 0.9 without.
+    // Reading ahead as well paid nothing more anywhere.
+    std::size_t HelpersFor(long long size) const {
+        if (extraction_.helpers) {
+            return std::min(*extraction_.helpers, kMostHelpers);
+        }
+        if (!destination_.inMemory()) {
+            return 0;
+        }
+        return velmora::HelpersThatPay(size, kBlockSize, processors_, kMostHelpers);
     }
 
     void Fail(const std::string& source, const char* text, ScanResult result,
@@ -252,6 +281,7 @@ class ExtractionRun {
     bool refused_ = false;  // a source is the destination file
     bool ended_ = false;
     std::size_t left_ = 0;  // sources after the current one
+    const std::size_t processors_ = velmora::UsableProcessors();
     ReadBuffer readBuffer_;
 };
 

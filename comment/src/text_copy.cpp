@@ -1,81 +1,100 @@
-// The copy loops for any x86-64 processor (16-byte vectors), and the choice of the widest ones
-// the processor runs. Elsewhere the caller's byte-by-byte copy does all the work.
 #include "text_copy.h"
 
-#include <vector>
-
-#include "text_copy_loop.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace comment {
 
-#if defined(__x86_64__)
-// In text_copy_avx2.cpp, compiled for AVX2.
-CopyStop CopyUntilPairAvx2(const char* at, const char* end, char* out, char* outLimit, char first,
-                           char second);
-CopyStop CopyUntilEitherAvx2(const char* at, const char* end, char* out, char* outLimit, char first,
-                             char second);
-// In text_copy_avx512.cpp, compiled for AVX-512 (VBMI2) and BMI2.
-CopyStop CopyUntilPairAvx512(const char* at, const char* end, char* out, char* outLimit, char first,
-                             char second);
-#endif
+#if defined(__SSE2__)
 
 namespace {
 
-CopyStop CopyUntilPairPortable(const char* at, const char* end, char* out, char* outLimit,
-                               char first, char second) {
-#if defined(__SSE2__)
-    return CopyUntilPairLoop<Sse2Vector>(at, end, out, outLimit, first, second);
-#else
-    return {at, out, false};
-#endif
+constexpr std::ptrdiff_t kWidth = 16;
+
+__m128i Load(const char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
 
-CopyStop CopyUntilEitherPortable(const char* at, const char* end, char* out, char* outLimit,
-                                 char first, char second) {
-#if defined(__SSE2__)
-    return CopyUntilEitherLoop<Sse2Vector>(at, end, out, outLimit, first, second);
-#else
-    return {at, out, false};
-#endif
-}
-
-std::vector<CopyLoops> ListCopyLoops() {
-    std::vector<CopyLoops> loops = {{"portable", CopyUntilPairPortable, CopyUntilEitherPortable}};
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) {
-        loops.push_back({"AVX2", CopyUntilPairAvx2, CopyUntilEitherAvx2});
-        // Bit deposit and extract are fast where AVX-512 is there (they were slow on the AMD
-        // processors before it).
-        if (__builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512bw") &&
-            __builtin_cpu_supports("bmi2")) {
-            loops.push_back({"AVX-512", CopyUntilPairAvx512, CopyUntilEitherAvx2});
-        }
-    }
-#endif
-    return loops;
-}
-
-const CopyLoops& Widest() {
-    static const CopyLoops widest = CopyLoopsByWidth().back();
-    return widest;
+unsigned Mask(__m128i matches) {
+    return static_cast<unsigned>(_mm_movemask_epi8(matches));
 }
 
 }  // namespace
 
-std::span<const CopyLoops> CopyLoopsByWidth() {
-    static const std::vector<CopyLoops> loops = ListCopyLoops();
-    return loops;
+bool HasCopyLoops() {
+    return true;
 }
 
+// Each vector is stored whole, then the output moves on by what was the text's. Each is read
+// with the byte after it, which tells whether its last byte starts a pair. A vector with one
+// newline and no pair, the most common kind in comment text, takes no branch of its own: its
+// bytes from the newline on are stored again one place further on, behind a CR (with none,
+// the CR and the second store land where the next vector's store overwrites them).
 CopyStop CopyUntilPair(const char* at, const char* end, char* out, char* outLimit, char first,
                        char second) {
-    return Widest().untilPair(at, end, out, outLimit, first, second);
+    const __m128i firsts = _mm_set1_epi8(first);
+    const __m128i seconds = _mm_set1_epi8(second);
+    const __m128i newlines = _mm_set1_epi8('\n');
+    while (end - at > 2 * kWidth && out < outLimit) {
+        const __m128i here = Load(at);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), here);
+        const unsigned pairs = Mask(
+            _mm_and_si128(_mm_cmpeq_epi8(here, firsts), _mm_cmpeq_epi8(Load(at + 1), seconds)));
+        const unsigned lines = Mask(_mm_cmpeq_epi8(here, newlines));
+        if ((pairs | (lines & (lines - 1))) == 0) {
+            const int line = __builtin_ctz(lines | (1U << kWidth));
+            out[line] = '\r';
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + line + 1), Load(at + line));
+            at += kWidth;
+            out += kWidth + (lines != 0 ? 1 : 0);
+            continue;
+        }
+        const int length = __builtin_ctz(pairs | lines);
+        at += length;
+        out += length;
+        if (*at != '\n') {
+            return {at, out, true};
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        ++at;
+    }
+    return {at, out, false};
 }
 
 CopyStop CopyUntilEither(const char* at, const char* end, char* out, char* outLimit, char first,
                          char second) {
-    return Widest().untilEither(at, end, out, outLimit, first, second);
+    const __m128i firsts = _mm_set1_epi8(first);
+    const __m128i seconds = _mm_set1_epi8(second);
+    while (end - at >= kWidth && out < outLimit) {
+        const __m128i here = Load(at);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), here);
+        if (const unsigned stops =
+                Mask(_mm_or_si128(_mm_cmpeq_epi8(here, firsts), _mm_cmpeq_epi8(here, seconds)))) {
+            const int length = __builtin_ctz(stops);
+            return {at + length, out + length, true};
+        }
+        at += kWidth;
+        out += kWidth;
+    }
+    return {at, out, false};
 }
+
+#else
+
+bool HasCopyLoops() {
+    return false;
+}
+
+CopyStop CopyUntilPair(const char* at, const char*, char* out, char*, char, char) {
+    return {at, out, false};
+}
+
+CopyStop CopyUntilEither(const char* at, const char*, char* out, char*, char, char) {
+    return {at, out, false};
+}
+
+#endif
 
 }  // namespace comment

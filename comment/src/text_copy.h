@@ -1,15 +1,15 @@
-// The inner loops of a comment's copy, each searching and copying a vector at a time in one
-// pass: comment text has a newline every few dozen bytes, where a search and a copy call for
-// each would cost more than the bytes. The widest vectors the processor has are used.
+// The inner loops of a comment's copy, each searching and copying 16 bytes at a time in one
+// pass (SSE2, which every x86-64 processor has): comment text has a newline every few dozen
+// bytes, where a search and a copy call for each would cost more than the bytes. Wider vectors
+// (AVX2, AVX-512) made the whole run at most 6% faster here, not worth a loop of their own.
 #pragma once
 
 #include <cstddef>
-#include <span>
 
 namespace comment {
 
-// Room the loop keeps in the destination: a vector and the CR that a newline in it brings.
-inline constexpr std::size_t kCopyRoom = 65;
+// Room the loops need in the destination past `outLimit`: two vectors and a CR.
+inline constexpr std::size_t kCopyRoom = 33;
 
 struct CopyStop {
     const char* at;  // where the copy stopped in the source
@@ -17,10 +17,14 @@ struct CopyStop {
     bool found;      // at the byte searched for
 };
 
+// Whether this build has the vector loops; without them both calls below copy nothing and the
+// caller's byte-by-byte copy does all the work.
+bool HasCopyLoops();
+
 // A block comment's text: up to the first `first` followed by `second` (or a `first` whose
-// next byte is not known), each newline as CR LF. Copies while at least a vector and one byte
-// of the source remain before `end` and `out` is below `outLimit`; the caller copies the rest,
-// or makes room and calls again.
+// next byte is not known), each newline as CR LF. Copies while more than two vectors of the
+// source remain before `end` and `out` is below `outLimit`; the caller copies the rest, or
+// makes room and calls again.
 CopyStop CopyUntilPair(const char* at, const char* end, char* out, char* outLimit, char first,
                        char second);
 // A line comment's text: up to the first `first` or `second`, as it is. Copies while at least
@@ -30,12 +34,5 @@ CopyStop CopyUntilEither(const char* at, const char* end, char* out, char* outLi
 
 using CopyFunction = CopyStop (*)(const char* at, const char* end, char* out, char* outLimit,
                                   char first, char second);
-struct CopyLoops {
-    const char* name;
-    CopyFunction untilPair;
-    CopyFunction untilEither;
-};
-// The loops of each vector width this processor runs, the widest last: the ones used.
-std::span<const CopyLoops> CopyLoopsByWidth();
 
 }  // namespace comment

@@ -8,12 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "terminal_lines.h"
 #include "text_copy.h"
-#include "velmora/polling_wait.h"
-#include "velmora/write_behind.h"
 
 namespace comment {
 
@@ -44,8 +41,8 @@ char* JoinCrLf(char* begin, char* end) {
 
 }  // namespace
 
-// One read of at most a slot, and never past the known size; got is 0 at the end.
-bool SourceBlocks::Read(char* into, std::size_t& got) {
+// One read of at most a buffer, and never past the known size; got is 0 at the end.
+bool TextSource::Read(std::size_t& got) {
     got = 0;
     if (sizeKnown_ && left_ <= 0) {
         return true;
@@ -54,7 +51,7 @@ bool SourceBlocks::Read(char* into, std::size_t& got) {
         sizeKnown_ ? static_cast<std::size_t>(std::min<long long>(left_, kReadSize)) : kReadSize;
     ssize_t count;
     do {
-        count = read(fd_, into, wanted);
+        count = read(fd_, buffer_.data(), wanted);
     } while (count < 0 && errno == EINTR);
     if (count < 0) {
         errorNumber_ = errno;
@@ -65,206 +62,68 @@ bool SourceBlocks::Read(char* into, std::size_t& got) {
     return true;
 }
 
-bool SourceBlocks::Next(char* slot, std::string_view& characters) {
+// Where the bytes of a read become characters: cut at a Ctrl-Z, which ends the source; a CR
+// at the end held over, since the next read may begin with its LF; each CR LF joined into one
+// newline.
+std::string_view TextSource::Decode(std::size_t got) {
+    char* begin = buffer_.data();
+    char* end = begin + got;
+    if (auto* ctrlZ = static_cast<char*>(std::memchr(begin, kCtrlZ, got))) {
+        end = ctrlZ;
+        ended_ = true;
+    }
+    if (heldCr_) {
+        *--begin = '\r';  // into the headroom
+        heldCr_ = false;
+    }
+    if (!ended_ && end != begin && end[-1] == '\r') {
+        heldCr_ = true;
+        --end;
+    }
+    end = JoinCrLf(begin, end);
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
+bool TextSource::Next(std::string_view& characters) {
     characters = {};
+    if (errorNumber_ != 0) {
+        return false;
+    }
     while (!ended_) {
         std::size_t got = 0;
-        if (!Read(slot, got)) {
+        if (!Read(got)) {
             return false;
         }
         if (got == 0) {
             ended_ = true;
             break;
         }
-        char* begin = slot;
-        char* end = slot + got;
-        if (heldCr_) {
-            *--begin = '\r';
-            heldCr_ = false;
-        }
-        if (auto* ctrlZ = static_cast<char*>(std::memchr(begin, kCtrlZ, end - begin))) {
-            end = ctrlZ;
-            ended_ = true;
-        }
-        if (!ended_ && end[-1] == '\r') {
-            heldCr_ = true;
-            --end;
-        }
-        end = JoinCrLf(begin, end);
-        if (begin != end) {
-            characters = std::string_view(begin, end - begin);
+        characters = Decode(got);
+        if (!characters.empty()) {
             return true;
         }
     }
     if (heldCr_) {  // the source ended right after a CR
         heldCr_ = false;
-        slot[-1] = '\r';
-        characters = std::string_view(slot - 1, 1);
+        char* const cr = buffer_.data() - 1;
+        *cr = '\r';
+        characters = std::string_view(cr, 1);
     }
     return true;
-}
-
-// Reads a regular file of known size ahead of the scanner on threads of their own, which take
-// the slots in turn: each slot holds one piece of the file read at its own offset, so that the
-// kernel's copy, most of a read's cost, runs on several cores. Each piece is made ready by
-// itself: its CR LF pairs joined, a CR at its end dropped when the file's next byte is an LF
-// (that LF, first in the next piece, is the newline), and cut at a Ctrl-Z, which makes it the
-// last. The scanner holds one slot at a time: the one handed out last is free again when it
-// asks for the next.
-class TextSource::ReadAhead {
-  public:
-    ReadAhead(int fd, long long size, ReadBuffer& buffer) : fd_(fd), size_(size), buffer_(buffer) {
-        for (std::size_t first = 0; first < kReaders; ++first) {
-            readers_[first] = std::thread([this, first] { ReadPieces(first); });
-        }
-    }
-
-    ~ReadAhead() {
-        stopped_.store(true);
-        for (auto& reader : readers_) {
-            reader.join();
-        }
-    }
-
-    bool Next(std::string_view& characters, int& errorNumber) {
-        characters = {};
-        while (!ended_) {
-            if (holding_) {
-                released_.store(++taken_, std::memory_order_release);
-                holding_ = false;
-            }
-            const Piece& piece = pieces_[taken_ % ReadBuffer::kSlots];
-            velmora::WaitUntil(
-                [&] { return piece.number.load(std::memory_order_acquire) == taken_; });
-            if (!piece.read) {
-                errorNumber = piece.errorNumber;  // not held: asked again, it answers again
-                return false;
-            }
-            holding_ = true;
-            ended_ = piece.last;
-            if (!piece.characters.empty()) {
-                characters = piece.characters;
-                return true;
-            }
-        }
-        return true;
-    }
-
-  private:
-    static constexpr std::size_t kReaders = 2;
-
-    struct Piece {
-        // Which piece of the file the slot holds; stored last, when the rest is in place.
-        std::atomic<std::size_t> number{SIZE_MAX};
-        bool read = true;
-        bool last = false;
-        std::string_view characters;
-        int errorNumber = 0;
-    };
-
-    // A reader's pieces: first, first + kReaders, and so on, each once its slot is free.
-    void ReadPieces(std::size_t first) {
-        for (std::size_t number = first;; number += kReaders) {
-            velmora::WaitUntil([&] {
-                return stopped_.load() ||
-                       number - released_.load(std::memory_order_acquire) < ReadBuffer::kSlots;
-            });
-            if (stopped_.load()) {
-                return;
-            }
-            Piece& piece = pieces_[number % ReadBuffer::kSlots];
-            ReadPiece(number, buffer_.slot(number % ReadBuffer::kSlots), piece);
-            piece.number.store(number, std::memory_order_release);
-            if (piece.last || !piece.read) {
-                return;
-            }
-        }
-    }
-
-    void ReadPiece(std::size_t number, char* into, Piece& piece) const {
-        piece.read = true;
-        piece.last = false;
-        piece.characters = {};
-        const auto offset = static_cast<long long>(number) * static_cast<long long>(kReadSize);
-        const auto wanted =
-            static_cast<std::size_t>(std::min<long long>(kReadSize, std::max(size_ - offset, 0LL)));
-        std::size_t got = 0;
-        while (got < wanted) {
-            const ssize_t count =
-                pread(fd_, into + got, wanted - got, offset + static_cast<long long>(got));
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count < 0) {
-                return Fail(piece, errno);
-            }
-            if (count == 0) {
-                break;  // the file is shorter now than it was
-            }
-            got += static_cast<std::size_t>(count);
-        }
-        char* end = into + got;
-        piece.last = got < wanted || offset + static_cast<long long>(got) >= size_;
-        if (auto* ctrlZ = static_cast<char*>(std::memchr(into, kCtrlZ, got))) {
-            end = ctrlZ;
-            piece.last = true;
-        }
-        if (!piece.last && end[-1] == '\r') {
-            char next = 0;
-            const ssize_t count = pread(fd_, &next, 1, offset + static_cast<long long>(got));
-            if (count < 0) {
-                return Fail(piece, errno);
-            }
-            if (count == 1 && next == '\n') {
-                --end;
-            }
-        }
-        end = JoinCrLf(into, end);
-        piece.characters = std::string_view(into, static_cast<std::size_t>(end - into));
-    }
-
-    static void Fail(Piece& piece, int errorNumber) {
-        piece.read = false;
-        piece.errorNumber = errorNumber;
-    }
-
-    const int fd_;
-    const long long size_;
-    ReadBuffer& buffer_;
-    Piece pieces_[ReadBuffer::kSlots];
-    std::atomic<std::size_t> released_{0};  // pieces the scanner is done with
-    std::atomic<bool> stopped_{false};
-    std::size_t taken_ = 0;  // the scanner's own count of released_
-    bool holding_ = false;   // the scanner works on piece `taken_`
-    bool ended_ = false;     // the piece held is the last
-    std::thread readers_[kReaders];
-};
-
-TextSource::TextSource(int fd, long long size, ReadBuffer& buffer)
-    : blocks_(fd, size), buffer_(buffer) {
-    if (size > static_cast<long long>(kBlockSize)) {
-        readAhead_ = std::make_unique<ReadAhead>(fd, size, buffer_);
-    }
-}
-
-TextSource::~TextSource() = default;
-
-bool TextSource::Next(std::string_view& characters) {
-    const bool read = readAhead_ ? readAhead_->Next(characters, errorNumber_)
-                                 : blocks_.Next(buffer_.slot(0), characters);
-    if (!read && !readAhead_) {
-        errorNumber_ = blocks_.errorNumber();
-    }
-    return read;
 }
 
 TextSink::TextSink(int fd, TerminalLines* terminal)
     : fd_(fd),
       terminal_(terminal),
-      storage_(2 * kWriteSize),
-      data_(reinterpret_cast<char*>(storage_.data())) {}
+      writer_(kWriteSize,
+              [this](const unsigned char* data, std::size_t size) { return Write(data, size); }),
+      data_(reinterpret_cast<char*>(writer_.slot())) {}
 
-TextSink::~TextSink() = default;
+void TextSink::StartWriteBehind() {
+    if (!terminal_) {  // the terminal's escaping keeps its lines in order on this thread
+        writer_.StartHelper();
+    }
+}
 
 void TextSink::PutText(const char* begin, const char* end) {
     while (begin != end) {
@@ -359,12 +218,6 @@ bool TextSink::Flush() {
     return !failed();
 }
 
-void TextSink::Settle() {
-    if (writeBehind_) {
-        writeBehind_->Wait();
-    }
-}
-
 void TextSink::AppendSlowly(const char* data, std::size_t size) {
     while (size > 0) {
         if (used_ == kWriteSize) {
@@ -389,24 +242,20 @@ void TextSink::Spill() {
     used_ = 1;
 }
 
-// An extract for a terminal is escaped and written here; any other goes to the write-behind,
-// and the other half, whose write has ended, is filled next.
 void TextSink::Hand(std::size_t size) {
     written_ += size;
+    writer_.Hand(size);
+    data_ = reinterpret_cast<char*>(writer_.slot());
+}
+
+// On whichever thread writes: an extract for a terminal is escaped first.
+bool TextSink::Write(const unsigned char* data, std::size_t size) {
+    const auto* text = reinterpret_cast<const char*>(data);
     if (terminal_) {
-        const std::string escaped = terminal_->Take(data_, size);
-        WriteRaw(escaped.data(), escaped.size());
-        return;
+        const std::string escaped = terminal_->Take(text, size);
+        return WriteRaw(escaped.data(), escaped.size());
     }
-    if (!writeBehind_) {
-        writeBehind_ = std::make_unique<velmora::WriteBehind>(
-            [this](const unsigned char* data, std::size_t count) {
-                WriteRaw(reinterpret_cast<const char*>(data), count);
-            });
-    }
-    writeBehind_->Write(reinterpret_cast<const unsigned char*>(data_), size);
-    char* const first = reinterpret_cast<char*>(storage_.data());
-    data_ = data_ == first ? first + kWriteSize : first;
+    return WriteRaw(text, size);
 }
 
 bool TextSink::WriteRaw(const char* data, std::size_t size) {
@@ -425,6 +274,9 @@ bool TextSink::WriteRaw(const char* data, std::size_t size) {
         }
         data += written;
         size -= static_cast<std::size_t>(written);
+        if (writeback_) {
+            writeback_->Wrote(static_cast<std::size_t>(written));
+        }
     }
     return true;
 }

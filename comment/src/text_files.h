@@ -9,101 +9,82 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "text_copy.h"
+#include "velmora/early_writeback.h"
 #include "velmora/page_aligned_buffer.h"
 #include "velmora/write_behind.h"
 
 namespace comment {
 
-// Memory stays small and fixed whatever the size of a source: a mebibyte to read into, one to
-// write from, the terminal's pieces cut at one.
+// Memory stays small and fixed whatever the size of a source: a read of an eighth of a
+// mebibyte, four slots of a quarter of one to write from, the terminal's pieces cut at a
+// mebibyte: pieces that stay in the processor's second-level cache between the kernel's copy
+// and the scan.
 inline constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-// A source larger than a block is read ahead and its extract written behind, on threads of
-// their own, in reads of an eighth of a block and writes of half of one.
 inline constexpr std::size_t kReadSize = kBlockSize / 8;
-inline constexpr std::size_t kWriteSize = kBlockSize / 2;
+inline constexpr std::size_t kWriteSize = kBlockSize / 4;
 
-// The read memory of a run, one for all its sources: slots of kReadSize, each starting on a
-// page (the kernel copies into that fastest) with one byte of headroom before it for a CR held
-// over from the read before.
+// The read memory of a run, one for all its sources: one read's worth, starting on a page (the
+// kernel copies into that fastest), with one byte of headroom before it for a CR held over from
+// the read before.
 class ReadBuffer {
   public:
-    static constexpr std::size_t kSlots = 8;
-
-    ReadBuffer() : bytes_(kSlots * kStride) {}
-    char* slot(std::size_t index) {
-        return reinterpret_cast<char*>(bytes_.data()) + index * kStride + kHeadroom;
-    }
+    ReadBuffer() : bytes_(kHeadroom + kReadSize) {}
+    char* data() { return reinterpret_cast<char*>(bytes_.data()) + kHeadroom; }
 
   private:
     static constexpr std::size_t kHeadroom = velmora::PageAlignedBuffer::kAlignment;
-    static constexpr std::size_t kStride = kReadSize + kHeadroom;
     velmora::PageAlignedBuffer bytes_;
 };
 
-// A source as runs of characters, one read after another into one slot: each CR LF joined into
-// one newline, the end at the first Ctrl-Z. For a source that is not read ahead.
-class SourceBlocks {
-  public:
-    // `size`: what fstat gave for a regular file (the read stops there, without a further
-    // read to see the end); 0 when unknown, as for a pipe or a file in /proc.
-    SourceBlocks(int fd, long long size) : fd_(fd), left_(size), sizeKnown_(size > 0) {}
-
-    // The next characters, read into `slot` (kReadSize bytes, slot[-1] free for a CR held
-    // over), empty at the end. False on a read error, whose errno is then errorNumber().
-    bool Next(char* slot, std::string_view& characters);
-    int errorNumber() const { return errorNumber_; }
-
-  private:
-    bool Read(char* into, std::size_t& got);
-
-    int fd_;
-    long long left_;  // bytes still expected, when the size is known
-    bool sizeKnown_;
-    bool heldCr_ = false;  // a CR ended the last read: its LF may start the next one
-    bool ended_ = false;
-    int errorNumber_ = 0;
-};
-
+// A source as runs of characters, one read after another: each CR LF joined into one newline,
+// the end at the first Ctrl-Z.
 class TextSource {
   public:
-    // A regular file larger than a block is read ahead, on threads of their own, into the
-    // other slots while the scanner works on one. `size` as for SourceBlocks; `buffer` is the
+    // `size`: what fstat gave for a regular file (the reads stop there, without a further
+    // read to see the end); 0 when unknown, as for a pipe or a file in /proc. `buffer` is the
     // run's.
-    TextSource(int fd, long long size, ReadBuffer& buffer);
-    ~TextSource();
-    TextSource(const TextSource&) = delete;
-    TextSource& operator=(const TextSource&) = delete;
+    TextSource(int fd, long long size, ReadBuffer& buffer)
+        : fd_(fd), left_(size), sizeKnown_(size > 0), buffer_(buffer) {}
 
     // The next characters of the source, empty at its end. False on a read error, whose
-    // errno is then errorNumber().
+    // errno is then errorNumber(), and so again when asked once more.
     bool Next(std::string_view& characters);
     int errorNumber() const { return errorNumber_; }
 
   private:
-    class ReadAhead;
+    bool Read(std::size_t& got);
+    std::string_view Decode(std::size_t got);
 
-    SourceBlocks blocks_;
+    int fd_;
+    long long left_;  // bytes still expected, when the size is known
+    bool sizeKnown_;
     ReadBuffer& buffer_;
-    std::unique_ptr<ReadAhead> readAhead_;
+    bool heldCr_ = false;  // a CR ended the last read: its LF may start the next one
+    bool ended_ = false;
     int errorNumber_ = 0;
 };
 
 class TerminalLines;
 
 // The extract on its way to the destination, one buffer for a whole run over many sources.
-// A full half of the buffer is written on a thread of its own while the other half fills
-// (unless the extract goes through a terminal's escaping, which is written in turn).
+// Each full slot of it is written when it is full, or on a helper thread while the next slots
+// fill (StartWriteBehind); an extract that goes through a terminal's escaping is written in
+// turn.
 class TextSink {
   public:
     // With `terminal`, what is written goes through it first (an extract shown on a terminal).
     explicit TextSink(int fd, TerminalLines* terminal = nullptr);
-    ~TextSink();
     TextSink(const TextSink&) = delete;
     TextSink& operator=(const TextSink&) = delete;
+
+    // From now on full slots are written on a helper thread, where one can start.
+    void StartWriteBehind();
+    // The file is a result that is synced at its end: its writeback starts as it is written.
+    void WriteBackEarly() { writeback_.emplace(fd_); }
 
     void Put(char character) {
         if (used_ + 2 > kWriteSize) {
@@ -145,7 +126,7 @@ class TextSink {
     // Writes out what is buffered and waits for it. False when any write failed.
     bool Flush();
     // Waits until no write is under way: before the descriptor is closed.
-    void Settle();
+    void Settle() { writer_.Drain(); }
     // A write may fail a little after the characters were put: the scan stops at the end of
     // its block either way.
     bool failed() const { return failed_.load(std::memory_order_acquire); }
@@ -164,16 +145,17 @@ class TextSink {
     void AppendSlowly(const char* data, std::size_t size);
     bool CopyVectors(CopyFunction copy, const char*& at, const char* end, char first, char second);
     void Spill();                 // writes all but the last byte, which DropLast may still need
-    void Hand(std::size_t size);  // the first `size` bytes of the half being filled leave it
+    void Hand(std::size_t size);  // the first `size` bytes of the slot being filled leave it
+    bool Write(const unsigned char* data, std::size_t size);
     bool WriteRaw(const char* data, std::size_t size);
 
     int fd_;
     TerminalLines* terminal_;
-    velmora::PageAlignedBuffer storage_;  // two halves of kWriteSize
-    char* data_;                          // the half being filled
+    std::optional<velmora::EarlyWriteback> writeback_;  // on the thread that writes
+    velmora::WriteBehind writer_;
+    char* data_;  // the slot being filled
     std::size_t used_ = 0;
-    std::uint64_t written_ = 0;                          // bytes that left the buffer
-    std::unique_ptr<velmora::WriteBehind> writeBehind_;  // from the first full half on
+    std::uint64_t written_ = 0;  // bytes that left the buffer
     std::atomic<bool> failed_{false};
     int errorNumber_ = 0;  // set before failed_, by whichever thread wrote
 };

@@ -15,6 +15,7 @@
 
 #include "comment/scanners.h"
 #include "recording_host.h"
+#include "velmora/testing/interrupted_feed.h"
 #include "velmora/testing/temporary_folder.h"
 
 namespace comment {
@@ -366,6 +367,28 @@ TEST(Frame, ReadErrorIsReportedAndTheDestinationKept) {
         EXPECT_EQ(ReadFile(destination), "old content");
         EXPECT_EQ(folder.Names(), (std::vector<std::string>{"memory.c", "out.txt"}));
     }
+}
+
+// A signal that interrupts a read part way through a slow source (a FIFO) changes nothing: the
+// read is made again, and the extract is the one the same bytes give from a regular file.
+TEST(Frame, ASignalThatInterruptsAReadChangesNothing) {
+    std::string bytes;
+    while (bytes.size() < 300'000) {
+        bytes += "int a; /* block\r\n comment */ b = c / d; // line\r\n";
+    }
+    TemporaryFolder folder;
+    RecordingHost plainHost;
+    const ScanResult plain =
+        ScanOne(folder.Write("plain.cpp", bytes), folder.Path("plain.txt"), false, plainHost);
+    const auto fifo = folder.MakeFifo("slow.cpp");
+    RecordingHost host;
+    velmora::testing::InterruptedFeed feed(fifo, bytes);
+
+    const ScanResult result = ScanOne(fifo, folder.Path("slow.txt"), false, host);
+
+    ASSERT_TRUE(feed.Finish()) << "the read was not interrupted";
+    EXPECT_EQ(result, plain);
+    EXPECT_TRUE(ReadFile(folder.Path("slow.txt")) == ReadFile(folder.Path("plain.txt")));
 }
 
 // Each failure hands back the errno of the call that failed and the file it was about.

@@ -17,12 +17,13 @@ std::vector<std::string> RecordingHost::CallsWithoutSteps() const {
 namespace comment::testing {
 
 ScanResult ScanOne(const std::string& source, const std::string& destination, bool append,
-                   RecordingHost& host, bool lineLabels) {
+                   RecordingHost& host, bool lineLabels, std::optional<std::size_t> helpers) {
     Extraction extraction;
     extraction.sources = {source};
     extraction.destinationPath = destination;
     extraction.append = append;
     extraction.lineLabels = lineLabels;
+    extraction.helpers = helpers;
     const ExtractionOutcome outcome = ExtractComments(extraction, host);
     return host.failures.empty() ? outcome.characters : host.failures.back();
 }

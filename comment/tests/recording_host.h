@@ -1,6 +1,8 @@
 // A host that records every call a scan makes.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,9 @@ class RecordingHost final : public ExtractionHost {
 };
 
 // One source through the run, as the dialog starts it: the characters read, or the failure.
+// `helpers` forces the run's helper threads (Extraction::helpers).
 ScanResult ScanOne(const std::string& source, const std::string& destination, bool append,
-                   RecordingHost& host, bool lineLabels = false);
+                   RecordingHost& host, bool lineLabels = false,
+                   std::optional<std::size_t> helpers = std::nullopt);
 
 }  // namespace comment::testing

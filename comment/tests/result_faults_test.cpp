@@ -53,8 +53,9 @@ velmora::testing::ToolUnderTest Comment(bool append) {
         tool.options = {"--append"};
     }
     tool.appends = append;
-    // Twice the size asked for: a source larger than a block is read ahead on threads of its
-    // own, which every fault must find as the program's one thread does.
+    // Twice the size asked for, more than a block: on the small tmpfs of the full-disk cases
+    // the extract is then written behind on a helper thread, whose failed write must end the
+    // run as one on the program's own thread does.
     tool.source = [](char fill, std::size_t size) { return Source(fill, 2 * size); };
     tool.result = [append](const std::string& old, const std::string& source) {
         return (append ? old : std::string()) + Extract(source, append);

@@ -146,9 +146,12 @@ INSTANTIATE_TEST_SUITE_P(Scanners, ExtractTest, ::testing::ValuesIn(kExtractCase
                                     std::to_string(test.index);
                          });
 
+// The smallest and the largest choice of helper threads: the extract written in turn, and
+// written behind the scan.
+constexpr std::size_t kHelperChoices[] = {0, kMostHelpers};
+
 // Runs of characters cross the reader's and the writer's blocks; the rules must not notice.
-// Each edge at a read, at a write and at a block, which a source just larger than a block reads
-// ahead of the scanner.
+// Each edge at a read, at a write and at a block, past which a source may get helpers.
 TEST(Scanners, BlockBoundariesChangeNothing) {
     struct Case {
         const char* note;
@@ -182,21 +185,26 @@ TEST(Scanners, BlockBoundariesChangeNothing) {
              lines + "  \r\n"},
         };
         for (const auto& c : cases) {
-            TemporaryFolder folder;
-            const auto source = folder.Write("big.c", c.source);
-            const auto destination = folder.Path("out.txt");
-            RecordingHost host;
-            ScanOne(source, destination, false, host);
-            const std::string written = ReadFile(destination);
-            EXPECT_EQ(written.size(), c.expected.size()) << c.note << ", block " << block;
-            EXPECT_TRUE(written == c.expected) << c.note << ", block " << block;
+            for (const std::size_t helpers : kHelperChoices) {
+                TemporaryFolder folder;
+                const auto source = folder.Write("big.c", c.source);
+                const auto destination = folder.Path("out.txt");
+                RecordingHost host;
+                ScanOne(source, destination, false, host, false, helpers);
+                const std::string written = ReadFile(destination);
+                EXPECT_EQ(written.size(), c.expected.size())
+                    << c.note << ", block " << block << ", helpers " << helpers;
+                EXPECT_TRUE(written == c.expected)
+                    << c.note << ", block " << block << ", helpers " << helpers;
+            }
         }
     }
 }
 
 // The scanner of the language over the bytes, from one memory file into another; the reader is
 // told the file has `statedSize` bytes (by default its size), as fstat said before it changed.
-std::string ScanBytes(Language language, const std::string& bytes, bool append,
+// With `helpers`, the extract is written behind the scan.
+std::string ScanBytes(Language language, const std::string& bytes, bool append, std::size_t helpers,
                       std::optional<std::size_t> statedSize = std::nullopt) {
     const int source = memfd_create("source", MFD_CLOEXEC);
     const int extract = memfd_create("extract", MFD_CLOEXEC);
@@ -205,10 +213,13 @@ std::string ScanBytes(Language language, const std::string& bytes, bool append,
     lseek(source, 0, SEEK_SET);
     const auto size = static_cast<long long>(statedSize.value_or(bytes.size()));
     {
-        // The reader's and the writer's threads are done with the descriptors before they close.
+        // The writer's thread is done with the descriptor before it closes.
         ReadBuffer buffer;
         TextSource reader(source, size, buffer);
         TextSink sink(extract);
+        if (helpers > 0) {
+            sink.StartWriteBehind();
+        }
         velmora::NullProgressBar progress;
         ScanText(language, {append, false, ""}, reader, sink, size, progress);
         EXPECT_TRUE(sink.Flush());
@@ -259,8 +270,8 @@ TEST(Scanners, MatchTheCharacterRulesWhereverABlockEnds) {
             }
         }
     }
-    // A source larger than a block is read ahead in pieces, each made ready by itself: the
-    // same markers cut by the ends of pieces beyond the first block.
+    // The same markers cut by the ends of reads beyond the first block, past which a source
+    // gets its helpers.
     for (const std::size_t pieces : {1, 3}) {
         for (const std::string straddler : {"\r\n", "*/", "\r\n*/"}) {
             for (std::size_t cut = 1; cut < straddler.size(); ++cut) {
@@ -286,18 +297,22 @@ TEST(Scanners, MatchTheCharacterRulesWhereverABlockEnds) {
              {Language::C, Language::Cpp, Language::Basic, Language::Html}) {
             for (const bool append : {false, true}) {
                 const std::string expected = ReferenceExtract(language, sources[i], append);
-                const std::string written = ScanBytes(language, sources[i], append);
-                ASSERT_EQ(written.size(), expected.size())
-                    << "source " << i << ", language " << static_cast<int>(language);
-                ASSERT_TRUE(written == expected)
-                    << "source " << i << ", language " << static_cast<int>(language);
+                for (const std::size_t helpers : kHelperChoices) {
+                    const std::string written = ScanBytes(language, sources[i], append, helpers);
+                    ASSERT_EQ(written.size(), expected.size())
+                        << "source " << i << ", language " << static_cast<int>(language)
+                        << ", helpers " << helpers;
+                    ASSERT_TRUE(written == expected)
+                        << "source " << i << ", language " << static_cast<int>(language)
+                        << ", helpers " << helpers;
+                }
             }
         }
     }
 }
 
 // A source whose size changed after fstat gave it is read up to the stated size, or to its
-// end when that comes first, whether it is read ahead or not.
+// end when that comes first, whether it fits a block or not.
 TEST(Scanners, ReadUpToTheStatedSizeOrTheEndOfTheFile) {
     struct Case {
         const char* note;
@@ -305,23 +320,27 @@ TEST(Scanners, ReadUpToTheStatedSizeOrTheEndOfTheFile) {
         std::size_t statedSize;
     };
     const Case cases[] = {
-        {"shrank, read in turn", 300'000, 900'000},
-        {"grew, read in turn", 900'000, 300'000},
-        {"shrank, read ahead", 1'500'000, 3'000'000},
-        {"grew, read ahead", 3'000'000, 1'500'000},
-        {"shrank to the middle of a piece, read ahead", kBlockSize + kReadSize / 2, 3 * kBlockSize},
+        {"shrank, within a block", 300'000, 900'000},
+        {"grew, within a block", 900'000, 300'000},
+        {"shrank, beyond a block", 1'500'000, 3'000'000},
+        {"grew, beyond a block", 3'000'000, 1'500'000},
+        {"shrank to the middle of a read", kBlockSize + kReadSize / 2, 3 * kBlockSize},
     };
     for (const auto& c : cases) {
         const std::string whole = "/*" + MixedText(c.fileSize - 2, 11, kInsideABlock);
         const std::string seen = whole.substr(0, std::min(c.fileSize, c.statedSize));
         for (const Language language : {Language::C, Language::Html}) {
-            const std::string written = ScanBytes(language, whole, false, c.statedSize);
-            EXPECT_TRUE(written == ReferenceExtract(language, seen, false)) << c.note;
+            for (const std::size_t helpers : kHelperChoices) {
+                const std::string written =
+                    ScanBytes(language, whole, false, helpers, c.statedSize);
+                EXPECT_TRUE(written == ReferenceExtract(language, seen, false))
+                    << c.note << ", helpers " << helpers;
+            }
         }
     }
 }
 
-// A failed read hands back its errno, and again when asked once more, in turn or read ahead.
+// A failed read hands back its errno, and again when asked once more, within a block or beyond.
 TEST(TextSource, AFailedReadGivesItsErrno) {
     TemporaryFolder folder;
     std::filesystem::create_directory(folder.Path("folder"));

@@ -13,6 +13,7 @@
 #include "pending_results.h"
 #include "result_file_io.h"
 #include "velmora/command_line.h"
+#include "velmora/early_writeback.h"
 #include "velmora/file_extension.h"
 #include "velmora/terminal_text.h"
 
@@ -55,6 +56,7 @@ struct ResultFile::State {
     std::string stagingFolder;  // Staged: where the result waits (TMPDIR)
     bool finished = false;
     int failedWrite = 0;  // the errno of a Write that failed: the result is not whole
+    std::optional<EarlyWriteback> writeback;  // of what Write wrote, from the first Write on
 
     // What a signal undoes. Changed only within a PendingChange.
     pending::PendingResult pending;
@@ -457,6 +459,13 @@ int ResultFile::fd() const {
 bool ResultFile::Write(const void* bytes, std::size_t size) {
     const int error = WriteAll(fd(), static_cast<const unsigned char*>(bytes), size, -1);
     if (error == 0) {
+        // A result waiting in TMPDIR is copied at Commit and gone after it: no disk time for it.
+        if (state_ && state_->kind != Kind::Staged) {
+            if (!state_->writeback) {
+                state_->writeback.emplace(state_->fd);
+            }
+            state_->writeback->Wrote(size);
+        }
         return true;
     }
     if (state_) {

@@ -5,22 +5,25 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <memory>
 #include <utility>
 
 #include "velmora/page_aligned_buffer.h"
 #include "velmora/result_file.h"
-#include "velmora/write_behind.h"
 
 namespace murkel {
 
 namespace {
 
-// Large enough that system calls cost nothing next to the copying; fixed, so memory use does
-// not depend on the file. Each half of the buffer is read into and written from in turn.
-constexpr std::size_t kHalfBlock = std::size_t{1} << 19;
+// Large enough that system calls cost nothing next to the copying, small enough that the read,
+// the exclusive-or and the write all find the bytes in the processor's second-level cache
+// (1 MiB pieces took 10% longer than these here). Fixed, so memory does not grow with the file.
+//
+// The transform runs on the calling thread alone. A helper that wrote each piece while the
+// next was read paid nothing here: every byte then passes from one core's cache to the
+// other's, which cost 14 to 30% more processor time than dd on tmpfs and made the run slower
+// on ext4.
+constexpr std::size_t kPiece = std::size_t{1} << 18;
 
 class FileDescriptor {
   public:
@@ -132,51 +135,29 @@ std::int64_t TransformFile(const std::string& source, const std::string& destina
     // without steps on the bar.
     const std::int64_t size = S_ISREG(sourceStatus.st_mode) ? sourceStatus.st_size : 0;
     const std::uint8_t keyByte = KeyByte(key);
-    // One half is read and transformed while the other is written.
-    velmora::PageAlignedBuffer buffer(2 * kHalfBlock);
-    unsigned char* half = buffer.data();
-    std::atomic<bool> writeFailed{false};
-    velmora::WriteBehind writer([&](const unsigned char* data, std::size_t count) {
-        if (!writeFailed.load() && !output->Write(data, count)) {
-            writeFailed.store(true);
-        }
-    });
-    const auto failWrite = [&] {
-        const int error = output->writeError();
-        output->Abandon();
-        return Fail(failure, error, destination, kWriteFailed);
-    };
+    velmora::PageAlignedBuffer buffer(kPiece);
     std::int64_t processed = 0;
     for (;;) {
-        const auto count = ReadSome(input.get(), half, kHalfBlock);
+        const auto count = ReadSome(input.get(), buffer.data(), buffer.size());
         if (count < 0) {
             const int error = errno;
-            writer.Wait();
-            if (writeFailed.load()) {
-                return failWrite();  // the write failed first
-            }
             output->Abandon();
             return Fail(failure, error, source, kReadFailed);
         }
         if (count == 0) {
             break;
         }
-        XorBlock(half, static_cast<std::size_t>(count), keyByte);
-        writer.Write(half, static_cast<std::size_t>(count));
-        if (writeFailed.load()) {
-            writer.Wait();
-            return failWrite();
+        XorBlock(buffer.data(), static_cast<std::size_t>(count), keyByte);
+        if (!output->Write(buffer.data(), static_cast<std::size_t>(count))) {
+            const int error = output->writeError();
+            output->Abandon();
+            return Fail(failure, error, destination, kWriteFailed);
         }
-        half = half == buffer.data() ? buffer.data() + kHalfBlock : buffer.data();
         const auto stepsBefore = ProgressStepsAfter(size, processed);
         processed += count;
         for (auto step = stepsBefore; step < ProgressStepsAfter(size, processed); ++step) {
             progress.StepIt();
         }
-    }
-    writer.Wait();
-    if (writeFailed.load()) {
-        return failWrite();
     }
     input.Close();
     if (!output->Commit(systemError)) {

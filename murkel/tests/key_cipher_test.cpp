@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "velmora/testing/interrupted_feed.h"
 #include "velmora/testing/temporary_folder.h"
 #include "xored.h"
 
@@ -354,6 +355,25 @@ TEST(TransformFile, WritesThroughDevicesAndFifos) {
     EXPECT_EQ(::read(pipeEnds[0], piped, sizeof piped), 12);
     ::close(pipeEnds[0]);
     EXPECT_EQ(std::string(piped), Xored("fifo content", KeyByte("k")));
+}
+
+// A signal that interrupts a read part way through a slow source (a FIFO) changes nothing: the
+// read is made again, and the copy is whole.
+TEST(TransformFile, ASignalThatInterruptsAReadChangesNothing) {
+    std::string bytes(300'000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 7);
+    }
+    TemporaryFolder folder;
+    const auto fifo = folder.MakeFifo("slow");
+    velmora::NullProgressBar progress;
+    velmora::testing::InterruptedFeed feed(fifo, bytes);
+
+    const auto result = TransformFile(fifo, folder.Path("copy"), "k", progress);
+
+    ASSERT_TRUE(feed.Finish()) << "the read was not interrupted";
+    EXPECT_EQ(result, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_TRUE(ReadFile(folder.Path("copy")) == Xored(bytes, KeyByte("k")));
 }
 
 // /proc/self/mem opens fine and fails its first read (offset 0 is never mapped): a real read

@@ -22,7 +22,15 @@ struct Extraction {
     bool escapeForTerminal = false;  // that descriptor is a terminal
     bool append = false;             // the first scan appends instead of replacing
     bool lineLabels = false;         // each comment preceded by "PATH:LINE: "
+    // The helper threads each source gets, at most kMostHelpers; by default those that pay for
+    // its size on the processors this process may use, for an extract that goes to tmpfs
+    // (none for a source of a block or less, on one processor, or on a disk's file system).
+    // Tests force the smallest and the largest choice.
+    std::optional<std::size_t> helpers;
 };
+
+// A source's helper threads: one that writes the extract behind the scan.
+inline constexpr std::size_t kMostHelpers = 1;
 
 class ExtractionHost : public StripHost {
   public:

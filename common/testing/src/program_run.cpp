@@ -24,6 +24,10 @@ bool HideProc() {
            mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") == 0;
 }
 
+bool BecomeNobody() {
+    return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+}
+
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void BecomeProgram(const std::string& program, std::vector<char*>& argv,
                                 const ProgramOptions& options, const std::vector<int>& streams) {
@@ -50,9 +54,17 @@ bool HideProc() {
     if (options.withoutProc && !HideProc()) {
         _exit(125);
     }
-    if (options.asNobody &&
-        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+    if (options.asNobody && !BecomeNobody()) {
         _exit(126);
+    }
+    if (options.processLimit >= 0) {
+        const auto limit = static_cast<rlim_t>(options.processLimit);
+        struct rlimit bounds {};
+        getrlimit(RLIMIT_NPROC, &bounds);
+        bounds.rlim_cur = limit;
+        if (setrlimit(RLIMIT_NPROC, &bounds) != 0) {
+            _exit(126);
+        }
     }
     for (const auto& variable : options.environment) {
         putenv(const_cast<char*>(variable.c_str()));
@@ -66,19 +78,31 @@ bool HideProc() {
 
 }  // namespace
 
+namespace {
+
+// Whether `step` succeeds in a child process, where what it changes stays.
+bool SucceedsInAChild(bool (*step)()) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(step() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool CanRunAsNobody() {
+    static const bool possible = geteuid() == 0 && SucceedsInAChild(BecomeNobody);
+    return possible;
+}
+
 bool CanHideProc() {
 #if defined(__SANITIZE_ADDRESS__)
     return false;  // the sanitizers' runtime in the built programs reads /proc as they end
 #else
-    static const bool possible = [] {
-        const pid_t child = fork();
-        if (child == 0) {
-            _exit(HideProc() ? 0 : 1);
-        }
-        int status = 0;
-        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-               WEXITSTATUS(status) == 0;
-    }();
+    static const bool possible = SucceedsInAChild(HideProc);
     return possible;
 #endif
 }

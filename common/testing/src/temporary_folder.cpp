@@ -27,8 +27,9 @@ void AddOwnerPermissions(const fs::path& path) {
 
 }  // namespace
 
-TemporaryFolder::TemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "velmora-test-XXXXXX").string();
+TemporaryFolder::TemporaryFolder(const std::string& under) {
+    const fs::path base = under.empty() ? fs::temp_directory_path() : fs::path(under);
+    std::string pattern = (base / "velmora-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary folder");
     }

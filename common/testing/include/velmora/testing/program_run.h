@@ -17,6 +17,9 @@ struct ProgramOptions {
     std::string error = "/dev/null";
     long long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes; -1 leaves it; SIGXFSZ at its default
     bool asNobody = false;         // uid and gid 65534, no supplementary groups
+    // RLIMIT_NPROC, set after the user was changed; -1 leaves it. At 1 an ordinary user's
+    // program can start no thread: its own process already counts.
+    long long processLimit = -1;
     std::vector<std::string> environment;  // NAME=value added to the inherited environment
     // /proc hidden under an empty tmpfs in a mount namespace of the child's own (needs root;
     // see CanHideProc): a writer then cannot link an unnamed file into place and falls back
@@ -34,6 +37,9 @@ struct ProgramOptions {
 // VELMORA_SHIM_SIGNAL_IN_COPY=N sends the process signal N as its first positioned write
 // begins, which only the copy of a waiting result into its destination makes.
 std::string ResultShimPath();
+
+// Whether a child can become uid and gid 65534 here (root, in a user namespace that maps it).
+bool CanRunAsNobody();
 
 // Whether a child can be started with `withoutProc` here: root in a system that allows mount
 // namespaces, and not a sanitizer build, whose programs need /proc.

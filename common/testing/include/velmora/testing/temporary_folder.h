@@ -12,7 +12,8 @@ namespace velmora::testing {
 
 class TemporaryFolder {
   public:
-    TemporaryFolder();
+    // Under `under`, by default the temporary directory (TMPDIR, else /tmp).
+    explicit TemporaryFolder(const std::string& under = "");
     // Gives write permission back to whatever a test locked, then removes everything.
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
