@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tidrak/project_walk.h"
+#include "tidrak/project/project_files.h"
 #include "tidrak/tidrak_ids.h"
 #include "velmora/ui/long_work.h"
 #include "velmora/ui/messages.h"

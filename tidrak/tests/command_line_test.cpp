@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "fake_trash.h"
-#include "tidrak/cleaner.h"
+#include "tidrak/project/cleaner.h"
 #include "velmora/testing/console_capture.h"
 #include "velmora/testing/temporary_folder.h"
 

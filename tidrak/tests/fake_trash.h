@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tidrak/trash.h"
+#include "tidrak/fs/trash.h"
 
 namespace tidrak::testing {
 

@@ -1,5 +1,6 @@
 // The walk's folders and the picker's view of the file system, on real trees.
-#include "tidrak/local_file_system.h"
+#include "tidrak/picker/local_file_system.h"
+#include "tidrak/fs/paths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,9 +9,9 @@
 #include <cerrno>
 
 #include "fake_trash.h"
-#include "tidrak/disposal.h"
-#include "tidrak/folder.h"
-#include "tidrak/project_walk.h"
+#include "tidrak/fs/disposal.h"
+#include "tidrak/fs/folder.h"
+#include "tidrak/project/project_files.h"
 #include "velmora/file_extension.h"
 #include "velmora/testing/temporary_folder.h"
 

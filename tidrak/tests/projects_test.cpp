@@ -15,8 +15,8 @@
 
 #include "deep_tree.h"
 #include "tidrak/command_line.h"
-#include "tidrak/output_removal.h"
-#include "tidrak/project_finder.h"
+#include "tidrak/tree/output_removal.h"
+#include "tidrak/tree/project_finder.h"
 #include "velmora/testing/console_capture.h"
 #include "velmora/testing/program_run.h"
 #include "velmora/testing/temporary_folder.h"

@@ -13,8 +13,8 @@
 #include <filesystem>
 
 #include "tidrak/command_line.h"
-#include "tidrak/disposal.h"
-#include "tidrak/trash.h"
+#include "tidrak/fs/disposal.h"
+#include "tidrak/fs/trash.h"
 #include "velmora/testing/console_capture.h"
 #include "velmora/testing/temporary_folder.h"
 

@@ -1,6 +1,6 @@
 // The project walk on real trees: a folder swapped for a link while the run works, paths longer
 // than PATH_MAX, and the parallel deletion heard by the host as the one-folder-at-a-time run.
-#include "tidrak/project_walk.h"
+#include "tidrak/project/project_files.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tidrak/trash.h"
+#include "tidrak/fs/trash.h"
 #include "velmora/command_line.h"
 #include "velmora/tool_program.h"
 

@@ -1,4 +1,4 @@
-#include "tidrak/directory_browser.h"
+#include "tidrak/picker/directory_browser.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "tidrak/output_removal.h"
+#include "tidrak/tree/output_removal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,8 +9,8 @@
 #include <set>
 #include <utility>
 
-#include "tidrak/disposal.h"
-#include "tidrak/work_pool.h"
+#include "tidrak/fs/disposal.h"
+#include "tidrak/fs/work_pool.h"
 
 namespace tidrak {
 

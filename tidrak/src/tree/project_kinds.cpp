@@ -1,4 +1,4 @@
-#include "tidrak/project_kinds.h"
+#include "tidrak/tree/project_kinds.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tidrak/project_finder.h"
+#include "tidrak/tree/project_finder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,9 +12,9 @@
 #include <set>
 #include <unordered_set>
 
-#include "tidrak/clean_rules.h"
-#include "tidrak/disposal.h"
-#include "tidrak/work_pool.h"
+#include "tidrak/project/clean_rules.h"
+#include "tidrak/fs/disposal.h"
+#include "tidrak/fs/work_pool.h"
 #include "velmora/file_extension.h"
 
 namespace tidrak {

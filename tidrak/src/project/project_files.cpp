@@ -1,4 +1,4 @@
-#include "tidrak/project_walk.h"
+#include "tidrak/project/project_files.h"
 
 #include <utility>
 

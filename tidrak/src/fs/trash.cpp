@@ -1,4 +1,4 @@
-#include "tidrak/trash.h"
+#include "tidrak/fs/trash.h"
 
 #include <dlfcn.h>
 #include <gio/gio.h>

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tidrak/command_line.h"
-#include "tidrak/trash.h"
+#include "tidrak/fs/trash.h"
 #include "velmora/command_line.h"
 
 namespace tidrak {

@@ -1,4 +1,4 @@
-#include "tidrak/work_pool.h"
+#include "tidrak/fs/work_pool.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,10 +1,8 @@
-#include "tidrak/local_file_system.h"
+#include "tidrak/fs/paths.h"
 
 #include <unistd.h>
 
 #include <cerrno>
-
-#include "tidrak/folder.h"
 
 namespace tidrak {
 
@@ -28,11 +26,6 @@ std::string CurrentDirectory() {
     }
     buffer.resize(buffer.find('\0'));
     return buffer;
-}
-
-std::optional<std::vector<std::string>> LocalFileSystem::ReadSubdirectories(
-    const std::string& directory) const {
-    return Folder::OpenNamed(directory).ListSubdirectories(Folder::Links::ToDirectoriesCounted);
 }
 
 }  // namespace tidrak

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "tidrak/cleaner.h"
-#include "tidrak/disposal.h"
-#include "tidrak/folder.h"
-#include "tidrak/trash.h"
+#include "tidrak/project/cleaner.h"
+#include "tidrak/fs/disposal.h"
+#include "tidrak/fs/folder.h"
+#include "tidrak/fs/trash.h"
 #include "velmora/system_error.h"
 
 namespace tidrak {

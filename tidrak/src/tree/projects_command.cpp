@@ -1,4 +1,4 @@
-#include "tidrak/projects_command.h"
+#include "tidrak/tree/projects_command.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,11 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "tidrak/disposal.h"
-#include "tidrak/local_file_system.h"
-#include "tidrak/output_removal.h"
-#include "tidrak/project_finder.h"
-#include "tidrak/work_pool.h"
+#include "tidrak/fs/disposal.h"
+#include "tidrak/fs/paths.h"
+#include "tidrak/tree/output_removal.h"
+#include "tidrak/tree/project_finder.h"
+#include "tidrak/fs/work_pool.h"
 #include "velmora/terminal_text.h"
 
 namespace tidrak {

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "tidrak/cleaner.h"
-#include "tidrak/folder.h"
-#include "tidrak/trash.h"
+#include "tidrak/project/cleaner.h"
+#include "tidrak/fs/folder.h"
+#include "tidrak/fs/trash.h"
 
 namespace tidrak {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "tidrak/local_file_system.h"
+#include "tidrak/picker/local_file_system.h"
 
 namespace tidrak {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tidrak/folder.h"
-#include "tidrak/project_kinds.h"
+#include "tidrak/fs/folder.h"
+#include "tidrak/tree/project_kinds.h"
 
 namespace tidrak {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tidrak/folder.h"
-#include "tidrak/project_finder.h"
+#include "tidrak/fs/folder.h"
+#include "tidrak/tree/project_finder.h"
 
 namespace tidrak {
 

@@ -1,4 +1,4 @@
-#include "tidrak/disposal.h"
+#include "tidrak/fs/disposal.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

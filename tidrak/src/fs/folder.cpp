@@ -1,4 +1,4 @@
-#include "tidrak/folder.h"
+#include "tidrak/fs/folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>

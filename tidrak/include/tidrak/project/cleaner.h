@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tidrak/clean_rules.h"
+#include "tidrak/project/clean_rules.h"
 #include "velmora/host.h"
 
 namespace tidrak {
