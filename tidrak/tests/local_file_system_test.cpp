@@ -23,6 +23,17 @@ using testing::FakeTrash;
 using ::testing::UnorderedElementsAre;
 using velmora::testing::TemporaryFolder;
 
+// Every regular file of a scanned folder, as a run reads them: counted, then batch by batch.
+std::vector<std::string> Listed(CleanerFolder& folder) {
+    const FileSelector every = [](std::string_view) { return true; };
+    std::vector<std::string> names;
+    folder.CountSelected(every);
+    for (std::vector<std::string> batch; folder.NextSelected(every, batch);) {
+        names.insert(names.end(), batch.begin(), batch.end());
+    }
+    return names;
+}
+
 TEST(Folder, ListsRegularFilesOnlySortedIgnoringCase) {
     TemporaryFolder tree;
     tree.Write("b.obj");
@@ -35,10 +46,10 @@ TEST(Folder, ListsRegularFilesOnlySortedIgnoringCase) {
     tree.MakeFifo("pipe.obj");
 
     FakeTrash trash;
-    ProjectWalk walk({}, trash);
-    EXPECT_THAT(walk.ListFiles(tree.root(), "")->names,
+    ProjectFiles files({}, trash);
+    EXPECT_THAT(Listed(*files.ListFiles(tree.root(), "")),
                 ElementsAre(".hidden.obj", "A.obj", "b.obj", "c.OBJ"));
-    EXPECT_EQ(walk.LastListedDirectory(), tree.root());
+    EXPECT_EQ(files.LastListedDirectory(), tree.root());
 }
 
 // The listing sorts by lowered copies of the names; the order is the shared one.
@@ -82,13 +93,13 @@ TEST(Folder, ExamineAndUnlinkReturnTheirError) {
     EXPECT_EQ(folder.Examine("file.obj").error, ENOENT);
 }
 
-TEST(ProjectWalk, UnreadableDirectoryListsNothingAndIsNotRemembered) {
+TEST(ProjectFiles, UnreadableDirectoryListsNothingAndIsNotRemembered) {
     TemporaryFolder tree;
     FakeTrash trash;
-    ProjectWalk walk({}, trash);
-    EXPECT_TRUE(walk.ListFiles(tree.Path("missing"), "")->names.empty());
-    EXPECT_TRUE(walk.ListFiles("", "")->names.empty());
-    EXPECT_EQ(walk.LastListedDirectory(), "");
+    ProjectFiles files({}, trash);
+    EXPECT_TRUE(Listed(*files.ListFiles(tree.Path("missing"), "")).empty());
+    EXPECT_TRUE(Listed(*files.ListFiles("", "")).empty());
+    EXPECT_EQ(files.LastListedDirectory(), "");
 }
 
 TEST(LocalFileSystem, CleanerSubdirectoriesLeaveLinksOutThePickersKeepThem) {

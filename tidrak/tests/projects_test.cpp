@@ -38,16 +38,16 @@ class FolderTrash : public Trash {
   public:
     FolderTrash(std::string folder, std::set<std::string> refused = {})
         : folder_(std::move(folder)), refused_(std::move(refused)) {}
-    bool MoveToTrash(const std::string& path, std::string& reason) override {
-        if (!CanTrash(path, reason)) {
+    bool MoveToTrash(const TrashEntry& entry, std::string& reason) override {
+        if (!CanTrash(entry, reason)) {
             return false;
         }
-        taken.push_back(path);
-        fs::rename(path, folder_ + "/" + std::to_string(taken.size()));
+        taken.push_back(entry.path);
+        fs::rename(entry.path, folder_ + "/" + std::to_string(taken.size()));
         return true;
     }
-    bool CanTrash(const std::string& path, std::string& reason) override {
-        if (refused_.count(path) != 0) {
+    bool CanTrash(const TrashEntry& entry, std::string& reason) override {
+        if (refused_.count(entry.path) != 0) {
             reason = "no trash here";
             return false;
         }

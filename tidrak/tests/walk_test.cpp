@@ -118,10 +118,10 @@ struct SwapTree {
     }
 };
 
-TEST(ProjectWalk, AFolderSwappedForALinkAfterListingLosesNothingOutsideTheProject) {
+TEST(ProjectFiles, AFolderSwappedForALinkAfterListingLosesNothingOutsideTheProject) {
     const struct {
         const char* what;
-        WalkOptions options;
+        ProjectFilesOptions options;
         bool deletesTheMovedFiles;  // else every one of them is reported and kept
     } cases[] = {
         {"parallel deletion", {Disposal::Delete, false, true, {}}, true},
@@ -135,9 +135,9 @@ TEST(ProjectWalk, AFolderSwappedForALinkAfterListingLosesNothingOutsideTheProjec
         const int status = AsOrdinaryUser([&] {
             swap.Make();
             FakeTrash trash;  // takes by path, as GIO does: through the link, were it asked
-            WalkOptions options = c.options;
+            ProjectFilesOptions options = c.options;
             options.afterListing = [&](const std::string& listed) { swap.SwapDebug(listed); };
-            ProjectWalk walk(options, trash);
+            ProjectFiles walk(options, trash);
             RecordingHost host;
             CleanProject(ProjectType::VisualCpp, swap.Path("proj"), DeleteExe::No, walk, host);
             velmora::testing::WriteFile(messages, Lines(host.calls));
@@ -193,7 +193,7 @@ auto RunTidrak(std::vector<std::string> arguments, const std::string& currentDir
     });
 }
 
-TEST(ProjectWalk, APathLongerThanPathMaxIsDryRunCleanedAndKeptFromTheTrash) {
+TEST(ProjectFiles, APathLongerThanPathMaxIsDryRunCleanedAndKeptFromTheTrash) {
     DeepTree deep({"proj", "proj/debug", "proj/release"},
                   {"proj/debug/a.obj", "proj/debug/keep.cpp", "proj/release/b.pdb", "proj/a.obj"});
     ASSERT_GT(deep.ProjectPath().size(), static_cast<std::size_t>(PATH_MAX));
@@ -227,7 +227,7 @@ TEST(ProjectWalk, APathLongerThanPathMaxIsDryRunCleanedAndKeptFromTheTrash) {
 }
 
 // Read-only files are refused by their mode bits, root or not, in debug and in release.
-TEST(ProjectWalk, ParallelDeletionIsHeardAsTheOneFolderAtATimeRun) {
+TEST(ProjectFiles, ParallelDeletionIsHeardAsTheOneFolderAtATimeRun) {
     const auto run = [](bool parallel) {
         TemporaryFolder tree;
         for (int index = 0; index < 300; ++index) {
@@ -241,7 +241,7 @@ TEST(ProjectWalk, ParallelDeletionIsHeardAsTheOneFolderAtATimeRun) {
             }
         }
         FakeTrash trash;
-        ProjectWalk walk({Disposal::Delete, false, parallel, {}}, trash);
+        ProjectFiles walk({Disposal::Delete, false, parallel, {}}, trash);
         RecordingHost host;
         CleanProject(ProjectType::VisualCpp, tree.Path("proj"), DeleteExe::No, walk, host);
         for (auto& call : host.calls) {  // the trees' roots differ

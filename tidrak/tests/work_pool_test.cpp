@@ -28,6 +28,7 @@ WorkPool::ThreadStart RefusingAfter(unsigned allowed) {
 // A tree of tasks, each adding two more down to `depth`, run by Run; every task counted and
 // every thread that ran one remembered.
 struct TreeOfTasks {
+    explicit TreeOfTasks(WorkPool& taskPool) : pool(taskPool) {}
     WorkPool& pool;
     std::atomic<unsigned> ran{0};
     std::mutex mutex;
@@ -54,7 +55,7 @@ TEST(WorkPool, ARefusedThreadLeavesTheWorkToTheOthers) {
     for (const auto& c : cases) {
         WorkPool pool(8, RefusingAfter(c.allowed));
         EXPECT_EQ(pool.threads(), c.threads) << c.allowed;
-        TreeOfTasks tree{pool};
+        TreeOfTasks tree(pool);
         pool.Add([&] { tree.Task(10); });
         pool.Run();
         EXPECT_EQ(tree.ran.load(), 2047u) << c.allowed;  // 2^11 - 1

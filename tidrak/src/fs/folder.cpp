@@ -78,34 +78,6 @@ bool IsDirectoryThroughLink(int folder, const char* name) {
     return fstatat(folder, name, &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
-// The order of velmora::LessIgnoringAsciiCase (the bytes with ASCII letters lowered, ties by the
-// bytes themselves), by comparing each name's lowered copy, made once, instead of lowering both
-// names at every comparison: a folder of 100,000 names sorts several times faster.
-void SortIgnoringAsciiCase(std::vector<std::string>& names) {
-    struct Keyed {
-        std::string lowered;
-        std::string name;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(names.size());
-    for (auto& name : names) {
-        std::string lowered = name;
-        for (char& c : lowered) {
-            if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
-            }
-        }
-        keyed.push_back({std::move(lowered), std::move(name)});
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        const int byLowered = a.lowered.compare(b.lowered);
-        return byLowered != 0 ? byLowered < 0 : a.name < b.name;
-    });
-    for (std::size_t index = 0; index < names.size(); ++index) {
-        names[index] = std::move(keyed[index].name);
-    }
-}
-
 // Closes a descriptor of the way without losing why the step after it failed.
 void CloseKeepingErrno(int descriptor) {
     const int error = errno;
@@ -232,6 +204,20 @@ int Folder::ListEntries(std::vector<FolderEntry>& entries) const {
     });
 }
 
+int Folder::VisitEntries(
+    const std::function<void(std::string_view name, EntryType type)>& visit) const {
+    return ReadEntries(
+        descriptor_, [&](const char* name, unsigned char type) { visit(name, EntryTypeOf(type)); });
+}
+
+Folder Folder::OpenParent() const {
+    if (!isOpen()) {
+        return Folder(-1, EBADF);
+    }
+    const int descriptor = openat(descriptor_, "..", kListable);
+    return Folder(descriptor, descriptor < 0 ? errno : 0);
+}
+
 StatusRead Folder::Examine(const std::string& name) const {
     StatusRead read;
     if (fstatat(descriptor_, name.c_str(), &read.status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -277,6 +263,34 @@ SharedChild OpenSharedChild(const Folder& parent, const std::string& name) {
         return {nullptr, {}, opened.error};
     }
     return {std::make_shared<const Folder>(std::move(folder)), *opened, 0};
+}
+
+// The order of velmora::LessIgnoringAsciiCase (the bytes with ASCII letters lowered, ties by the
+// bytes themselves), by comparing each name's lowered copy, made once, instead of lowering both
+// names at every comparison: a folder of 100,000 names sorts several times faster.
+void SortIgnoringAsciiCase(std::vector<std::string>& names) {
+    struct Keyed {
+        std::string lowered;
+        std::string name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (auto& name : names) {
+        std::string lowered = name;
+        for (char& c : lowered) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        keyed.push_back({std::move(lowered), std::move(name)});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        const int byLowered = a.lowered.compare(b.lowered);
+        return byLowered != 0 ? byLowered < 0 : a.name < b.name;
+    });
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        names[index] = std::move(keyed[index].name);
+    }
 }
 
 std::string PathBelow(const std::string& folder, const std::string& name) {

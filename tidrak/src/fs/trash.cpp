@@ -83,7 +83,7 @@ void TakeReason(const Gio& gio, GError* error, std::string& reason) {
 
 }  // namespace
 
-bool DesktopTrash::MoveToTrash(const std::string& path, std::string& reason) {
+bool DesktopTrash::MoveToTrash(const TrashEntry& entry, std::string& reason) {
     const Gio* const gio = LoadedGio(reason);
     if (gio == nullptr) {
         return false;
@@ -92,21 +92,21 @@ bool DesktopTrash::MoveToTrash(const std::string& path, std::string& reason) {
     // between GIO's steps.
     velmora::IgnoreFileSizeSignal();
     GError* error = nullptr;
-    if (gio->fileTrash(FileFor(*gio, path).get(), nullptr, &error)) {
+    if (gio->fileTrash(FileFor(*gio, entry.path).get(), nullptr, &error)) {
         return true;
     }
     TakeReason(*gio, error, reason);
     return false;
 }
 
-bool DesktopTrash::CanTrash(const std::string& path, std::string& reason) {
+bool DesktopTrash::CanTrash(const TrashEntry& entry, std::string& reason) {
     const Gio* const gio = LoadedGio(reason);
     if (gio == nullptr) {
         return false;
     }
     GError* error = nullptr;
     const InfoHandle info(
-        gio->fileQueryInfo(FileFor(*gio, path).get(), G_FILE_ATTRIBUTE_ACCESS_CAN_TRASH,
+        gio->fileQueryInfo(FileFor(*gio, entry.path).get(), G_FILE_ATTRIBUTE_ACCESS_CAN_TRASH,
                            G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, &error),
         ObjectUnref(*gio));
     if (!info) {

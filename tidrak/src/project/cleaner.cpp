@@ -2,18 +2,37 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
-#include <condition_variable>
+#include <deque>
 #include <mutex>
-#include <system_error>
 #include <thread>
+#include <utility>
 
+#include "tidrak/fs/work_pool.h"
 #include "velmora/file_extension.h"
 
 namespace tidrak {
 
-int RefusalError(const FileOutcome& outcome) {
-    return outcome.error != 0 ? outcome.error : EACCES;
+std::uint64_t CleanerFolder::CountSelected(const FileSelector& selected) {
+    next_ = 0;
+    return static_cast<std::uint64_t>(std::count_if(names.begin(), names.end(), selected));
+}
+
+bool CleanerFolder::NextSelected(const FileSelector& selected, std::vector<std::string>& batch) {
+    batch.clear();
+    for (; next_ < names.size(); ++next_) {
+        if (selected(names[next_])) {
+            batch.push_back(names[next_]);
+        }
+    }
+    return !batch.empty();
+}
+
+std::thread CleanerFiles::StartThread(std::function<void()> body) {
+    return WorkPool::StartThread(std::move(body));
+}
+
+void CleanerHost::FileRefused(const Refusal& refusal) {
+    ShowMessage(CouldNotDeleteMessage(refusal.path), kErrorTitle);
 }
 
 namespace {
@@ -59,69 +78,66 @@ std::vector<ScannedDirectory> DirectoriesOfRule(const CleanRule& rule,
     return matching;
 }
 
-bool IsSelected(const CleanRule& rule, const std::string& name, DeleteExe deleteExe) {
-    return IsCleanable(rule, velmora::GetFileExtension(name), deleteExe);
+FileSelector SelectorOf(const CleanRule& rule, DeleteExe deleteExe) {
+    return [&rule, deleteExe](std::string_view name) {
+        return IsCleanable(rule, velmora::GetFileExtension(name), deleteExe);
+    };
 }
 
-// One scanned folder as its count pass left it: what the delete pass will ask for.
-struct FolderPass {
+// One scanned folder as the count pass left it.
+struct ListedFolder {
     std::string path;
     std::unique_ptr<CleanerFolder> folder;  // none when the directory names nothing
-    std::vector<std::string> selected;      // in listing order
+    FileSelector selected;
+    std::uint64_t count = 0;
 };
 
-FolderPass ListFolder(const CleanRule& rule, const ScannedDirectory& directory,
-                      const std::string& projectDirectory, DeleteExe deleteExe,
-                      CleanerFiles& files) {
-    FolderPass pass{directory.path, nullptr, {}};
+ListedFolder ListFolder(const CleanRule& rule, const ScannedDirectory& directory,
+                        const std::string& projectDirectory, DeleteExe deleteExe,
+                        CleanerFiles& files) {
+    ListedFolder listed{directory.path, nullptr, SelectorOf(rule, deleteExe), 0};
     if (directory.listable) {
-        pass.folder = files.ListFiles(projectDirectory, directory.subdirectory);
+        listed.folder = files.ListFiles(projectDirectory, directory.subdirectory);
+        listed.count = listed.folder->CountSelected(listed.selected);
     }
-    if (pass.folder) {
-        for (const auto& name : pass.folder->names) {
-            if (IsSelected(rule, name, deleteExe)) {
-                pass.selected.push_back(name);
-            }
-        }
-    }
-    return pass;
+    return listed;
 }
 
-// The delete pass as the host sees it: the progress for the count, then each selected file's
-// outcome (outcomeOf(i) for the i-th) with its message and step.
-template <typename OutcomeOf>
-bool ReportFolder(const FolderPass& pass, OutcomeOf outcomeOf, CleanerHost& host) {
-    host.BeginProgress(static_cast<unsigned>(pass.selected.size()));
-    bool anyDeleted = false;
-    for (std::size_t index = 0; index < pass.selected.size(); ++index) {
-        const auto path = JoinPath(pass.path, pass.selected[index]);
-        const FileOutcome outcome = outcomeOf(index);
-        host.FileDone(path, outcome);
-        switch (outcome.removal) {
-            case Removal::Removed:
-                anyDeleted = true;
-                break;
-            case Removal::Vanished:
-                break;
-            case Removal::Refused:
-                host.ShowMessage(CouldNotDeleteMessage(path), kErrorTitle);
-                break;
-        }
-        host.StepProgress();
+// The host's side of one selected file: its event, then its step. True when it went.
+bool ReportFile(const std::string& path, const FileOutcome& outcome, bool dryRun,
+                CleanerHost& host) {
+    switch (outcome.removal) {
+        case Removal::Removed:
+            if (dryRun) {
+                host.FileDone(path, outcome);
+            }
+            break;
+        case Removal::Vanished:
+            break;
+        case Removal::Refused:
+            host.FileRefused({path, outcome});
+            break;
     }
-    return anyDeleted;
+    host.StepProgress();
+    return outcome.removal == Removal::Removed;
 }
 
 bool CleanOneFolderAtATime(std::span<const CleanRule> rules, const std::string& projectDirectory,
                            DeleteExe deleteExe, CleanerFiles& files, CleanerHost& host) {
     bool anyDeleted = false;
+    std::vector<std::string> batch;
     for (const auto& rule : rules) {
         for (const auto& directory : DirectoriesOfRule(rule, projectDirectory, files)) {
-            const auto pass = ListFolder(rule, directory, projectDirectory, deleteExe, files);
-            const auto removeNext = [&](std::size_t index) {
-                return pass.folder->RemoveFile(pass.selected[index]);
-            };
-            anyDeleted = ReportFolder(pass, removeNext, host) || anyDeleted;
+            const auto listed = ListFolder(rule, directory, projectDirectory, deleteExe, files);
+            host.BeginProgress(static_cast<unsigned>(listed.count));
+            while (listed.folder && listed.folder->NextSelected(listed.selected, batch)) {
+                for (const auto& name : batch) {
+                    const FileOutcome outcome = listed.folder->RemoveFile(name);
+                    anyDeleted =
+                        ReportFile(JoinPath(listed.path, name), outcome, files.DryRun(), host) ||
+                        anyDeleted;
+                }
+            }
         }
     }
     return anyDeleted;
@@ -130,98 +146,214 @@ bool CleanOneFolderAtATime(std::span<const CleanRule> rules, const std::string& 
 // Threads that delete the files of one folder. Unlinking locks the folder only for the change
 // of its entries, not for freeing the file, so a second thread in the same folder still gains;
 // more than two gain nothing more on the file systems tried.
-constexpr std::size_t kThreadsPerFolder = 2;
+constexpr unsigned kThreadsPerFolder = 2;
+// Files one task of the pool deletes, and after which the host hears of them.
+constexpr std::size_t kChunkFiles = 256;
+// Batches of a folder read and not yet done with: the next is read while one is deleted.
+constexpr std::size_t kBatchesAhead = 2;
 
-// The delete pass of one folder on threads of its own, each taking every kThreadsPerFolder-th
-// selected file; the outcomes are taken in listing order as they come. A reader that catches up
-// sleeps until a batch more is known, so that the threads hardly ever have to wake it. When no
-// thread can be had, the files are deleted as their outcomes are asked for.
+// A selected file that stayed, as the task that tried it found it.
+struct ChunkRefusal {
+    std::size_t index;  // in the batch
+    std::string name;
+    FileOutcome outcome;
+};
+
+// The files of one batch that one task deletes, and what became of them.
+struct Chunk {
+    std::size_t begin;
+    std::size_t end;
+    std::vector<ChunkRefusal> refusals;  // in listing order
+    std::atomic<bool> done{false};
+};
+
+// One batch of a folder's selected names, deleted on the pool one chunk per task. Each task
+// writes the outcomes of its own files only; the reporter reads a chunk once it is done.
+struct Batch {
+    std::vector<std::string> names;  // let go once deleted, unless a dry run lists them
+    std::vector<Removal> removals;   // of each name, in listing order
+    std::deque<Chunk> chunks;
+    std::atomic<std::size_t> chunksLeft{0};
+};
+
+// A folder's deletion on the pool: its batches are read, deleted and reported in order, and the
+// next batch is read while one is deleted, so that at most kBatchesAhead batches of names are
+// held. Another folder's deletion goes on meanwhile; the host hears of this one when its turn
+// comes, as in the run that takes one folder at a time.
 class FolderDeletion {
   public:
-    explicit FolderDeletion(const FolderPass& pass)
-        : pass_(pass), outcomes_(pass.selected.size()), known_(pass.selected.size()) {
-        if (pass.selected.empty()) {
+    FolderDeletion(ListedFolder listed, bool dryRun, WorkPool& pool)
+        : listed_(std::move(listed)), dryRun_(dryRun), pool_(pool) {
+        if (!listed_.folder || listed_.count == 0) {
+            finished_ = true;
             return;
         }
-        try {
-            while (workers_.size() < kThreadsPerFolder) {
-                const std::size_t first = workers_.size();
-                workers_.emplace_back([this, first] { RemoveEvery(first); });
-            }
-        } catch (const std::system_error&) {
-            // The files of the workers that could not be started are deleted by the reader.
-        }
+        ReadNext();
     }
-    ~FolderDeletion() {
-        for (auto& worker : workers_) {
-            worker.join();
-        }
-    }
-    FolderDeletion(const FolderDeletion&) = delete;
-    FolderDeletion& operator=(const FolderDeletion&) = delete;
 
-    FileOutcome Outcome(std::size_t index) {
-        if (index % kThreadsPerFolder >= workers_.size()) {
-            return pass_.folder->RemoveFile(pass_.selected[index]);
-        }
-        if (!known_[index].load()) {
-            std::unique_lock lock(mutex_);
-            while (!known_[index].load()) {
-                wakeAt_.store(std::min(index + kBatch, outcomes_.size() - 1));
-                waiting_.store(true);
-                if (!known_[index].load()) {
-                    arrived_.wait(lock);
-                }
-                waiting_.store(false);
+    // Reports every file of the folder to the host in listing order, waiting for each chunk and
+    // helping the pool meanwhile. True when one of them went.
+    bool Report(CleanerHost& host) {
+        host.BeginProgress(static_cast<unsigned>(listed_.count));
+        bool anyDeleted = false;
+        for (std::size_t reported = 0;; ++reported) {
+            pool_.RunUntil([&] { return batchesRead_.load() > reported || finished_.load(); });
+            Batch* batch = BatchAt(reported);
+            if (batch == nullptr) {
+                return anyDeleted;
             }
+            for (auto& chunk : batch->chunks) {
+                pool_.RunUntil([&] { return chunk.done.load(); });
+                anyDeleted = ReportChunk(*batch, chunk, host) || anyDeleted;
+            }
+            Done(reported);
         }
-        return std::move(outcomes_[index]);
     }
 
   private:
-    static constexpr std::size_t kBatch = 256;
+    Batch* BatchAt(std::size_t index) {
+        const std::lock_guard lock(mutex_);
+        const std::size_t at = index - dropped_;
+        return at < batches_.size() ? batches_[at].get() : nullptr;
+    }
 
-    void RemoveEvery(std::size_t first) {
-        for (std::size_t index = first; index < pass_.selected.size(); index += kThreadsPerFolder) {
-            outcomes_[index] = pass_.folder->RemoveFile(pass_.selected[index]);
-            known_[index].store(true);
-            const bool last = index + kThreadsPerFolder >= pass_.selected.size();
-            if (waiting_.load() && (index >= wakeAt_.load() || last)) {
-                const std::lock_guard lock(mutex_);
-                arrived_.notify_one();
+    bool ReportChunk(const Batch& batch, const Chunk& chunk, CleanerHost& host) {
+        bool anyDeleted = false;
+        auto refusal = chunk.refusals.begin();
+        for (std::size_t index = chunk.begin; index < chunk.end; ++index) {
+            if (refusal != chunk.refusals.end() && refusal->index == index) {
+                ReportFile(JoinPath(listed_.path, refusal->name), refusal->outcome, dryRun_, host);
+                ++refusal;
+                continue;
+            }
+            const Removal removal = batch.removals[index];
+            const std::string path = dryRun_ ? JoinPath(listed_.path, batch.names[index]) : "";
+            anyDeleted = ReportFile(path, removal, dryRun_, host) || anyDeleted;
+        }
+        return anyDeleted;
+    }
+
+    // Reads the next batch of names and queues its chunks; the last batch read marks the end.
+    void ReadNext() {
+        auto batch = std::make_unique<Batch>();
+        if (!listed_.folder->NextSelected(listed_.selected, batch->names)) {
+            finished_ = true;
+            return;
+        }
+        Batch& queued = *batch;
+        queued.removals.resize(queued.names.size(), Removal::Refused);
+        for (std::size_t begin = 0; begin < queued.names.size(); begin += kChunkFiles) {
+            queued.chunks.emplace_back().begin = begin;
+            queued.chunks.back().end = std::min(begin + kChunkFiles, queued.names.size());
+        }
+        queued.chunksLeft = queued.chunks.size();
+        {
+            const std::lock_guard lock(mutex_);
+            batches_.push_back(std::move(batch));
+            alive_++;
+        }
+        for (auto& chunk : queued.chunks) {
+            pool_.Queue([this, &queued, &chunk] { Delete(queued, chunk); });
+        }
+        batchesRead_++;
+        ReadAheadIfRoom();
+    }
+
+    void Delete(Batch& batch, Chunk& chunk) {
+        for (std::size_t index = chunk.begin; index < chunk.end; ++index) {
+            FileOutcome outcome = listed_.folder->RemoveFile(batch.names[index]);
+            batch.removals[index] = outcome.removal;
+            if (outcome.removal == Removal::Refused) {
+                chunk.refusals.push_back({index, batch.names[index], std::move(outcome)});
             }
         }
-    }
-
-    const FolderPass& pass_;
-    std::vector<FileOutcome> outcomes_;  // each written by its thread before known_
-    std::vector<std::atomic<bool>> known_;
-    std::atomic<std::size_t> wakeAt_ = 0;  // the reader sleeps until this one is known
-    std::atomic<bool> waiting_ = false;
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::vector<std::thread> workers_;
-};
-
-// Every folder is listed first; then all of them delete at once, while the host hears of each
-// folder's files in turn exactly as from the one-at-a-time run.
-bool CleanFoldersInParallel(std::span<const CleanRule> rules, const std::string& projectDirectory,
-                            DeleteExe deleteExe, CleanerFiles& files, CleanerHost& host) {
-    std::vector<FolderPass> passes;
-    for (const auto& rule : rules) {
-        for (const auto& directory : DirectoriesOfRule(rule, projectDirectory, files)) {
-            passes.push_back(ListFolder(rule, directory, projectDirectory, deleteExe, files));
+        // The host needs no name of a batch that went but those of its refusals, kept with
+        // them: a real run lets the names go, so that the next batch can be read. Once the
+        // chunk is done the reporter may let the batch go: nothing here touches it after.
+        const bool last = --batch.chunksLeft == 0 && !dryRun_;
+        if (last) {
+            batch.names = {};
+        }
+        chunk.done = true;
+        if (last) {
+            Release();
         }
     }
-    std::vector<std::unique_ptr<FolderDeletion>> deletions;
-    for (const auto& pass : passes) {
-        deletions.push_back(std::make_unique<FolderDeletion>(pass));
+
+    // The reporter is done with a batch: a dry run lets its names go only now.
+    void Done(std::size_t index) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (index == dropped_) {
+                batches_.pop_front();
+                dropped_++;
+            }
+        }
+        if (dryRun_) {
+            Release();
+        }
+    }
+
+    void Release() {
+        {
+            const std::lock_guard lock(mutex_);
+            alive_--;
+        }
+        ReadAheadIfRoom();
+    }
+
+    void ReadAheadIfRoom() {
+        {
+            const std::lock_guard lock(mutex_);
+            if (finished_ || reading_ || alive_ >= kBatchesAhead) {
+                return;
+            }
+            reading_ = true;
+        }
+        pool_.Queue([this] {
+            ReadNext();
+            {
+                const std::lock_guard lock(mutex_);
+                reading_ = false;
+            }
+            ReadAheadIfRoom();
+        });
+    }
+
+    ListedFolder listed_;
+    bool dryRun_;
+    WorkPool& pool_;
+    std::mutex mutex_;  // guards batches_, dropped_, alive_ and reading_
+    std::deque<std::unique_ptr<Batch>> batches_;
+    std::size_t dropped_ = 0;  // batches reported and let go, before batches_.front()
+    std::size_t alive_ = 0;    // batches read whose names are still held
+    bool reading_ = false;
+    std::atomic<std::size_t> batchesRead_{0};
+    std::atomic<bool> finished_{false};
+};
+
+// Every folder is counted first and starts deleting at once, all of them on one pool; the host
+// hears of each folder's files in turn exactly as from the one-at-a-time run.
+bool CleanFoldersInParallel(std::span<const CleanRule> rules, const std::string& projectDirectory,
+                            DeleteExe deleteExe, CleanerFiles& files, CleanerHost& host) {
+    std::vector<ListedFolder> listed;
+    for (const auto& rule : rules) {
+        for (const auto& directory : DirectoriesOfRule(rule, projectDirectory, files)) {
+            listed.push_back(ListFolder(rule, directory, projectDirectory, deleteExe, files));
+        }
+    }
+    WorkPool pool(
+        1 + kThreadsPerFolder * static_cast<unsigned>(listed.size()),
+        [&files](std::function<void()> body) { return files.StartThread(std::move(body)); });
+    std::deque<FolderDeletion> deletions;
+    for (auto& folder : listed) {
+        deletions.emplace_back(std::move(folder), files.DryRun(), pool);
     }
     bool anyDeleted = false;
-    for (std::size_t folder = 0; folder < passes.size(); ++folder) {
-        const auto outcomeOf = [&](std::size_t index) { return deletions[folder]->Outcome(index); };
-        anyDeleted = ReportFolder(passes[folder], outcomeOf, host) || anyDeleted;
+    for (auto& deletion : deletions) {
+        anyDeleted = deletion.Report(host) || anyDeleted;
     }
+    pool.Run();  // the last read of each folder, which found nothing more
     return anyDeleted;
 }
 

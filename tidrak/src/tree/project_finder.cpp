@@ -1,8 +1,5 @@
 #include "tidrak/tree/project_finder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -10,9 +7,7 @@
 #include <limits>
 #include <mutex>
 #include <set>
-#include <unordered_set>
 
-#include "tidrak/project/clean_rules.h"
 #include "tidrak/fs/disposal.h"
 #include "tidrak/fs/work_pool.h"
 #include "velmora/file_extension.h"
@@ -21,30 +16,21 @@ namespace tidrak {
 
 namespace {
 
-struct FileId {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const FileId&) const = default;
-};
-struct FileIdHash {
-    std::size_t operator()(const FileId& id) const {
-        return std::hash<ino_t>()(id.inode) ^ (std::hash<dev_t>()(id.device) << 1);
-    }
-};
+using Where = OutputRule::Where;
 
 struct OutputState {
     ProjectOutput found;
-    std::atomic<std::uint64_t> bytes{0};
+    SharedByteTotal bytes;
     std::atomic<std::uint64_t> files{0};
 };
 
 struct ProjectState {
     std::string path;
-    ProjectKind kind;
-    std::mutex mutex;                               // guards outputs' growth and linked
-    std::deque<OutputState> outputs;                // stable addresses for the sizing tasks
-    std::unordered_set<FileId, FileIdHash> linked;  // hard-linked files already counted
-    std::atomic<std::uint64_t> bytes{0};
+    ProjectKind kind = nullptr;
+    std::mutex mutex;                 // guards outputs' growth
+    std::deque<OutputState> outputs;  // stable addresses for the sizing tasks
+    HardLinks links;                  // a hard-linked file counts once in the project
+    SharedByteTotal bytes;
     std::atomic<std::uint64_t> files{0};
     std::atomic<std::int64_t> newest{std::numeric_limits<std::int64_t>::min()};
 
@@ -58,13 +44,8 @@ struct ProjectState {
         return output;
     }
 
-    // False when the file is a further name of one already counted.
     bool CountsOnce(const struct stat& status) {
-        if (status.st_nlink <= 1) {
-            return true;
-        }
-        const std::lock_guard lock(mutex);
-        return linked.insert({status.st_dev, status.st_ino}).second;
+        return links.CountsOnce({status.st_dev, status.st_ino}, status.st_nlink > 1);
     }
 
     void NoteModification(std::int64_t seconds) {
@@ -99,63 +80,28 @@ bool HasFile(const std::vector<FolderEntry>& entries, std::string_view name) {
     });
 }
 
-bool ExistsAt(const Folder& folder, const std::string& name) {
-    return static_cast<bool>(folder.Examine(name));
-}
-
-bool IsRegularFileAt(const Folder& folder, const std::string& name) {
-    const auto status = folder.Examine(name);
-    return status && S_ISREG(status->st_mode);
-}
-
-// A CACHEDIR.TAG that starts with the signature (a link or a folder by that name is no tag).
-bool HoldsCacheTag(const Folder& folder) {
-    const int fd = openat(folder.descriptor(), std::string(kCacheTagName).c_str(),
-                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat status {};
-    std::string start(kCacheTagSignature.size(), '\0');
-    std::size_t got = 0;
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        while (got < start.size()) {
-            const ssize_t n = read(fd, start.data() + got, start.size() - got);
-            if (n <= 0) {
-                break;
+// The kinds' outputs that lie at any depth below their projects, each with its kind.
+struct DeepOutput {
+    ProjectKind kind;
+    const OutputRule* rule;
+};
+const std::vector<DeepOutput>& DeepOutputs() {
+    static const std::vector<DeepOutput> deep = [] {
+        std::vector<DeepOutput> found;
+        for (const auto& kind : ProjectKinds()) {
+            for (const auto& rule : kind.outputs) {
+                if (rule.where == Where::AnyDepth) {
+                    found.push_back({&kind, &rule});
+                }
             }
-            got += static_cast<std::size_t>(n);
         }
-    }
-    close(fd);
-    return got == start.size() && start == kCacheTagSignature;
+        return found;
+    }();
+    return deep;
 }
 
-bool IsPythonBytecodeFolder(const std::vector<FolderEntry>& entries) {
-    return std::all_of(entries.begin(), entries.end(), [](const FolderEntry& entry) {
-        return entry.type == EntryType::File && IsPythonBytecode(entry.name);
-    });
-}
-
-bool HoldsNuGetRestore(const Folder& folder) {
-    std::vector<FolderEntry> entries;
-    if (folder.ListEntries(entries) != 0) {
-        return false;
-    }
-    return std::any_of(entries.begin(), entries.end(), [](const FolderEntry& entry) {
-        return entry.type == EntryType::File && IsNuGetRestoreFile(entry.name);
-    });
-}
-
-const CleanRule* RuleForFolder(ProjectType type, std::string_view folder) {
-    for (const auto& rule : CleanRulesFor(type)) {
-        if (velmora::EqualsIgnoringAsciiCase(rule.subdirectory, folder)) {
-            return &rule;
-        }
-    }
-    return nullptr;
-}
-
+// The files a one-project rule selects (never the executables: a tree's cleaning does not
+// delete them).
 bool SelectedByRule(const CleanRule& rule, std::string_view name) {
     return IsCleanable(rule, velmora::GetFileExtension(name), DeleteExe::No);
 }
@@ -180,10 +126,10 @@ class Finder {
         std::sort(search.projects.begin(), search.projects.end(),
                   [](const FoundProject& a, const FoundProject& b) {
                       if (a.bytes != b.bytes)
-                          return a.bytes > b.bytes;
+                          return b.bytes < a.bytes;
                       if (a.path != b.path)
                           return a.path < b.path;
-                      return a.kind < b.kind;
+                      return KindOrder(a.kind) < KindOrder(b.kind);
                   });
         search.problems = std::move(problems_);
         // A folder a proof could not open is tried again as a folder of the walk: one report.
@@ -204,13 +150,13 @@ class Finder {
         FoundProject project;
         project.path = state.path;
         project.kind = state.kind;
-        project.bytes = state.bytes;
+        project.bytes = state.bytes.Load();
         project.files = state.files;
         project.newestModification =
             state.newest == std::numeric_limits<std::int64_t>::min() ? 0 : state.newest.load();
         for (auto& output : state.outputs) {
             auto found = output.found;
-            found.bytes = output.bytes;
+            found.bytes = output.bytes.Load();
             found.files = output.files;
             project.outputs.push_back(std::move(found));
         }
@@ -266,7 +212,7 @@ class Finder {
         }
     }
 
-    // One folder of the walk: what it is (a virtual environment, a tagged cache, the folder of
+    // One folder of the walk: what it is (not walked at all, an output in itself, the folder of
     // projects), then its files and its subfolders.
     void Visit(const SharedFolder& folder, const std::string& path, Chain chain) {
         std::vector<FolderEntry> entries;
@@ -276,25 +222,46 @@ class Finder {
         VisitListed(folder, path, std::move(chain), entries);
     }
 
-    void VisitListed(const SharedFolder& folder, const std::string& path, Chain chain,
-                     const std::vector<FolderEntry>& entries) {
-        if (HasFile(entries, "pyvenv.cfg")) {
-            return;
-        }
-        if (HasFile(entries, kCacheTagName) && HoldsCacheTag(*folder)) {
-            FoundCache(folder, path, entries);
-            return;
-        }
+    static bool NotWalked(const std::vector<FolderEntry>& entries) {
+        const auto kinds = ProjectKinds();
+        return std::any_of(kinds.begin(), kinds.end(), [&](const ProjectKindRule& kind) {
+            return !kind.notWalkedWhenHolding.empty() &&
+                   HasFile(entries, kind.notWalkedWhenHolding);
+        });
+    }
+
+    // The kinds the folder's files mark whose marker proof (if any) holds.
+    static std::vector<ProjectKind> KindsOf(const Folder& folder,
+                                            const std::vector<FolderEntry>& entries) {
         std::vector<std::string> fileNames;
         for (const auto& entry : entries) {
             if (entry.type == EntryType::File) {
                 fileNames.push_back(entry.name);
             }
         }
+        auto kinds = KindsMarkedBy(fileNames);
+        std::erase_if(kinds, [&](ProjectKind kind) {
+            return kind->markerProof != nullptr && !kind->markerProof(folder);
+        });
+        return kinds;
+    }
+
+    void VisitListed(const SharedFolder& folder, const std::string& path, Chain chain,
+                     const std::vector<FolderEntry>& entries) {
+        if (NotWalked(entries)) {
+            return;
+        }
+        const auto kinds = KindsOf(*folder, entries);
+        // A folder that is an output in itself holds no other project: it is sized, not walked.
+        const auto whole = std::find_if(kinds.begin(), kinds.end(), IsItsOwnOutput);
+        if (whole != kinds.end()) {
+            FoundWhole(*whole, folder, path, entries);
+            return;
+        }
         FolderPlan plan;
-        for (const auto kind : KindsMarkedBy(fileNames)) {
-            // A project with no output here still dates its files, and a Python project may
-            // have its outputs deeper down; one without any is left out of the result.
+        for (const auto kind : kinds) {
+            // A project with no output here still dates its files, and a kind may have its
+            // outputs deeper down; one without any is left out of the result.
             auto& project = NewProject(path, kind);
             ProveOutputs(project, folder, path, entries, plan);
             chain = std::make_shared<const Enclosing>(Enclosing{&project, chain});
@@ -312,8 +279,8 @@ class Finder {
     struct FolderPlan {
         std::vector<std::pair<std::string, std::vector<Credit>>> outputFolders;
         std::vector<SharedFolder> outputDescriptors;  // parallel to outputFolders
-        std::set<std::string> outputFiles;            // the Builder rule's files
-        std::set<std::string> skipped;                // debug and release of the VC rule
+        std::set<std::string> outputFiles;            // files of a rule in the folder itself
+        std::set<std::string> skipped;                // the folders of a rule's files
 
         void AddFolder(const std::string& name, SharedFolder descriptor, Credit credit) {
             for (auto& [claimed, credits] : outputFolders) {
@@ -342,10 +309,14 @@ class Finder {
         if (IsVersionControlFolder(name) || plan.skipped.count(name) != 0) {
             return;
         }
-        if (name == kPythonBytecodeFolder) {
-            if (ProjectState* python = NearestPython(chain)) {
-                pool_.Add([this, folder, name, below, chain, python] {
-                    VisitBytecodeFolder(folder, name, below, chain, *python);
+        for (const auto& deep : DeepOutputs()) {
+            if (name != deep.rule->name) {
+                continue;
+            }
+            if (ProjectState* project = Nearest(chain, deep.kind)) {
+                const OutputRule* rule = deep.rule;
+                pool_.Add([this, folder, name, below, chain, project, rule] {
+                    VisitDeepOutput(folder, name, below, chain, *project, *rule);
                 });
                 return;
             }
@@ -353,9 +324,9 @@ class Finder {
         pool_.Add([this, folder, name, below, chain] { VisitBelow(folder, name, below, chain); });
     }
 
-    static ProjectState* NearestPython(const Chain& chain) {
+    static ProjectState* Nearest(const Chain& chain, ProjectKind kind) {
         for (auto link = chain.get(); link != nullptr; link = link->next.get()) {
-            if (link->project->kind == ProjectKind::Python) {
+            if (link->project->kind == kind) {
                 return link->project;
             }
         }
@@ -372,115 +343,107 @@ class Finder {
         }
     }
 
-    // A __pycache__ of a Python project: an output when it holds only compiled files, else a
-    // folder like any other.
-    void VisitBytecodeFolder(const SharedFolder& parent, const std::string& name,
-                             const std::string& path, const Chain& chain, ProjectState& python) {
+    // A folder that may be an output at any depth below its project: an output when its proof
+    // holds, else a folder like any other.
+    void VisitDeepOutput(const SharedFolder& parent, const std::string& name,
+                         const std::string& path, const Chain& chain, ProjectState& project,
+                         const OutputRule& rule) {
         struct stat status {};
         auto folder = OpenOnDevice(*parent, name, path, status);
         std::vector<FolderEntry> entries;
         if (!folder || !List(*folder, path, entries)) {
             return;
         }
-        if (!IsPythonBytecodeFolder(entries)) {
+        if (rule.proof != nullptr && !rule.proof(*folder)) {
             VisitListed(folder, path, chain, entries);
             return;
         }
-        auto& output = python.AddOutput(RelativeTo(python, path) + "/", true, status);
-        SizeListed(folder, path, {Credit{&python, &output}}, entries);
+        auto& output = project.AddOutput(RelativeTo(project, path) + "/", true, status);
+        SizeListed(folder, path, {Credit{&project, &output}}, entries);
     }
 
-    void FoundCache(const SharedFolder& folder, const std::string& path,
+    void FoundWhole(ProjectKind kind, const SharedFolder& folder, const std::string& path,
                     const std::vector<FolderEntry>& entries) {
         const auto status = folder->Status();
         if (!status) {
             return;
         }
-        auto& project = NewProject(path, ProjectKind::Cache);
+        auto& project = NewProject(path, kind);
         auto& output = project.AddOutput("./", true, *status);
         SizeListed(folder, path, {Credit{&project, &output}}, entries);
     }
 
-    // The outputs of the project's kind in its folder that pass the kind's proof.
+    // The outputs of the project's kind in its folder that pass the kind's proofs.
     void ProveOutputs(ProjectState& project, const SharedFolder& folder, const std::string& path,
                       const std::vector<FolderEntry>& entries, FolderPlan& plan) {
-        auto projectOf = [&]() -> ProjectState& { return project; };
+        std::set<std::string_view> claimed;
         auto claim = [&](const std::string& name, SharedFolder descriptor,
                          const struct stat& status) {
             auto& output = project.AddOutput(name + "/", true, status);
             plan.AddFolder(name, std::move(descriptor), Credit{&project, &output});
         };
-        const ProjectKind kind = project.kind;
-        switch (kind) {
-            case ProjectKind::VisualCpp:
+        for (const auto& rule : project.kind->outputs) {
+            if (!rule.beside.empty() && claimed.count(rule.beside) == 0) {
+                continue;
+            }
+            if (rule.where == Where::Named &&
+                ProveFolder(folder, path, std::string(rule.name), claim, rule.proof)) {
+                claimed.insert(rule.name);
+            } else if (rule.where == Where::AnySubfolder) {
                 for (const auto& entry : entries) {
                     if (entry.type == EntryType::Folder) {
-                        if (const auto* rule = RuleForFolder(ProjectType::VisualCpp, entry.name)) {
-                            if (ClaimRuleFiles(*rule, folder, path, entry.name, projectOf)) {
-                                plan.skipped.insert(entry.name);
-                            }
-                        }
+                        ProveFolder(folder, path, entry.name, claim, rule.proof);
                     }
                 }
-                break;
-            case ProjectKind::Builder:
-                for (const auto& entry : entries) {
-                    const auto& rule = CleanRulesFor(ProjectType::BorlandBuilder).front();
-                    if (entry.type == EntryType::File && SelectedByRule(rule, entry.name)) {
-                        const auto status = folder->Examine(entry.name);
-                        if (status && S_ISREG(status->st_mode)) {
-                            ClaimFile(projectOf(), entry.name, *status);
-                            plan.outputFiles.insert(entry.name);
-                        }
-                    }
-                }
-                break;
-            case ProjectKind::CMake:
-                for (const auto& entry : entries) {
-                    if (entry.type == EntryType::Folder) {
-                        ProveFolder(folder, path, entry.name, claim, [](const Folder& output) {
-                            return IsRegularFileAt(output, "CMakeCache.txt");
-                        });
-                    }
-                }
-                break;
-            case ProjectKind::Cargo:
-                ProveFolder(folder, path, "target", claim, [](const Folder& output) {
-                    return ExistsAt(output, "CACHEDIR.TAG") || ExistsAt(output, ".rustc_info.json");
-                });
-                break;
-            case ProjectKind::DotNet:
-                if (ProveFolder(folder, path, "obj", claim, HoldsNuGetRestore)) {
-                    ProveFolder(folder, path, "bin", claim, [](const Folder&) { return true; });
-                }
-                break;
-            default:
-                for (const auto name : OutputFolderNames(kind)) {
-                    ProveFolder(folder, path, std::string(name), claim,
-                                [](const Folder&) { return true; });
-                }
-                break;
+            }
+        }
+        if (project.kind->ruleFiles) {
+            ClaimRuleFiles(project, *project.kind->ruleFiles, folder, path, entries, plan);
         }
     }
 
     // Claims the subfolder `name` when it is a folder on the walk's file system (not a link)
-    // and `proof` holds for it.
-    template <class Claim, class Proof>
+    // and `proof` (if any) holds for it.
+    template <class Claim>
     bool ProveFolder(const SharedFolder& folder, const std::string& path, const std::string& name,
-                     Claim& claim, Proof proof) {
+                     Claim& claim, FolderProof proof) {
         struct stat status {};
         auto output = OpenOnDevice(*folder, name, PathBelow(path, name), status);
-        if (!output || !proof(*output)) {
+        if (!output || (proof != nullptr && !proof(*output))) {
             return false;
         }
         claim(name, std::move(output), status);
         return true;
     }
 
-    // The files of a debug or release folder that the Visual C++ rule selects, each an output.
-    template <class ProjectOf>
-    bool ClaimRuleFiles(const CleanRule& rule, const SharedFolder& folder, const std::string& path,
-                        const std::string& name, ProjectOf& projectOf) {
+    // The files that the one-project rules of `type` select, each an output: those in the
+    // project folder itself, and those in each subfolder a rule names (matched ignoring case),
+    // which the walk then leaves alone.
+    void ClaimRuleFiles(ProjectState& project, ProjectType type, const SharedFolder& folder,
+                        const std::string& path, const std::vector<FolderEntry>& entries,
+                        FolderPlan& plan) {
+        for (const auto& rule : CleanRulesFor(type)) {
+            if (rule.subdirectory.empty()) {
+                for (const auto& entry : entries) {
+                    if (entry.type == EntryType::File && SelectedByRule(rule, entry.name) &&
+                        ClaimFileAt(project, *folder, entry.name, entry.name)) {
+                        plan.outputFiles.insert(entry.name);
+                    }
+                }
+                continue;
+            }
+            for (const auto& entry : entries) {
+                if (entry.type == EntryType::Folder &&
+                    velmora::EqualsIgnoringAsciiCase(rule.subdirectory, entry.name) &&
+                    ClaimFilesBelow(project, rule, folder, path, entry.name)) {
+                    plan.skipped.insert(entry.name);
+                }
+            }
+        }
+    }
+
+    bool ClaimFilesBelow(ProjectState& project, const CleanRule& rule, const SharedFolder& folder,
+                         const std::string& path, const std::string& name) {
         struct stat status {};
         auto ruleFolder = OpenOnDevice(*folder, name, PathBelow(path, name), status);
         std::vector<FolderEntry> entries;
@@ -489,28 +452,29 @@ class Finder {
         }
         bool any = false;
         for (const auto& entry : entries) {
-            if (entry.type != EntryType::File || !SelectedByRule(rule, entry.name)) {
-                continue;
-            }
-            const auto file = ruleFolder->Examine(entry.name);
-            if (file && S_ISREG(file->st_mode)) {
-                ClaimFile(projectOf(), name + "/" + entry.name, *file);
-                any = true;
+            if (entry.type == EntryType::File && SelectedByRule(rule, entry.name)) {
+                any = ClaimFileAt(project, *ruleFolder, entry.name, name + "/" + entry.name) || any;
             }
         }
         return any;
     }
 
-    void ClaimFile(ProjectState& project, const std::string& outputPath,
-                   const struct stat& status) {
-        auto& output = project.AddOutput(outputPath, false, status);
-        output.found.readOnly = !HasWriteBit(status);
+    // A regular file an output of its own.
+    bool ClaimFileAt(ProjectState& project, const Folder& folder, const std::string& name,
+                     const std::string& outputPath) {
+        const auto status = folder.Examine(name);
+        if (!status || !S_ISREG(status->st_mode)) {
+            return false;
+        }
+        auto& output = project.AddOutput(outputPath, false, *status);
+        output.found.readOnly = !HasWriteBit(*status);
         output.files = 1;
         project.files++;
-        if (project.CountsOnce(status)) {
-            output.bytes = static_cast<std::uint64_t>(status.st_size);
-            project.bytes += static_cast<std::uint64_t>(status.st_size);
+        if (project.CountsOnce(*status)) {
+            output.bytes.Add(static_cast<std::uint64_t>(status->st_size));
+            project.bytes.Add(static_cast<std::uint64_t>(status->st_size));
         }
+        return true;
     }
 
     void Size(const SharedFolder& folder, const std::string& path, const Credits& credits) {
@@ -553,10 +517,11 @@ class Finder {
         credit.output->files++;
         credit.project->files++;
         if (credit.project->CountsOnce(status)) {
-            credit.output->bytes += static_cast<std::uint64_t>(status.st_size);
-            credit.project->bytes += static_cast<std::uint64_t>(status.st_size);
+            const auto size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+            credit.output->bytes.Add(size);
+            credit.project->bytes.Add(size);
         }
-        if (credit.project->kind == ProjectKind::Cache) {
+        if (IsItsOwnOutput(credit.project->kind)) {
             credit.project->NoteModification(status.st_mtim.tv_sec);
         }
     }

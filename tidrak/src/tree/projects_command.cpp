@@ -6,21 +6,20 @@
 #include <ctime>
 #include <limits>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 
 #include "tidrak/fs/disposal.h"
 #include "tidrak/fs/paths.h"
+#include "tidrak/fs/tally.h"
+#include "tidrak/fs/work_pool.h"
 #include "tidrak/tree/output_removal.h"
 #include "tidrak/tree/project_finder.h"
-#include "tidrak/fs/work_pool.h"
+#include "velmora/json_writer.h"
 #include "velmora/terminal_text.h"
 
 namespace tidrak {
 
 namespace {
-
-using Json = nlohmann::ordered_json;  // keys in the order the format gives them
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr const char* kProgram = "tidrak";
@@ -36,16 +35,6 @@ struct ProjectsRun {
     std::string given;     // DIRECTORY as typed
     std::string resolved;  // against the current directory
 };
-
-// "1.5 MiB (1572864 bytes)"
-std::string SizeAndBytes(std::uint64_t bytes) {
-    return FormatByteSize(bytes) + " (" + Counted(bytes, "byte", "bytes") + ")";
-}
-
-ExitStatus UsageError(std::ostream& err, std::string_view message) {
-    return static_cast<ExitStatus>(
-        velmora::cli::UsageError(CommandLineDeclaration(), err, message));
-}
 
 std::optional<std::vector<ProjectKind>> ReadKinds(const std::vector<std::string>& values,
                                                   std::string& unknown) {
@@ -83,8 +72,8 @@ std::optional<std::int64_t> ReadDays(const std::string& text) {
 // The mixes that make no sense are refused, not ignored: a script that asks for --json with
 // --clean must not get a cleaning it did not read about.
 std::optional<std::string> MisfitOption(const velmora::cli::ParsedCommandLine& line) {
-    const CleaningOptions& cleaning = DeclaredOptions().cleaning;
-    const ProjectsOptions& projects = DeclaredOptions().projects;
+    const CommandLineOptions& cleaning = DeclaredOptions();
+    const CommandLineOptions& projects = DeclaredOptions();
     if (line.Has(cleaning.type) || line.Has(cleaning.deleteExe)) {
         return std::string(line.Has(cleaning.type) ? "--type" : "--delete-exe") +
                " does not go with --projects, which finds each project's kind";
@@ -128,25 +117,21 @@ bool Wanted(const FoundProject& project, const ProjectsRun& options, std::int64_
            now - project.newestModification > *options.olderThanDays * kSecondsPerDay;
 }
 
-std::string OutputDisplayPath(const std::string& given, const FoundProject& project,
-                              const ProjectOutput& output) {
-    if (output.path == "./") {
-        const std::string folder = DisplayPath(given, project.path);
-        return folder.back() == '/' ? folder : folder + "/";
-    }
-    return DisplayPath(given,
-                       project.path.empty() ? output.path : project.path + "/" + output.path);
+// A folder as the dry run lists it: with a trailing slash.
+std::string FolderDisplayPath(const std::string& given, const std::string& below) {
+    const std::string folder = DisplayPath(given, below);
+    return folder.ends_with('/') ? folder : folder + "/";
 }
 
 // The bytes of the listed projects, an output that two kinds share (Cargo's and Maven's
 // target/) counted once.
-std::uint64_t TotalBytes(const std::vector<FoundProject>& projects) {
+ByteTotal TotalBytes(const std::vector<FoundProject>& projects) {
     std::set<std::pair<dev_t, ino_t>> seen;
-    std::uint64_t total = 0;
+    ByteTotal total;
     for (const auto& project : projects) {
         for (const auto& output : project.outputs) {
             if (seen.insert({output.device, output.inode}).second) {
-                total += output.bytes;
+                total.Add(output.bytes);
             }
         }
     }
@@ -157,28 +142,31 @@ void WriteList(const std::vector<FoundProject>& projects, const ProjectsRun& opt
                std::int64_t now, std::ostream& out) {
     for (const auto& project : projects) {
         const auto days = AgeInDays(project, now);
-        out << FormatByteSize(project.bytes) << '\t' << KindName(project.kind) << '\t' << days
+        out << FormatByteSize(project.bytes) << '\t' << project.kind->name << '\t' << days
             << (days == 1 ? " day" : " days") << '\t'
             << Escaped(DisplayPath(options.given, project.path)) << '\n';
     }
 }
 
+// One object a line, through the collection's one JSON writer: a total past 2^64 bytes is
+// written as the largest count.
 void WriteJson(const std::vector<FoundProject>& projects, const ProjectsRun& options,
                std::int64_t now, std::ostream& out) {
     for (const auto& project : projects) {
-        Json outputs = Json::array();
+        std::string line;
+        velmora::JsonWriter json(line);
+        json.BeginObject();
+        json.Key("path").String(DisplayPath(options.given, project.path));
+        json.Key("kind").String(project.kind->name);
+        json.Key("bytes").Number(project.bytes.bytes());
+        json.Key("files").Number(project.files);
+        json.Key("age_days").Number(AgeInDays(project, now));
+        json.Key("outputs").BeginArray();
         for (const auto& output : project.outputs) {
-            outputs.push_back(output.path);
+            json.String(output.path);
         }
-        const Json line{
-            {"path", DisplayPath(options.given, project.path)},
-            {"kind", KindName(project.kind)},
-            {"bytes", project.bytes},
-            {"files", project.files},
-            {"age_days", AgeInDays(project, now)},
-            {"outputs", std::move(outputs)},
-        };
-        out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+        json.EndArray().EndObject();
+        out << line << '\n';
     }
 }
 
@@ -231,7 +219,7 @@ CleaningPlan PlanCleaning(const std::vector<FoundProject>& projects) {
 }
 
 std::uint64_t CountProjectsCleaned(const CleaningPlan& plan,
-                                   const std::vector<RemovalTally>& tallies) {
+                                   const std::vector<TallyFigures>& tallies) {
     std::uint64_t cleaned = 0;
     for (const auto& mine : plan.requestsOf) {
         if (std::all_of(mine.begin(), mine.end(),
@@ -242,159 +230,59 @@ std::uint64_t CountProjectsCleaned(const CleaningPlan& plan,
     return cleaned;
 }
 
-class Cleaning {
-  public:
-    Cleaning(const ProjectsRun& options, ConsoleStreams streams, Trash& trash,
-             const SharedFolder& root, ErrorLines& errors)
-        : options_(options), streams_(streams), trash_(trash), root_(root), errors_(errors) {}
+// The line of a failure, the path as the user gave DIRECTORY.
+std::string FailureLine(const RemovalFailure& failure, const std::string& given) {
+    FileOutcome outcome(Removal::Refused);
+    outcome.error = failure.error;
+    outcome.reason = failure.reason;
+    outcome.byTrash = failure.byTrash;
+    return RefusalLine(kProgram, DisplayPath(given, failure.path), outcome);
+}
 
-    ExitStatus Run(const std::vector<FoundProject>& projects) {
-        plan_ = PlanCleaning(projects);
-        std::vector<RemovalTally> tallies;
-        if (options_.dryRun) {
-            tallies = List(projects);
-        } else if (options_.trash) {
-            tallies = MoveToTrash();
-        } else {
-            tallies = Remove();
-        }
-        const bool written = velmora::cli::FlushResult(kProgram, streams_.out, streams_.err);
-        RemovalTally total;
-        for (const auto& tally : tallies) {
-            total.files += tally.files;
-            total.bytes += tally.bytes;
-            total.failed += tally.failed;
-        }
-        streams_.err << Summary(CountProjectsCleaned(plan_, tallies), total) << '\n';
-        if (options_.dryRun && !written) {
-            return ExitStatus::OutputFailed;
-        }
-        if (total.failed > 0) {
-            return ExitStatus::SomeFailed;
-        }
-        return projects.empty() ? ExitStatus::NothingFound : ExitStatus::Cleaned;
+// The cleaning of the listed projects' outputs, each once, through the one removal; a dry run
+// takes the same way and lists what the real run would remove.
+ExitStatus Clean(const std::vector<FoundProject>& projects, const ProjectsRun& options,
+                 ConsoleStreams streams, Trash& trash, const SharedFolder& root,
+                 ErrorLines& errors) {
+    const CleaningPlan plan = PlanCleaning(projects);
+    const char end = options.nullTerminated ? '\0' : '\n';
+    OutputRemoval removal;
+    removal.disposal = options.trash ? Disposal::Trash : Disposal::Delete;
+    removal.dryRun = options.dryRun;
+    removal.trash = &trash;
+    removal.rootPath = options.resolved;
+    while (removal.rootPath.size() > 1 && removal.rootPath.ends_with('/')) {
+        removal.rootPath.pop_back();
     }
-
-  private:
-    // "3 projects cleaned, 2.1 GiB freed (2254857830 bytes), 0 files could not be deleted"; a
-    // dry run says what "would be" done, a run into the trash what was "moved to the trash".
-    std::string Summary(std::uint64_t cleaned, const RemovalTally& total) const {
-        const std::string would = options_.dryRun ? " would be " : " ";
-        const std::string done = options_.trash ? "moved to the trash" : "freed";
-        return Counted(cleaned, "project", "projects") + would + "cleaned, " +
-               FormatByteSize(total.bytes) + would + done + " (" +
-               Counted(total.bytes, "byte", "bytes") + "), " +
-               Counted(total.failed, "file", "files") + " could not be " +
-               (options_.trash ? "moved to the trash" : "deleted");
+    removal.wouldGo = [&](const std::string& location, bool folder) {
+        const auto shown = folder ? FolderDisplayPath(options.given, location)
+                                  : DisplayPath(options.given, location);
+        streams.out << (options.nullTerminated ? shown : Escaped(shown)) << end;
+    };
+    const auto removed = RemoveOutputs(root, plan.requests, removal, WalkThreads());
+    for (const auto& failure : removed.failures) {
+        errors.Write(FailureLine(failure, options.given));
     }
-
-    // The dry run: each output once, folders with a trailing slash; with --trash only those the
-    // trash would take.
-    std::vector<RemovalTally> List(const std::vector<FoundProject>& projects) {
-        std::vector<RemovalTally> tallies(plan_.requests.size());
-        const char end = options_.nullTerminated ? '\0' : '\n';
-        for (std::size_t i = 0; i < plan_.requests.size(); ++i) {
-            const auto& request = plan_.requests[i];
-            const auto& project =
-                *std::find_if(projects.begin(), projects.end(),
-                              [&](const FoundProject& p) { return p.path == request.projectPath; });
-            if (request.output.readOnly) {
-                tallies[i].failed = 1;
-                errors_.Write(velmora::cli::SystemErrorLine(
-                    kProgram, DisplayPath(options_.given, OutputLocation(request)), EACCES));
-                continue;
-            }
-            std::string reason;
-            if (options_.trash && !trash_.CanTrash(FullPath(request), reason)) {
-                TrashRefused(request, reason, tallies[i]);
-                continue;
-            }
-            const auto shown = OutputDisplayPath(options_.given, project, request.output);
-            streams_.out << (options_.nullTerminated ? shown : Escaped(shown)) << end;
-            tallies[i].files = request.output.files;
-            tallies[i].bytes = request.output.bytes;
-        }
-        return tallies;
+    const bool written = velmora::cli::FlushResult(kProgram, streams.out, streams.err);
+    TallyFigures total;
+    for (const auto& tally : removed.tallies) {
+        total.files += tally.files;
+        total.bytes.Add(tally.bytes);
+        total.failed += tally.failed;
     }
-
-    std::vector<RemovalTally> Remove() {
-        std::vector<RemovalFailure> failures;
-        auto tallies = RemoveOutputs(root_, plan_.requests, WalkThreads(), failures);
-        for (const auto& failure : failures) {
-            const auto shown = DisplayPath(options_.given, failure.path);
-            errors_.Write(failure.error != 0
-                              ? velmora::cli::SystemErrorLine(kProgram, shown, failure.error)
-                              : std::string(kProgram) + ": " + Escaped(shown) + ": " +
-                                    failure.reason);
-        }
-        return tallies;
+    streams.err << FormatSummary(CountProjectsCleaned(plan, removed.tallies), total,
+                                 removal.disposal, options.dryRun)
+                << '\n';
+    if (options.dryRun && !written) {
+        return ExitStatus::OutputFailed;
     }
-
-    // GIO moves by path: each output folder is checked to be the one found just before it is
-    // moved as one entry.
-    std::vector<RemovalTally> MoveToTrash() {
-        std::vector<RemovalTally> tallies(plan_.requests.size());
-        for (std::size_t i = 0; i < plan_.requests.size(); ++i) {
-            const auto& request = plan_.requests[i];
-            std::string reason;
-            if (!StillTheOutput(root_, request, reason) ||
-                !trash_.MoveToTrash(FullPath(request), reason)) {
-                TrashRefused(request, reason, tallies[i]);
-                continue;
-            }
-            tallies[i].files = request.output.files;
-            tallies[i].bytes = request.output.bytes;
-        }
-        return tallies;
+    if (total.failed > 0) {
+        return ExitStatus::SomeFailed;
     }
-
-    void TrashRefused(const OutputToRemove& request, const std::string& reason,
-                      RemovalTally& tally) {
-        tally.failed = std::max<std::uint64_t>(1, request.output.files);
-        errors_.Write(std::string(kProgram) + ": " +
-                      Escaped(DisplayPath(options_.given, OutputLocation(request))) +
-                      ": not moved to the trash, kept: " + Escaped(reason));
-    }
-
-    std::string FullPath(const OutputToRemove& request) const {
-        return DisplayPath(options_.resolved, OutputLocation(request));
-    }
-
-    const ProjectsRun& options_;
-    ConsoleStreams streams_;
-    Trash& trash_;
-    SharedFolder root_;
-    ErrorLines& errors_;
-    CleaningPlan plan_;
-};
+    return projects.empty() ? ExitStatus::NothingFound : ExitStatus::Cleaned;
+}
 
 }  // namespace
-
-ProjectsOptions DeclareProjectsOptions(velmora::cli::Declaration& declaration) {
-    return {
-        declaration.AddFlag("projects", '\0',
-                            "find the projects of every kind below DIRECTORY and list them"),
-        declaration.AddValue("kind", '\0', "KIND[,KIND...]",
-                             "with --projects: only projects of these kinds"),
-        declaration.AddValue("older-than", '\0', "DAYS",
-                             "with --projects: only projects unchanged for more than DAYS days"),
-        declaration.AddFlag("json", '\0',
-                            "with --projects: one JSON object a line instead of the list"),
-        declaration.AddFlag("clean", '\0', "with --projects: clean the projects listed"),
-    };
-}
-
-std::optional<std::string> ProjectsOptionMisplaced(const velmora::cli::ParsedCommandLine& line) {
-    const ProjectsOptions& projects = DeclaredOptions().projects;
-    for (const velmora::cli::OptionHandle& option :
-         {velmora::cli::OptionHandle(projects.kind), velmora::cli::OptionHandle(projects.olderThan),
-          velmora::cli::OptionHandle(projects.json), velmora::cli::OptionHandle(projects.clean)}) {
-        if (line.Has(option)) {
-            return CommandLineDeclaration().Spelling(option) + " goes with --projects";
-        }
-    }
-    return std::nullopt;
-}
 
 ExitStatus RunProjectsCommandLine(const velmora::cli::ParsedCommandLine& line,
                                   ConsoleStreams streams, const std::string& currentDirectory,
@@ -411,8 +299,8 @@ ExitStatus RunProjectsCommandLine(const velmora::cli::ParsedCommandLine& line,
     }
     ProjectsRun options;
     std::string unknown;
-    const CleaningOptions& cleaning = DeclaredOptions().cleaning;
-    const ProjectsOptions& projects = DeclaredOptions().projects;
+    const CommandLineOptions& cleaning = DeclaredOptions();
+    const CommandLineOptions& projects = DeclaredOptions();
     const auto kinds = ReadKinds(line.Values(projects.kind), unknown);
     if (!kinds) {
         return UsageError(streams.err,
@@ -450,7 +338,7 @@ ExitStatus RunProjectsCommandLine(const velmora::cli::ParsedCommandLine& line,
                   [&](const FoundProject& project) { return !Wanted(project, options, now); });
 
     if (options.clean) {
-        return Cleaning(options, streams, trash, root, errors).Run(search.projects);
+        return Clean(search.projects, options, streams, trash, root, errors);
     }
     if (options.json) {
         WriteJson(search.projects, options, now, streams.out);

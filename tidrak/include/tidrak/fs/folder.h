@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +85,14 @@ class Folder {
     // Every entry of the folder but "." and "..", with its type (a link's own, never its
     // target's), in directory order. 0, or the errno value when it cannot be read to the end.
     int ListEntries(std::vector<FolderEntry>& entries) const;
+    // The same one entry at a time, holding no listing: visit(name, type) for each, in directory
+    // order, from the folder's start. Entries removed meanwhile may or may not be visited; every
+    // other entry is, once.
+    int VisitEntries(const std::function<void(std::string_view name, EntryType type)>& visit) const;
+
+    // Opens this folder's parent, "..", as the system has it now; the caller checks that it is
+    // the folder it expects (a folder moved meanwhile has another parent).
+    Folder OpenParent() const;
 
     // The status of the entry `name` of the folder, the entry itself and not a link's target
     // (one fstatat), or why it cannot be read.
@@ -133,6 +142,11 @@ struct SharedChild {
 
 // The subdirectory `name` of `parent` opened as OpenChild does, and its status, or why not.
 SharedChild OpenSharedChild(const Folder& parent, const std::string& name);
+
+// Sorts names in the order Folder::ListFiles gives them: ascending ignoring ASCII case, ties by
+// the bytes (velmora::LessIgnoringAsciiCase), several times faster than comparing lowered
+// copies made at each comparison.
+void SortIgnoringAsciiCase(std::vector<std::string>& names);
 
 // "folder/name", or "name" below the walk's root ("").
 std::string PathBelow(const std::string& folder, const std::string& name);

@@ -1,40 +1,28 @@
-// The cleaning run: lists each directory of a project type's rules, counts the selected files,
-// deletes them one by one while driving the progress, reports each file that could not be
-// deleted and tells the outcome. It reaches the file system only through CleanerFiles and the
-// screen only through CleanerHost.
+// The cleaning run of one project: lists each directory of a project type's rules, counts the
+// selected files, deletes them one by one while driving the progress, reports each file that
+// could not be deleted and tells the outcome. It reaches the file system only through
+// CleanerFiles and the screen only through CleanerHost.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include "tidrak/fs/tally.h"
 #include "tidrak/project/clean_rules.h"
 #include "velmora/host.h"
 
 namespace tidrak {
 
-// What became of a file the run asked to delete.
-enum class Removal {
-    Removed,
-    Vanished,  // it was gone already: nothing to report
-    Refused,   // it is still there: "could not be deleted"
-};
+// Whether a listed file name is one the row selects.
+using FileSelector = std::function<bool(std::string_view name)>;
 
-// What the file side learnt of one selected file.
-struct FileOutcome {
-    FileOutcome(Removal what = Removal::Removed) : removal(what) {}  // NOLINT: implicit
-    Removal removal;
-    std::uint64_t size = 0;  // the size examined just before it went (or, dry, would go)
-    int error = 0;           // why it stayed, an errno value; 0 for a refusal by mode bits
-    std::string reason;      // or why the trash would not take it
-};
-
-// The errno value a refused file stands for: the system's own, or for a file refused by its mode
-// bits, which has none, the "Permission denied" the system would answer for a read-only file.
-int RefusalError(const FileOutcome& outcome);
-
-// One folder a run scans, opened and listed for the run.
+// One folder a run scans, opened for the run.
 class CleanerFolder {
   public:
     virtual ~CleanerFolder() = default;
@@ -43,9 +31,19 @@ class CleanerFolder {
     // of the run's own, several at once, in any order.
     virtual FileOutcome RemoveFile(const std::string& name) = 0;
 
-    // The regular files as listed: ascending ignoring case; empty when the folder does not exist
-    // or cannot be read.
+    // The count pass: how many of the regular files `selected` takes, and the listing starts
+    // over for NextSelected.
+    virtual std::uint64_t CountSelected(const FileSelector& selected);
+    // The next selected names in listing order (ascending, ignoring case), a bounded batch at a
+    // time, so that a folder of a million files is never held whole; false when none is left.
+    virtual bool NextSelected(const FileSelector& selected, std::vector<std::string>& batch);
+
+    // The regular files of a folder listed at once, in listing order; CountSelected and
+    // NextSelected read them unless a folder reads its own listing in batches.
     std::vector<std::string> names;
+
+  private:
+    std::size_t next_ = 0;
 };
 
 // How a run reaches the project's files.
@@ -59,9 +57,21 @@ class CleanerFiles {
     // empty, else that subdirectory of it.
     virtual std::unique_ptr<CleanerFolder> ListFiles(const std::string& projectDirectory,
                                                      const std::string& subdirectory) = 0;
-    // Whether the folders of a run may delete at the same time, on threads of their own (two
-    // in each folder). The host hears of it all in the same order either way.
+    // Whether the folders of a run may delete at the same time, on threads of the run's pool.
+    // The host hears of it all in the same order either way.
     virtual bool RemovesInParallel() const { return false; }
+    // Whether the run only checks what it would do (a dry run): the host then hears FileDone of
+    // every file that would go.
+    virtual bool DryRun() const { return false; }
+    // The threads a parallel run starts: std::thread's, or a test's that refuses some.
+    virtual std::thread StartThread(std::function<void()> body);
+};
+
+// A selected file that the run could not remove: the one event the host hears of it. The
+// outcome says what failed: the system's errno, the mode bits, or the trash's reason.
+struct Refusal {
+    std::string path;
+    FileOutcome outcome;
 };
 
 // The screen (or console) of a run. Called only on the thread that runs CleanProject, in the
@@ -74,7 +84,10 @@ class CleanerHost : public velmora::MessageHost {
     virtual void BeginProgress(unsigned count) = 0;
     virtual void StepProgress() = 0;
     virtual void ResetProgress() = 0;
-    // What became of a selected file, before its "Error" message if it stayed.
+    // A selected file that stayed, before its step: by default the "Error" message box,
+    // "Error : <path> could not be deleted !".
+    virtual void FileRefused(const Refusal& refusal);
+    // In a dry run, each file that would go, in listing order, before its step.
     virtual void FileDone(const std::string& path, const FileOutcome& outcome) {
         static_cast<void>(path);
         static_cast<void>(outcome);

@@ -1,9 +1,9 @@
 // Finds the projects of every kind in a tree, in one walk on several threads, and sizes their
-// build outputs. The walk reaches every folder by descriptor (see folder.h), never
-// follows a link, never leaves the file system of the folder it starts in, does not walk the
-// version-control folders (.git, .hg, .svn) or virtual environments (a folder holding
-// pyvenv.cfg) and enters an output only to size it: projects inside a project are found, those
-// inside an output are not.
+// build outputs, by the rows of the kinds' table (project_kinds.h). The walk reaches every
+// folder by descriptor (see fs/folder.h), never follows a link, never leaves the file system of
+// the folder it starts in, does not walk the version-control folders (.git, .hg, .svn) or the
+// folders a kind says are not walked (virtual environments) and enters an output only to size
+// it: projects inside a project are found, those inside an output are not.
 #pragma once
 
 #include <sys/types.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tidrak/fs/folder.h"
+#include "tidrak/fs/tally.h"
 #include "tidrak/tree/project_kinds.h"
 
 namespace tidrak {
@@ -24,7 +25,7 @@ struct ProjectOutput {
     bool folder = true;
     dev_t device = 0;  // the folder (or file) as it was proven, to check it again before removal
     ino_t inode = 0;
-    std::uint64_t bytes = 0;  // the sum of the files' sizes, a hard-linked file counted once
+    ByteTotal bytes;          // the sum of the files' sizes, a hard-linked file counted once
     std::uint64_t files = 0;  // every entry that is not a folder
     // A file of the Visual C++ or Builder rule with no write bit: the cleaning keeps it, as the
     // one-project run does, and the dry run says so.
@@ -33,9 +34,9 @@ struct ProjectOutput {
 
 struct FoundProject {
     std::string path;  // below the walk's root, "" for the root itself
-    ProjectKind kind = ProjectKind::Cache;
+    ProjectKind kind = nullptr;
     std::vector<ProjectOutput> outputs;  // in path order
-    std::uint64_t bytes = 0;             // of all outputs, a hard-linked file counted once
+    ByteTotal bytes;                     // of all outputs, a hard-linked file counted once
     std::uint64_t files = 0;
     // Seconds since the epoch: the newest modification of a file of the project outside its
     // outputs and outside version-control folders (for a cache, of a file inside it).
