@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <system_error>
+#include <thread>
 
 #include "deep_tree.h"
 #include "fake_trash.h"
@@ -266,6 +268,74 @@ TEST(ProjectFiles, ParallelDeletionIsHeardAsTheOneFolderAtATimeRun) {
     EXPECT_THAT(single,
                 ::testing::Contains("message Error: Error : TREE/proj/debug/f1264.obj could not be "
                                     "deleted !"));
+}
+
+// The same run read in small batches, deleted on the pool with its threads or with none the
+// system would start, and into a dry run: the host hears every one of them as the one folder
+// at a time run, in the same order.
+TEST(ProjectFiles, EveryWayOfRunningIsHeardAlike) {
+    const auto refusedThreads = [](std::function<void()>) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    struct Way {
+        const char* what;
+        bool dryRun;
+        bool parallel;
+        std::size_t batchNames;
+        bool threads;
+    };
+    const Way reference[] = {{"one folder at a time", false, false, 100000, true},
+                             {"one folder at a time, dry", true, false, 100000, true}};
+    const Way ways[] = {
+        {"parallel", false, true, 100000, true},
+        {"parallel in batches of 7", false, true, 7, true},
+        {"parallel in batches of 7, no thread starts", false, true, 7, false},
+        {"one folder at a time in batches of 7", false, false, 7, true},
+        {"dry, parallel in batches of 7", true, true, 7, true},
+        {"dry, parallel in batches of 300, no thread starts", true, true, 300, false},
+    };
+    const auto run = [&](const Way& way) {
+        TemporaryFolder tree;
+        for (int index = 0; index < 300; ++index) {
+            const auto number = std::to_string(1000 + index);
+            for (const auto* folder : {"debug", "Release"}) {
+                tree.Write(std::string("proj/") + folder + "/F" + number + ".obj");
+                tree.Write(std::string("proj/") + folder + "/f" + number + ".cpp");
+                if (index % 37 == 5) {
+                    tree.SetMode(std::string("proj/") + folder + "/F" + number + ".obj", 0444);
+                }
+            }
+        }
+        FakeTrash trash;
+        ProjectFilesOptions options{Disposal::Delete, way.dryRun, way.parallel, {}};
+        options.batchNames = way.batchNames;
+        if (!way.threads) {
+            options.startThread = refusedThreads;
+        }
+        ProjectFiles files(options, trash);
+        RecordingHost host;
+        CleanProject(ProjectType::VisualCpp, tree.Path("proj"), DeleteExe::No, files, host);
+        for (auto& call : host.calls) {  // the trees' roots differ
+            for (auto at = call.find(tree.root()); at != std::string::npos;
+                 at = call.find(tree.root())) {
+                call.replace(at, tree.root().size(), "TREE");
+            }
+        }
+        const auto figures = files.Figures();
+        host.calls.push_back("tally " + std::to_string(figures.files) + " " +
+                             std::to_string(figures.failed));
+        return host.calls;
+    };
+    const auto real = run(reference[0]);
+    const auto dry = run(reference[1]);
+    EXPECT_EQ(std::count(real.begin(), real.end(), "step"), 600);
+    EXPECT_EQ(real.back(), "tally 584 16");
+    EXPECT_EQ(std::count_if(dry.begin(), dry.end(),
+                            [](const std::string& call) { return call.rfind("done", 0) == 0; }),
+              584);
+    for (const auto& way : ways) {
+        EXPECT_EQ(run(way), way.dryRun ? dry : real) << way.what;
+    }
 }
 
 }  // namespace
