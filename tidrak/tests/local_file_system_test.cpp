@@ -28,8 +28,10 @@ std::vector<std::string> Listed(CleanerFolder& folder) {
     const FileSelector every = [](std::string_view) { return true; };
     std::vector<std::string> names;
     folder.CountSelected(every);
-    for (std::vector<std::string> batch; folder.NextSelected(every, batch);) {
-        names.insert(names.end(), batch.begin(), batch.end());
+    for (FileNames batch; folder.NextSelected(every, batch);) {
+        for (std::size_t index = 0; index < batch.size(); ++index) {
+            names.emplace_back(batch[index]);
+        }
     }
     return names;
 }

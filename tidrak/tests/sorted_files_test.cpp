@@ -20,12 +20,15 @@ bool IsObject(std::string_view name) {
     return velmora::EqualsIgnoringAsciiCase(velmora::GetFileExtension(name), "obj");
 }
 
+// Every batch's names in turn, and the most bytes one batch took.
 std::vector<std::string> AllBatches(SortedFileBatches& batches, std::size_t& largest) {
     std::vector<std::string> names;
     largest = 0;
-    for (std::vector<std::string> batch; batches.Next(batch);) {
-        largest = std::max(largest, batch.size());
-        names.insert(names.end(), batch.begin(), batch.end());
+    for (FileNames batch; batches.Next(batch);) {
+        largest = std::max(largest, batch.footprint());
+        for (std::size_t index = 0; index < batch.size(); ++index) {
+            names.emplace_back(batch[index]);
+        }
     }
     return names;
 }
@@ -46,13 +49,14 @@ TEST(SortedFileBatches, HandsOutTheListingsOrderInBatches) {
     std::sort(selected.begin(), selected.end(), velmora::LessIgnoringAsciiCase);
     const Folder folder = Folder::OpenNamed(tree.root());
 
-    for (const std::size_t batchNames : {1, 2, 3, 5, 12, 13, 100}) {
-        SCOPED_TRACE(batchNames);
-        SortedFileBatches batches(folder, IsObject, batchNames);
+    // Budgets from less than one name (one a batch) to all of them in one batch.
+    for (const std::size_t batchBytes : {1, 12, 20, 30, 55, 100, 1000}) {
+        SCOPED_TRACE(batchBytes);
+        SortedFileBatches batches(folder, IsObject, batchBytes);
         EXPECT_EQ(batches.Count(), selected.size());
         std::size_t largest = 0;
         EXPECT_EQ(AllBatches(batches, largest), selected);
-        EXPECT_EQ(largest, std::min(batchNames, selected.size()));
+        EXPECT_LE(largest, std::max<std::size_t>(batchBytes, 11));  // "Zed.obj" and its end: 11
     }
 }
 
@@ -63,11 +67,12 @@ TEST(SortedFileBatches, TheCountBoundsWhatFollows) {
         tree.Write(name);
     }
     const Folder folder = Folder::OpenNamed(tree.root());
-    SortedFileBatches batches(folder, IsObject, 2);
+    SortedFileBatches batches(folder, IsObject, 18);  // two names of 5 bytes and 4 more each
     ASSERT_EQ(batches.Count(), 5u);
-    std::vector<std::string> batch;
+    FileNames batch;
     ASSERT_TRUE(batches.Next(batch));
-    EXPECT_EQ(batch, (std::vector<std::string>{"a.obj", "b.obj"}));
+    ASSERT_EQ(batch.size(), 2u);
+    EXPECT_EQ(batch[1], "b.obj");
     tree.Write("f.obj");
     tree.Write("g.obj");
     ASSERT_EQ(folder.Unlink("d.obj"), 0);

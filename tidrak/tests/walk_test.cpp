@@ -281,18 +281,19 @@ TEST(ProjectFiles, EveryWayOfRunningIsHeardAlike) {
         const char* what;
         bool dryRun;
         bool parallel;
-        std::size_t batchNames;
+        std::size_t batchBytes;
         bool threads;
     };
-    const Way reference[] = {{"one folder at a time", false, false, 100000, true},
-                             {"one folder at a time, dry", true, false, 100000, true}};
+    // 100 bytes of names: a batch of 6 (FileNames::footprint of names like "F1005.obj").
+    const Way reference[] = {{"one folder at a time", false, false, 1 << 20, true},
+                             {"one folder at a time, dry", true, false, 1 << 20, true}};
     const Way ways[] = {
-        {"parallel", false, true, 100000, true},
-        {"parallel in batches of 7", false, true, 7, true},
-        {"parallel in batches of 7, no thread starts", false, true, 7, false},
-        {"one folder at a time in batches of 7", false, false, 7, true},
-        {"dry, parallel in batches of 7", true, true, 7, true},
-        {"dry, parallel in batches of 300, no thread starts", true, true, 300, false},
+        {"parallel", false, true, 1 << 20, true},
+        {"parallel in batches of 6", false, true, 100, true},
+        {"parallel in batches of 6, no thread starts", false, true, 100, false},
+        {"one folder at a time in batches of 6", false, false, 100, true},
+        {"dry, parallel in batches of 6", true, true, 100, true},
+        {"dry, parallel in batches of 200, no thread starts", true, true, 2600, false},
     };
     const auto run = [&](const Way& way) {
         TemporaryFolder tree;
@@ -308,7 +309,7 @@ TEST(ProjectFiles, EveryWayOfRunningIsHeardAlike) {
         }
         FakeTrash trash;
         ProjectFilesOptions options{Disposal::Delete, way.dryRun, way.parallel, {}};
-        options.batchNames = way.batchNames;
+        options.batchBytes = way.batchBytes;
         if (!way.threads) {
             options.startThread = refusedThreads;
         }

@@ -17,7 +17,7 @@ std::uint64_t CleanerFolder::CountSelected(const FileSelector& selected) {
     return static_cast<std::uint64_t>(std::count_if(names.begin(), names.end(), selected));
 }
 
-bool CleanerFolder::NextSelected(const FileSelector& selected, std::vector<std::string>& batch) {
+bool CleanerFolder::NextSelected(const FileSelector& selected, FileNames& batch) {
     batch.clear();
     for (; next_ < names.size(); ++next_) {
         if (selected(names[next_])) {
@@ -125,13 +125,14 @@ bool ReportFile(const std::string& path, const FileOutcome& outcome, bool dryRun
 bool CleanOneFolderAtATime(std::span<const CleanRule> rules, const std::string& projectDirectory,
                            DeleteExe deleteExe, CleanerFiles& files, CleanerHost& host) {
     bool anyDeleted = false;
-    std::vector<std::string> batch;
+    FileNames batch;
     for (const auto& rule : rules) {
         for (const auto& directory : DirectoriesOfRule(rule, projectDirectory, files)) {
             const auto listed = ListFolder(rule, directory, projectDirectory, deleteExe, files);
             host.BeginProgress(static_cast<unsigned>(listed.count));
             while (listed.folder && listed.folder->NextSelected(listed.selected, batch)) {
-                for (const auto& name : batch) {
+                for (std::size_t index = 0; index < batch.size(); ++index) {
+                    const std::string name(batch[index]);
                     const FileOutcome outcome = listed.folder->RemoveFile(name);
                     anyDeleted =
                         ReportFile(JoinPath(listed.path, name), outcome, files.DryRun(), host) ||
@@ -143,9 +144,10 @@ bool CleanOneFolderAtATime(std::span<const CleanRule> rules, const std::string& 
     return anyDeleted;
 }
 
-// Threads that delete the files of one folder. Unlinking locks the folder only for the change
-// of its entries, not for freeing the file, so a second thread in the same folder still gains;
-// more than two gain nothing more on the file systems tried.
+// Tasks that delete the files of one folder at once. Unlinking locks the folder only for the
+// change of its entries, not for freeing the file, so a second thread in the same folder still
+// gains; more than two gain nothing more on the file systems tried, and take threads from the
+// other folders, whose locks are their own.
 constexpr unsigned kThreadsPerFolder = 2;
 // Files one task of the pool deletes, and after which the host hears of them.
 constexpr std::size_t kChunkFiles = 256;
@@ -170,16 +172,17 @@ struct Chunk {
 // One batch of a folder's selected names, deleted on the pool one chunk per task. Each task
 // writes the outcomes of its own files only; the reporter reads a chunk once it is done.
 struct Batch {
-    std::vector<std::string> names;  // let go once deleted, unless a dry run lists them
-    std::vector<Removal> removals;   // of each name, in listing order
+    FileNames names;                // let go once deleted, unless a dry run lists them
+    std::vector<Removal> removals;  // of each name, in listing order
     std::deque<Chunk> chunks;
     std::atomic<std::size_t> chunksLeft{0};
 };
 
 // A folder's deletion on the pool: its batches are read, deleted and reported in order, and the
 // next batch is read while one is deleted, so that at most kBatchesAhead batches of names are
-// held. Another folder's deletion goes on meanwhile; the host hears of this one when its turn
-// comes, as in the run that takes one folder at a time.
+// held. At most kThreadsPerFolder tasks delete in the folder at once, each one chunk, which
+// queues the next; the other folders' deletions go on meanwhile. The host hears of this folder
+// when its turn comes, as in the run that takes one folder at a time.
 class FolderDeletion {
   public:
     FolderDeletion(ListedFolder listed, bool dryRun, WorkPool& pool)
@@ -227,44 +230,87 @@ class FolderDeletion {
                 continue;
             }
             const Removal removal = batch.removals[index];
-            const std::string path = dryRun_ ? JoinPath(listed_.path, batch.names[index]) : "";
+            const std::string path =
+                dryRun_ ? JoinPath(listed_.path, std::string(batch.names[index])) : "";
             anyDeleted = ReportFile(path, removal, dryRun_, host) || anyDeleted;
         }
         return anyDeleted;
     }
 
-    // Reads the next batch of names and queues its chunks; the last batch read marks the end.
+    // Reads the next batch of names and lets the tasks delete it; the last batch read marks
+    // the end.
     void ReadNext() {
         auto batch = std::make_unique<Batch>();
         if (!listed_.folder->NextSelected(listed_.selected, batch->names)) {
             finished_ = true;
             return;
         }
-        Batch& queued = *batch;
-        queued.removals.resize(queued.names.size(), Removal::Refused);
-        for (std::size_t begin = 0; begin < queued.names.size(); begin += kChunkFiles) {
-            queued.chunks.emplace_back().begin = begin;
-            queued.chunks.back().end = std::min(begin + kChunkFiles, queued.names.size());
+        batch->removals.resize(batch->names.size(), Removal::Refused);
+        for (std::size_t begin = 0; begin < batch->names.size(); begin += kChunkFiles) {
+            batch->chunks.emplace_back().begin = begin;
+            batch->chunks.back().end = std::min(begin + kChunkFiles, batch->names.size());
         }
-        queued.chunksLeft = queued.chunks.size();
+        batch->chunksLeft = batch->chunks.size();
         {
             const std::lock_guard lock(mutex_);
             batches_.push_back(std::move(batch));
             alive_++;
-        }
-        for (auto& chunk : queued.chunks) {
-            pool_.Queue([this, &queued, &chunk] { Delete(queued, chunk); });
+            StartTasks();
         }
         batchesRead_++;
         ReadAheadIfRoom();
     }
 
+    // Starts deleting tasks while there are chunks no task took, up to kThreadsPerFolder.
+    // Called with mutex_ held.
+    void StartTasks() {
+        while (tasks_ < kThreadsPerFolder && NextChunk() != nullptr) {
+            tasks_++;
+            pool_.Queue([this] { DeleteNextChunk(); });
+        }
+    }
+
+    // The first chunk no task took yet, or nothing. Called with mutex_ held.
+    Chunk* NextChunk() {
+        if (taken_.batch < dropped_) {  // every chunk of a batch let go was taken
+            taken_ = {dropped_, 0};
+        }
+        while (taken_.batch - dropped_ < batches_.size()) {
+            Batch& batch = *batches_[taken_.batch - dropped_];
+            if (taken_.chunk < batch.chunks.size()) {
+                return &batch.chunks[taken_.chunk];
+            }
+            taken_ = {taken_.batch + 1, 0};
+        }
+        return nullptr;
+    }
+
+    void DeleteNextChunk() {
+        Batch* batch = nullptr;
+        Chunk* chunk = nullptr;
+        {
+            const std::lock_guard lock(mutex_);
+            chunk = NextChunk();
+            if (chunk != nullptr) {
+                batch = batches_[taken_.batch - dropped_].get();
+                taken_.chunk++;
+            }
+        }
+        if (chunk != nullptr) {
+            Delete(*batch, *chunk);
+        }
+        const std::lock_guard lock(mutex_);
+        tasks_--;
+        StartTasks();
+    }
+
     void Delete(Batch& batch, Chunk& chunk) {
         for (std::size_t index = chunk.begin; index < chunk.end; ++index) {
-            FileOutcome outcome = listed_.folder->RemoveFile(batch.names[index]);
+            const std::string name(batch.names[index]);
+            FileOutcome outcome = listed_.folder->RemoveFile(name);
             batch.removals[index] = outcome.removal;
             if (outcome.removal == Removal::Refused) {
-                chunk.refusals.push_back({index, batch.names[index], std::move(outcome)});
+                chunk.refusals.push_back({index, name, std::move(outcome)});
             }
         }
         // The host needs no name of a batch that went but those of its refusals, kept with
@@ -323,10 +369,15 @@ class FolderDeletion {
     ListedFolder listed_;
     bool dryRun_;
     WorkPool& pool_;
-    std::mutex mutex_;  // guards batches_, dropped_, alive_ and reading_
+    std::mutex mutex_;  // guards batches_, dropped_, taken_, tasks_, alive_ and reading_
     std::deque<std::unique_ptr<Batch>> batches_;
     std::size_t dropped_ = 0;  // batches reported and let go, before batches_.front()
-    std::size_t alive_ = 0;    // batches read whose names are still held
+    struct Place {
+        std::size_t batch;  // counted from the first batch read
+        std::size_t chunk;
+    } taken_{0, 0};          // the next chunk for a task to take
+    unsigned tasks_ = 0;     // deleting tasks queued or running
+    std::size_t alive_ = 0;  // batches read whose names are still held
     bool reading_ = false;
     std::atomic<std::size_t> batchesRead_{0};
     std::atomic<bool> finished_{false};

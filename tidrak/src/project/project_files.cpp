@@ -14,7 +14,7 @@ class OpenedFolder : public CleanerFolder {
                  const ProjectFilesOptions& options, Trash& trash, Tally& tally, HardLinks& links)
         : folder_(std::move(folder)),
           disposer_(options.disposal, options.dryRun, trash, folder_, path, reach),
-          batchNames_(options.batchNames),
+          batchBytes_(options.batchBytes),
           tally_(tally),
           links_(links) {}
 
@@ -25,11 +25,11 @@ class OpenedFolder : public CleanerFolder {
     }
 
     std::uint64_t CountSelected(const FileSelector& selected) override {
-        batches_.emplace(folder_, selected, batchNames_);
+        batches_.emplace(folder_, selected, batchBytes_);
         return batches_->Count();
     }
 
-    bool NextSelected(const FileSelector&, std::vector<std::string>& batch) override {
+    bool NextSelected(const FileSelector&, FileNames& batch) override {
         return batches_ && batches_->Next(batch);
     }
 
@@ -38,7 +38,7 @@ class OpenedFolder : public CleanerFolder {
   private:
     Folder folder_;
     FileDisposer disposer_;
-    std::size_t batchNames_;
+    std::size_t batchBytes_;
     std::optional<SortedFileBatches> batches_;
     Tally& tally_;
     HardLinks& links_;

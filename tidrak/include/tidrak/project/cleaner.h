@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tidrak/fs/sorted_files.h"
 #include "tidrak/fs/tally.h"
 #include "tidrak/project/clean_rules.h"
 #include "velmora/host.h"
@@ -36,7 +37,7 @@ class CleanerFolder {
     virtual std::uint64_t CountSelected(const FileSelector& selected);
     // The next selected names in listing order (ascending, ignoring case), a bounded batch at a
     // time, so that a folder of a million files is never held whole; false when none is left.
-    virtual bool NextSelected(const FileSelector& selected, std::vector<std::string>& batch);
+    virtual bool NextSelected(const FileSelector& selected, FileNames& batch);
 
     // The regular files of a folder listed at once, in listing order; CountSelected and
     // NextSelected read them unless a folder reads its own listing in batches.

@@ -33,9 +33,9 @@ struct ProjectFilesOptions {
     bool parallel = true;
     // For tests: called with a folder's path once it is opened, before any of its files goes.
     std::function<void(const std::string& folderPath)> afterListing;
-    // For tests: how the pool's threads start, and the names a batch holds at most.
+    // For tests: how the pool's threads start, and what a batch's names may take at most.
     WorkPool::ThreadStart startThread = WorkPool::StartThread;
-    std::size_t batchNames = SortedFileBatches::kBatchNames;
+    std::size_t batchBytes = SortedFileBatches::kBatchBytes;
 };
 
 class ProjectFiles : public CleanerFiles {
