@@ -228,30 +228,41 @@ TEST(ProjectFiles, APathLongerThanPathMaxIsDryRunCleanedAndKeptFromTheTrash) {
     EXPECT_TRUE(deep.Exists("proj/debug/keep.cpp"));
 }
 
+// A Visual C++ project with 300 selected files and 300 others in each of debug and Release,
+// every 37th selected one read-only; the selected names start with `prefix`.
+void MakeProjectOf300(const TemporaryFolder& tree, const std::string& prefix) {
+    for (int index = 0; index < 300; ++index) {
+        const auto number = std::to_string(1000 + index);
+        for (const auto* folder : {"debug", "Release"}) {
+            tree.Write(std::string("proj/") + folder + "/" + prefix + number + ".obj");
+            tree.Write(std::string("proj/") + folder + "/f" + number + ".cpp");
+            if (index % 37 == 5) {
+                tree.SetMode(std::string("proj/") + folder + "/" + prefix + number + ".obj", 0444);
+            }
+        }
+    }
+}
+
+// The calls with the tree's root written TREE, so that two trees' runs compare.
+void NameTheTree(std::vector<std::string>& calls, const TemporaryFolder& tree) {
+    for (auto& call : calls) {
+        for (auto at = call.find(tree.root()); at != std::string::npos;
+             at = call.find(tree.root())) {
+            call.replace(at, tree.root().size(), "TREE");
+        }
+    }
+}
+
 // Read-only files are refused by their mode bits, root or not, in debug and in release.
 TEST(ProjectFiles, ParallelDeletionIsHeardAsTheOneFolderAtATimeRun) {
     const auto run = [](bool parallel) {
         TemporaryFolder tree;
-        for (int index = 0; index < 300; ++index) {
-            const auto number = std::to_string(1000 + index);
-            for (const auto* folder : {"debug", "Release"}) {
-                tree.Write(std::string("proj/") + folder + "/f" + number + ".obj");
-                tree.Write(std::string("proj/") + folder + "/f" + number + ".cpp");
-                if (index % 37 == 5) {
-                    tree.SetMode(std::string("proj/") + folder + "/f" + number + ".obj", 0444);
-                }
-            }
-        }
+        MakeProjectOf300(tree, "f");
         FakeTrash trash;
         ProjectFiles walk({Disposal::Delete, false, parallel, {}}, trash);
         RecordingHost host;
         CleanProject(ProjectType::VisualCpp, tree.Path("proj"), DeleteExe::No, walk, host);
-        for (auto& call : host.calls) {  // the trees' roots differ
-            for (auto at = call.find(tree.root()); at != std::string::npos;
-                 at = call.find(tree.root())) {
-                call.replace(at, tree.root().size(), "TREE");
-            }
-        }
+        NameTheTree(host.calls, tree);  // the trees' roots differ
         return host.calls;
     };
     const auto parallel = run(true);
@@ -297,16 +308,7 @@ TEST(ProjectFiles, EveryWayOfRunningIsHeardAlike) {
     };
     const auto run = [&](const Way& way) {
         TemporaryFolder tree;
-        for (int index = 0; index < 300; ++index) {
-            const auto number = std::to_string(1000 + index);
-            for (const auto* folder : {"debug", "Release"}) {
-                tree.Write(std::string("proj/") + folder + "/F" + number + ".obj");
-                tree.Write(std::string("proj/") + folder + "/f" + number + ".cpp");
-                if (index % 37 == 5) {
-                    tree.SetMode(std::string("proj/") + folder + "/F" + number + ".obj", 0444);
-                }
-            }
-        }
+        MakeProjectOf300(tree, "F");
         FakeTrash trash;
         ProjectFilesOptions options{Disposal::Delete, way.dryRun, way.parallel, {}};
         options.batchBytes = way.batchBytes;
@@ -316,12 +318,7 @@ TEST(ProjectFiles, EveryWayOfRunningIsHeardAlike) {
         ProjectFiles files(options, trash);
         RecordingHost host;
         CleanProject(ProjectType::VisualCpp, tree.Path("proj"), DeleteExe::No, files, host);
-        for (auto& call : host.calls) {  // the trees' roots differ
-            for (auto at = call.find(tree.root()); at != std::string::npos;
-                 at = call.find(tree.root())) {
-                call.replace(at, tree.root().size(), "TREE");
-            }
-        }
+        NameTheTree(host.calls, tree);  // the trees' roots differ
         const auto figures = files.Figures();
         host.calls.push_back("tally " + std::to_string(figures.files) + " " +
                              std::to_string(figures.failed));

@@ -477,39 +477,46 @@ class Finder {
         return true;
     }
 
+    // An output folder read as a stream: its files counted to its credits, its subfolders
+    // sized by tasks of their own, no listing held.
     void Size(const SharedFolder& folder, const std::string& path, const Credits& credits) {
-        std::vector<FolderEntry> entries;
-        if (List(*folder, path, entries)) {
-            SizeListed(folder, path, *credits, entries);
+        const int error = folder->VisitEntries([&](std::string_view name, EntryType type) {
+            SizeEntry(folder, path, credits, std::string(name), type);
+        });
+        if (error != 0) {
+            Problem(path, error);
         }
     }
 
-    // Adds the files of an output folder to its credits and sizes its subfolders on other
-    // threads; a subfolder on another file system is not counted.
+    // The same for a folder listed already (to tell what it is).
     void SizeListed(const SharedFolder& folder, const std::string& path,
                     const std::vector<Credit>& credits, const std::vector<FolderEntry>& entries) {
-        std::shared_ptr<const std::vector<Credit>> shared;
+        const auto shared = std::make_shared<const std::vector<Credit>>(credits);
         for (const auto& entry : entries) {
-            if (entry.type == EntryType::Folder) {
-                if (!shared) {
-                    shared = std::make_shared<const std::vector<Credit>>(credits);
+            SizeEntry(folder, path, shared, entry.name, entry.type);
+        }
+    }
+
+    // One entry of an output: a subfolder on the walk's file system is sized on another thread,
+    // anything else counted.
+    void SizeEntry(const SharedFolder& folder, const std::string& path, const Credits& credits,
+                   const std::string& name, EntryType type) {
+        if (type == EntryType::Folder) {
+            const std::string below = PathBelow(path, name);
+            pool_.Add([this, folder, name, below, credits] {
+                struct stat status {};
+                if (auto sub = OpenOnDevice(*folder, name, below, status)) {
+                    Size(sub, below, credits);
                 }
-                const std::string below = PathBelow(path, entry.name);
-                pool_.Add([this, folder, name = entry.name, below, shared] {
-                    struct stat status {};
-                    if (auto sub = OpenOnDevice(*folder, name, below, status)) {
-                        Size(sub, below, shared);
-                    }
-                });
-                continue;
-            }
-            const auto status = folder->Examine(entry.name);
-            if (!status) {
-                continue;
-            }
-            for (const auto& credit : credits) {
-                Count(credit, *status);
-            }
+            });
+            return;
+        }
+        const auto status = folder->Examine(name);
+        if (!status) {
+            return;
+        }
+        for (const auto& credit : *credits) {
+            Count(credit, *status);
         }
     }
 
