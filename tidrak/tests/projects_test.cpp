@@ -500,6 +500,28 @@ TEST(ProjectsCommandLine, ATaggedDirectoryIsEmptiedAndKept) {
     EXPECT_TRUE(tree.Names("cache").empty());
 }
 
+// Into the trash too, the tagged cache named as DIRECTORY is emptied, each entry at its top
+// one entry of the trash, and the folder stays.
+TEST(ProjectsCommandLine, ATaggedDirectoryIsEmptiedIntoTheTrashAndKept) {
+    TemporaryFolder tree;
+    tree.Write("cache/CACHEDIR.TAG", kTag);
+    tree.Write("cache/ab/cdef", "12345");
+    FolderTrash trash(tree.MakeFolder("trash"));
+    const auto dryRun =
+        RunTidrak({"--projects", "--clean", "--trash", "--dry-run", "cache"}, tree.root(), trash);
+    EXPECT_EQ(dryRun.out, "cache/\n");
+    const auto clean = RunTidrak({"--projects", "--clean", "--trash", "cache"}, tree.root(), trash);
+    EXPECT_EQ(clean.status, ExitStatus::Cleaned) << clean.err;
+    EXPECT_EQ(clean.err,
+              "1 project cleaned, 49 B moved to the trash (49 bytes), 0 files could not be moved "
+              "to the trash\n");
+    std::sort(trash.taken.begin(), trash.taken.end());
+    EXPECT_EQ(trash.taken,
+              (std::vector<std::string>{tree.Path("cache/CACHEDIR.TAG"), tree.Path("cache/ab")}));
+    EXPECT_TRUE(tree.Names("cache").empty());
+    EXPECT_EQ(tree.Names("trash").size(), 2u);
+}
+
 // A second file system inside the tree: a project on it is not found, a mount inside an output
 // is neither sized nor entered by the cleaning, which reports it and keeps it.
 TEST(ProjectsAcrossFileSystems, NeverCrossesIntoAnother) {

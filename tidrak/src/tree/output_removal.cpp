@@ -198,11 +198,39 @@ class Remover {
             Fail(state, "", 0, kChangedReason);
             return;
         }
+        if (Trashing()) {
+            TrashRootContent(state);
+            return;
+        }
         auto node = std::make_shared<Node>();
         node->status = *status;
         node->request = &state;
         node->keep = true;
         Empty(node, root_);
+    }
+
+    // Into the trash, the root's entries go each as one entry. The walk's figures count when
+    // all of them went; a refused entry counts as one file that stayed.
+    void TrashRootContent(RequestState& state) {
+        const FileDisposer disposer = DisposerOf(*root_, "");
+        bool all = true;
+        const int error = root_->VisitEntries([&](std::string_view name, EntryType type) {
+            const std::string entry(name);
+            EntryRule rule;
+            rule.selectedFile = false;
+            rule.folder = type == EntryType::Folder;
+            const FileOutcome outcome = disposer.Dispose(entry, rule);
+            if (outcome.removal == Removal::Refused) {
+                Fail(state, entry, outcome);
+                all = false;
+            }
+        });
+        if (error != 0) {
+            Fail(state, "", error);
+        } else if (all) {
+            state.tally.CountWhole(state.request->output.files, state.request->output.bytes);
+            state.whole = true;
+        }
     }
 
     // Reads the folder as a stream: each file goes as it is read, each subfolder becomes a task
