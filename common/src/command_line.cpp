@@ -12,6 +12,7 @@
 
 #include "output_flush.h"
 #include "velmora/terminal_text.h"
+#include "velmora/text_layout.h"
 
 #ifndef VELMORA_VERSION
 #error "VELMORA_VERSION must come from the build (the project's version)"
@@ -84,6 +85,16 @@ class Reader {
         return found == options_.end() ? nullptr : &*found;
     }
 
+    // "; did you mean '--name'?" for a long name near the one typed, else nothing.
+    std::string SuggestedLong(std::string_view typed) const {
+        std::vector<std::string> names;
+        for (const Option& option : options_) {
+            names.push_back(option.name);
+        }
+        const auto nearest = NearestName(typed, names);
+        return nearest ? DidYouMean("--" + *nearest) : "";
+    }
+
     const Option* FindShort(char letter) const {
         const auto found = std::find_if(options_.begin(), options_.end(), [letter](const auto& o) {
             return o.shortName != '\0' && o.shortName == letter;
@@ -98,7 +109,7 @@ class Reader {
             argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const Option* option = FindLong(name);
         if (option == nullptr) {
-            return Refuse("unknown option " + Quoted("--" + name));
+            return Refuse("unknown option " + Quoted("--" + name) + SuggestedLong(name));
         }
         if (option->valueName.empty()) {
             if (equals != std::string::npos) {
@@ -211,13 +222,6 @@ Option FlagOption(std::string name, char shortName, std::string help) {
     return Option{std::move(name), shortName, "", std::move(help), Completion::None, {}};
 }
 
-void WriteParagraphs(std::ostream& out, const std::string& text) {
-    out << text;
-    if (!text.empty() && text.back() != '\n') {
-        out << '\n';
-    }
-}
-
 }  // namespace
 
 FlagHandle Declaration::AddFlag(std::string name, char shortName, std::string help) {
@@ -298,6 +302,55 @@ std::optional<int> AnswerStandardOption(const Declaration& declaration,
     return FinishAnswer(declaration.program, out, err);
 }
 
+std::size_t EditDistance(std::string_view from, std::string_view to) {
+    // Three rows of the table of distances between prefixes: the row before the previous one
+    // holds what a swap of two neighbours starts from.
+    std::vector<std::size_t> beforePrevious(to.size() + 1);
+    std::vector<std::size_t> previous(to.size() + 1);
+    std::vector<std::size_t> current(to.size() + 1);
+    for (std::size_t j = 0; j <= to.size(); ++j) {
+        previous[j] = j;
+    }
+    for (std::size_t i = 1; i <= from.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= to.size(); ++j) {
+            const std::size_t replaced = previous[j - 1] + (from[i - 1] == to[j - 1] ? 0 : 1);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, replaced});
+            if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1]) {
+                current[j] = std::min(current[j], beforePrevious[j - 2] + 1);
+            }
+        }
+        std::swap(beforePrevious, previous);
+        std::swap(previous, current);
+    }
+    return previous[to.size()];
+}
+
+std::optional<std::string> NearestName(std::string_view typed,
+                                       const std::vector<std::string>& names) {
+    constexpr std::size_t kMostEdits = 2;
+    std::optional<std::string> nearest;
+    std::size_t nearestDistance = std::min(kMostEdits + 1, typed.size());
+    for (const std::string& name : names) {
+        // Texts whose lengths differ by more are more edits apart: not worth the table.
+        const std::size_t lengthDifference =
+            typed.size() > name.size() ? typed.size() - name.size() : name.size() - typed.size();
+        if (lengthDifference >= nearestDistance) {
+            continue;
+        }
+        const std::size_t distance = EditDistance(typed, name);
+        if (distance < nearestDistance) {
+            nearest = name;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+std::string DidYouMean(std::string_view spelling) {
+    return "; did you mean " + Quoted(spelling) + "?";
+}
+
 int UsageError(const Declaration& declaration, std::ostream& err, std::string_view message) {
     err << declaration.program << ": " << EscapeForTerminal(message) << '\n'
         << "Try '" << TypedCommand(declaration.program) << " --help'.\n";
@@ -307,34 +360,32 @@ int UsageError(const Declaration& declaration, std::ostream& err, std::string_vi
 void WriteUsage(const Declaration& declaration, std::ostream& out) {
     const std::string indent(std::strlen("usage: "), ' ');
     const std::string command = TypedCommand(declaration.program);
+    std::vector<std::string> synopses = declaration.synopses;
+    synopses.emplace_back("--help | --version");
     bool first = true;
-    for (const auto& synopsis : declaration.synopses) {
-        out << (first ? "usage: " : indent) << command << (synopsis.empty() ? "" : " ") << synopsis
-            << '\n';
+    for (const auto& synopsis : synopses) {
+        // A synopsis that runs over goes on under its own start, its brackets kept whole.
+        const std::string lead =
+            (first ? "usage: " : indent) + command + (synopsis.empty() ? "" : " ");
+        out << HangingLines(lead, BreakableParts(synopsis, TextKind::Synopsis),
+                            TerminalWidth(lead));
         first = false;
     }
-    out << (first ? "usage: " : indent) << command << " --help | --version\n";
 }
 
 void WriteHelp(const Declaration& declaration, std::ostream& out) {
     WriteUsage(declaration, out);
-    out << SummarySentence(declaration.summary) << "\n\nOptions:\n";
-    const auto options = AllOptions(declaration);
-    std::size_t width = 0;
-    for (const auto& option : options) {
-        width = std::max(width, OptionColumn(option).size());
+    out << FillParagraphs(SummarySentence(declaration.summary)) << "\nOptions:\n";
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const auto& option : AllOptions(declaration)) {
+        rows.emplace_back(OptionColumn(option), option.help);
     }
-    for (const auto& option : options) {
-        const auto column = OptionColumn(option);
-        out << column << std::string(width + 2 - column.size(), ' ') << option.help << '\n';
-    }
+    out << TwoColumns(rows);
     if (!declaration.description.empty()) {
-        out << '\n';
-        WriteParagraphs(out, declaration.description);
+        out << '\n' << FillParagraphs(declaration.description);
     }
     if (!declaration.exitStatus.empty()) {
-        out << '\n';
-        WriteParagraphs(out, "Exit status: " + declaration.exitStatus);
+        out << '\n' << FillParagraphs("Exit status: " + declaration.exitStatus);
     }
 }
 

@@ -137,6 +137,89 @@ TEST(Parse, ReadsArgumentVectorsByTheGnuRules) {
     }
 }
 
+// A long option within two edits of one of the tool's gets the one it most likely meant.
+TEST(Parse, SuggestsTheLongOptionATypoMeant) {
+    const struct {
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        // one edit of each kind: a swap, a letter left out, one too many, one replaced
+        {"--dyr-run", "unknown option '--dyr-run'; did you mean '--dry-run'?"},
+        {"--dry-rn", "unknown option '--dry-rn'; did you mean '--dry-run'?"},
+        {"--dryy-run", "unknown option '--dryy-run'; did you mean '--dry-run'?"},
+        {"--dry_run", "unknown option '--dry_run'; did you mean '--dry-run'?"},
+        {"--Verbose", "unknown option '--Verbose'; did you mean '--verbose'?"},
+        // two edits
+        {"--kye-fiel", "unknown option '--kye-fiel'; did you mean '--key-file'?"},
+        {"--verbseo", "unknown option '--verbseo'; did you mean '--verbose'?"},
+        {"--verbose--", "unknown option '--verbose--'; did you mean '--verbose'?"},
+        {"--dry-r\xc3\xbcn", "unknown option '--dry-r\xc3\xbcn'; did you mean '--dry-run'?"},
+        // with a value; the options every tool has; a short name
+        {"--key-fil=a", "unknown option '--key-fil'; did you mean '--key-file'?"},
+        {"--hlep", "unknown option '--hlep'; did you mean '--help'?"},
+        {"--versoin", "unknown option '--versoin'; did you mean '--version'?"},
+        {"--typ", "unknown option '--typ'; did you mean '--type'?"},
+        // three edits; a prefix (no abbreviations); as many edits as letters typed
+        {"--vbrse", "unknown option '--vbrse'"},
+        {"--dry", "unknown option '--dry'"},
+        {"--ty", "unknown option '--ty'"},
+        {"--x", "unknown option '--x'"},
+        {"--bogus", "unknown option '--bogus'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::ostringstream out;
+        std::ostringstream err;
+        const auto result = Parse(DemoDeclaration(), {c.typed, "dir"}, out, err);
+        EXPECT_FALSE(result.commandLine.has_value());
+        EXPECT_EQ(result.exitStatus, kExitUsageError);
+        EXPECT_EQ(err.str(), std::string("demo: ") + c.message + "\n" + kTryHelp);
+    }
+}
+
+TEST(NearestName, IsTheFirstOfTheNearestWithinTwoEdits) {
+    const std::vector<std::string> names{"tidrak", "tintra", "tape", "type"};
+    const struct {
+        std::string typed;
+        std::optional<std::string> nearest;
+    } cases[] = {
+        {"tidark", "tidrak"}, {"tinrta", "tintra"},
+        {"tipe", "tape"},  // as near to type, and tape comes first
+        {"typ", "type"},   // one edit beats the two to tape
+        {"tdrkk", "tidrak"},  {"tdrkkk", std::nullopt},
+        {"tape", "tape"},     {"", std::nullopt},
+        {"t", std::nullopt},  {std::string(100000, 't'), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NearestName(c.typed, names), c.nearest) << c.typed.substr(0, 10);
+    }
+    EXPECT_EQ(NearestName("tipe", {"type", "tape"}), "type");
+    EXPECT_EQ(NearestName("tidrak", {}), std::nullopt);
+}
+
+TEST(EditDistance, CountsInsertionsRemovalsReplacementsAndSwaps) {
+    const struct {
+        const char* from;
+        const char* to;
+        std::size_t distance;
+    } cases[] = {
+        {"", "", 0},
+        {"", "abc", 3},
+        {"abc", "", 3},
+        {"projects", "projects", 0},
+        {"projetcs", "projects", 1},
+        {"ab", "ba", 1},
+        {"abc", "ca", 3},
+        {"kitten", "sitting", 3},
+        {"ca", "abc", 3},
+        {"flaw", "lawn", 2},
+        {"--json", "--jsno", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EditDistance(c.from, c.to), c.distance) << c.from << " -> " << c.to;
+    }
+}
+
 constexpr const char* kDemoHelp =
     "usage: demo [--type=TYPE] [--dry-run] DIRECTORY\n"
     "       demo --help | --version\n"

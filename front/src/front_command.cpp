@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "velmora/terminal_text.h"
+#include "velmora/text_layout.h"
 
 namespace front {
 
@@ -32,16 +33,12 @@ std::vector<cli::Option> OptionsOf(const Tool& tool) {
 }
 
 void WriteToolList(const std::vector<Tool>& tools, std::ostream& out) {
-    std::size_t width = 0;
+    std::vector<std::pair<std::string, std::string>> rows;
+    rows.reserve(tools.size());
     for (const Tool& tool : tools) {
-        width = std::max(width, tool.declaration->program.size());
+        rows.emplace_back("  " + tool.declaration->program, tool.declaration->summary);
     }
-    for (const Tool& tool : tools) {
-        const cli::Declaration& declaration = *tool.declaration;
-        out << "  " << declaration.program
-            << std::string(width - declaration.program.size() + 2, ' ') << declaration.summary
-            << '\n';
-    }
+    out << velmora::TwoColumns(rows);
 }
 
 namespace {
@@ -56,6 +53,27 @@ void WriteHelp(const std::vector<Tool>& tools, std::ostream& out) {
 bool IsTool(const std::vector<Tool>& tools, const std::string& name) {
     return std::any_of(tools.begin(), tools.end(),
                        [&](const Tool& tool) { return tool.declaration->program == name; });
+}
+
+std::string SuggestedTool(const std::vector<Tool>& tools, const std::string& typed) {
+    std::vector<std::string> names;
+    names.reserve(tools.size());
+    for (const Tool& tool : tools) {
+        names.push_back(tool.declaration->program);
+    }
+    const auto nearest = cli::NearestName(typed, names);
+    return nearest ? cli::DidYouMean(*nearest) : "";
+}
+
+// An option before the tool's name: one of the front command's own, mistyped, or one meant
+// for the tool.
+std::string HintForOption(const std::string& typed) {
+    if (typed.starts_with("--")) {
+        if (const auto nearest = cli::NearestName(typed.substr(2), {"help", "version"})) {
+            return cli::DidYouMean("--" + *nearest);
+        }
+    }
+    return "; the options go after the tool's name";
 }
 
 int StartTool(const std::string& name, const std::vector<std::string>& arguments,
@@ -85,14 +103,15 @@ int RunFrontCommand(const std::vector<std::string>& arguments, const std::vector
         return cli::FinishAnswer(declaration.program, out, err);
     }
     if (first.starts_with('-')) {
-        return cli::UsageError(declaration, err,
-                               "unknown option '" + velmora::EscapeForTerminal(first) +
-                                   "'; the options go after the tool's name");
-    }
-    if (!IsTool(tools, first)) {
         return cli::UsageError(
             declaration, err,
-            "'" + velmora::EscapeForTerminal(first) + "' is not a tool of the collection");
+            "unknown option '" + velmora::EscapeForTerminal(first) + "'" + HintForOption(first));
+    }
+    if (!IsTool(tools, first)) {
+        return cli::UsageError(declaration, err,
+                               "'" + velmora::EscapeForTerminal(first) +
+                                   "' is not a tool of the collection" +
+                                   SuggestedTool(tools, first));
     }
     return StartTool(first, arguments, programFolder, err, starter);
 }

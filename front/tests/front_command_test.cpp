@@ -125,6 +125,33 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"escaped", {"\x1b]0;owned\a"}, "'\\x1b]0;owned\\x07' is not a tool"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A tool's name or a front command's option within two edits gets the one it most likely meant.
+TEST(FrontCommandTest, SuggestsWhatATypoMeant) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"alpah", "x"}, "'alpah' is not a tool of the collection; did you mean 'alpha'?"},
+        {{"lapha"}, "'lapha' is not a tool of the collection; did you mean 'alpha'?"},
+        {{"bee"}, "'bee' is not a tool of the collection; did you mean 'be'?"},
+        {{"Be"}, "'Be' is not a tool of the collection; did you mean 'be'?"},
+        {{"b"}, "'b' is not a tool of the collection"},
+        {{"gamma"}, "'gamma' is not a tool of the collection"},
+        {{"--hepl"}, "unknown option '--hepl'; did you mean '--help'?"},
+        {{"--versoin"}, "unknown option '--versoin'; did you mean '--version'?"},
+        {{"--dry-run", "alpha"},
+         "unknown option '--dry-run'; the options go after the tool's name"},
+        {{"-x"}, "unknown option '-x'; the options go after the tool's name"},
+    };
+    for (const auto& c : cases) {
+        RecordingStarter starter(0);
+        const Outcome outcome = RunFront(c.arguments, starter);
+        EXPECT_EQ(outcome.status, front::kUsageError) << c.arguments[0];
+        EXPECT_EQ(outcome.err, "velmora: " + c.message + "\nTry 'velmora --help'.\n");
+        EXPECT_EQ(starter.starts, 0);
+    }
+}
+
 TEST(FrontCommandTest, StartsTheToolFromTheProgramFolderWithItsArgumentsUnchanged) {
     RecordingStarter starter(ENOENT);
     RunFront({"be", "--help", "two words", "", "-V"}, starter);

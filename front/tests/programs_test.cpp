@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "velmora/testing/program_run.h"
 #include "velmora/testing/temporary_folder.h"
+#include "velmora/text_layout.h"
 
 namespace {
 
@@ -63,6 +65,18 @@ TEST(Programs, HelpAndVersionIntoAFullDeviceFail) {
     }
 }
 
+// Every line of standard output no wider than a terminal of 80 columns.
+void ExpectFitsTheTerminal(const std::string& out) {
+    EXPECT_NE(out, "");
+    std::size_t start = 0;
+    while (start < out.size()) {
+        const auto end = std::min(out.find('\n', start), out.size());
+        const std::string line = out.substr(start, end - start);
+        EXPECT_LE(velmora::TerminalWidth(line), velmora::kTerminalColumns) << line;
+        start = end + 1;
+    }
+}
+
 // bin/velmora (a copy, as installed) and libexec/velmora/TOOL beside it.
 class StagedTree {
   public:
@@ -81,6 +95,23 @@ class StagedTree {
   private:
     TemporaryFolder folder_;
 };
+
+// Every program's help, started directly or through velmora (which makes its usage lines
+// longer by the "velmora " they name), fits the terminal; so does velmora's own.
+TEST(Programs, HelpFitsEightyColumns) {
+    StagedTree tree;
+    ProgramOptions options;
+    options.arguments = {"--help"};
+    SCOPED_TRACE("velmora");
+    ExpectFitsTheTerminal(RunIn(tree.folder(), tree.Front(), options).out);
+    for (const char* tool : kTools) {
+        SCOPED_TRACE(tool);
+        options.arguments = {"--help"};
+        ExpectFitsTheTerminal(RunIn(tree.folder(), BuiltProgram(tool), options).out);
+        options.arguments = {tool, "--help"};
+        ExpectFitsTheTerminal(RunIn(tree.folder(), tree.Front(), options).out);
+    }
+}
 
 struct HintCase {
     const char* name;
@@ -117,6 +148,23 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "",
                  "tidrak: unknown option '--bogus'\nTry 'velmora tidrak --help'.\n"},
+        HintCase{"MistypedOption",
+                 {"tidrak", "--projetcs", "."},
+                 2,
+                 "",
+                 "tidrak: unknown option '--projetcs'; did you mean '--projects'?\n"
+                 "Try 'velmora tidrak --help'.\n"},
+        HintCase{"MistypedTool",
+                 {"tidark", "."},
+                 2,
+                 "",
+                 "velmora: 'tidark' is not a tool of the collection; did you mean 'tidrak'?\n"
+                 "Try 'velmora --help'.\n"},
+        HintCase{"ExplainWithoutAFile",
+                 {"run", "-n"},
+                 2,
+                 "",
+                 "run: option '-n' needs a FILENAME\nTry 'velmora run --help'.\n"},
         HintCase{"Help", {"comment", "--help"}, 0, "usage: velmora comment [--append]", ""},
         HintCase{"InfosUsage",
                  {"info", "--all", "a", "b"},

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "velmora/text_layout.h"
 
 namespace {
 
@@ -31,6 +34,36 @@ TEST(ToolsTest, SummariesFitOneLineOfTheList) {
         EXPECT_EQ(summary.find('\n'), std::string::npos) << summary;
         // The list's line ("  comment  summary") stays within 80 columns.
         EXPECT_LE(summary.size(), 80U - 2 - 7 - 2) << summary;
+    }
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream stream(text);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+// Every tool's --help fits a terminal of 80 columns, and the layout loses no word of the texts.
+TEST(ToolsTest, HelpFitsEightyColumnsWithEveryWord) {
+    for (const front::Tool& tool : front::Tools()) {
+        const cli::Declaration& declaration = *tool.declaration;
+        SCOPED_TRACE(declaration.program);
+        std::ostringstream help;
+        cli::WriteHelp(declaration, help);
+        std::istringstream lines(help.str());
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(velmora::TerminalWidth(line), velmora::kTerminalColumns) << line;
+        }
+        for (const std::string& text : {declaration.description, declaration.exitStatus}) {
+            EXPECT_EQ(Words(velmora::FillParagraphs(text)), Words(text));
+        }
+        for (const cli::Option& option : declaration.options) {
+            EXPECT_EQ(Words(velmora::TwoColumns({{"--" + option.name, option.help}})),
+                      Words("--" + option.name + " " + option.help));
+        }
     }
 }
 

@@ -11,17 +11,17 @@
 // sequence, JSON that parses to the stored values and stays on one line, reports no longer
 // than their documented layout allows, and the command line printing what the reader found in
 // memory.
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "info/byte_source.h"
@@ -29,6 +29,7 @@
 #include "info/version_block.h"
 #include "info/version_info.h"
 #include "info/version_report.h"
+#include "velmora/shell_words.h"
 #include "velmora/terminal_text.h"
 #include "velmora/utf8.h"
 
@@ -89,7 +90,8 @@ constexpr std::size_t kJsonGrowth = 6;
 
 std::size_t TextReportBound(const info::VersionContents& contents) {
     // "  040904B0 English (United States), Unicode\n"
-    std::size_t bound = kFixedPartBound + contents.translations.size() * (12 + kTranslationNameBound);
+    std::size_t bound =
+        kFixedPartBound + contents.translations.size() * (12 + kTranslationNameBound);
     for (const auto& table : contents.stringTables) {
         // "\nString table KEY NAME\n"
         bound += 16 + kTerminalGrowth * table.key.size() + kTranslationNameBound;
@@ -217,8 +219,8 @@ class FuzzFile {
   public:
     FuzzFile() {
         const char* tmp = std::getenv("TMPDIR");
-        std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                             "/info-fuzz-XXXXXX";
+        std::string folder =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/info-fuzz-XXXXXX";
         Require(mkdtemp(folder.data()) != nullptr, "a folder for the fuzzed file");
         folder_ = folder;
         path_ = folder_ + "/v\x1b[2J\xe2\x80\xae\xff\xfe.dll";
@@ -269,7 +271,12 @@ void RunTheCommandLine(std::span<const std::byte> bytes) {
     const std::string& path = file.Path();
 
     const auto eight = RunInfo({path});
-    Require(eight.status == info::kExitFound && eight.err.empty(), "one file: always 0, quiet");
+    // Quiet but for the one line that points to the strings under other translations.
+    const std::string otherTablesHint = "info: " + velmora::EscapeForTerminal(path) +
+                                        " has no 040904E4 strings; 'info --all " +
+                                        velmora::QuoteForShell(path) + "' shows the others\n";
+    Require(eight.status == info::kExitFound && (eight.err.empty() || eight.err == otherTablesHint),
+            "one file: always 0, quiet but for the hint");
     RequireSafeLines(eight.out, "every line of the eight values is safe");
 
     const info::MemoryByteSource memory(bytes);
@@ -287,6 +294,7 @@ void RunTheCommandLine(std::span<const std::byte> bytes) {
             "--json over several files: every reason, in order");
     Require(several.status == info::kExitNoInformation, "--json with a missing file: status 1");
     if (!found) {
+        Require(eight.err.empty(), "no information: no hint");
         for (const auto* run : {&all, &json}) {
             Require(run->status == info::kExitNoInformation && run->out.empty(),
                     "no information: status 1, nothing printed");

@@ -6,6 +6,8 @@
 
 #include "info/version_block.h"
 #include "info/version_report.h"
+#include "velmora/file_extension.h"
+#include "velmora/shell_words.h"
 #include "velmora/terminal_text.h"
 
 namespace info {
@@ -14,6 +16,7 @@ namespace {
 
 constexpr const char* kSyntax = "syntax : info filename.exe\n";
 constexpr const char* kNoInformation = "no information was available for the specified file.\n";
+constexpr std::string_view kTranslation = "040904E4";
 constexpr const char* kTranslationPath = "\\StringFileInfo\\040904E4\\";
 constexpr const char* kBanner = "info - version information viewer, Velmora collection";
 
@@ -36,8 +39,27 @@ constexpr Row kRows[] = {
 
 enum class Report { Text, Json };
 
-// The eight values of 040904E4, exactly as this viewer has always printed them.
-int PrintEightValues(const std::string& path, std::ostream& out, const VersionInfoFiles& files) {
+// Whether the block holds string tables and none under 040904E4: the eight values are then all
+// missing while --all has strings to show.
+bool HasOnlyOtherStringTables(std::span<const std::byte> block) {
+    const auto tables = ReadVersionContents(block).stringTables;
+    return !tables.empty() && std::none_of(tables.begin(), tables.end(), [](const auto& table) {
+        return velmora::EqualsIgnoringAsciiCase(table.key, kTranslation);
+    });
+}
+
+// One line on standard error, after the values, that points to the strings --all shows.
+void HintAtOtherTables(const std::string& path, std::ostream& out, std::ostream& err) {
+    out << std::flush;  // so that on a terminal the line comes after the report
+    err << "info: " + velmora::EscapeForTerminal(path) + " has no " + std::string(kTranslation) +
+               " strings; '" + velmora::cli::TypedCommand("info") + " --all " +
+               velmora::QuoteForShell(path) + "' shows the others\n";
+}
+
+// The eight values of 040904E4, exactly as this viewer has always printed them, and a hint on
+// standard error when the strings are all under another translation.
+int PrintEightValues(const std::string& path, std::ostream& out, std::ostream& err,
+                     const VersionInfoFiles& files) {
     std::uint32_t handle = 0;
     const std::uint32_t size = files.SizeOf(path, handle);
     if (size == 0) {
@@ -54,6 +76,9 @@ int PrintEightValues(const std::string& path, std::ostream& out, const VersionIn
         }
     }
     out << "\n\n" << kBanner << "\n";
+    if (HasOnlyOtherStringTables(block)) {
+        HintAtOtherTables(path, out, err);
+    }
     return kExitFound;
 }
 
@@ -162,47 +187,6 @@ FileVersionBlock PeVersionInfoFiles::Load(const std::string& path) const {
     return ReadFileVersionBlock(path);
 }
 
-namespace {
-
-using velmora::cli::Completion;
-
-// The declaration and a handle for each of its options.
-struct CommandLine {
-    velmora::cli::Declaration declaration{
-        "info",
-        "prints the version information of a Windows executable or DLL",
-        {"[--] FILE", "--all [--] FILE", "--json [--] FILE..."},
-        "With FILE alone, prints eight strings of the version information stored under "
-        "translation 040904E4 (English, Windows Latin 1) and a closing line; a single argument "
-        "other than -h, --help, -V and --version is always a file name, even --all or --json, "
-        "and -- before FILE makes it the name whatever it starts with. With --all, prints "
-        "everything the "
-        "version resource holds: the fixed file information, the translations and every "
-        "string table with every key. With --json, the same as one JSON object on one line for "
-        "each FILE, in the order given; a FILE that cannot be read or has no version "
-        "information is named on standard error with the reason and gets no line, and the "
-        "others are still printed. Among several FILEs one that starts with a dash is a usage "
-        "error unless -- comes before them.",
-        {},
-        {{"FILE", Completion::File}},
-        "FILE alone: always 0. --all, --json: 0 version information found (in every FILE), "
-        "1 none in a FILE, a FILE cannot be read or the report could not be written, 2 usage "
-        "error. --help, --version: 0, 1 when the text could not be written",
-    };
-    velmora::cli::FlagHandle all = declaration.AddFlag(
-        "all", '\0', "print the fixed part, the translations and every string table");
-    velmora::cli::FlagHandle json = declaration.AddFlag(
-        "json", '\0', "print the same as one JSON object a line, for each FILE");
-};
-
-constexpr auto Declared = velmora::cli::DeclaredOnce<CommandLine>;
-
-}  // namespace
-
-const velmora::cli::Declaration& CommandLineDeclaration() {
-    return Declared().declaration;
-}
-
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                    const VersionInfoFiles& files) {
     if (const auto answered =
@@ -210,7 +194,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         return *answered;
     }
     if (const std::string* file = FileOperand(arguments)) {
-        return PrintEightValues(*file, out, files);
+        return PrintEightValues(*file, out, err, files);
     }
     const CommandLine& declared = Declared();
     const bool all = !arguments.empty() && declared.declaration.Spells(declared.all, arguments[0]);
@@ -237,6 +221,11 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
 int RunCommandLine(const std::vector<std::string>& arguments,
                    const velmora::ConsoleStreams& streams) {
     return RunCommandLine(arguments, streams.out, streams.err);
+}
+
+velmora::Tool ProgramTool() {
+    return {CommandLineDeclaration, velmora::CommandLineOf(RunCommandLine),
+            velmora::StandardOutput::IsReport};
 }
 
 }  // namespace info

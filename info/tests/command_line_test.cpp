@@ -153,6 +153,78 @@ TEST(InfoCommandLine, PrintsTheValuesFoundInOrder) {
     }
 }
 
+// The hint after the eight values, naming FILE as shown and as typed back.
+std::string OtherTablesHint(const std::string& shown, const std::string& typed,
+                            const std::string& command = "info") {
+    return "info: " + shown + " has no 040904E4 strings; '" + command + " --all " + typed +
+           "' shows the others\n";
+}
+
+// When every string sits under another translation, one line on standard error points to
+// --all; standard output stays exactly as before.
+TEST(InfoCommandLine, PointsToTheOtherStringTables) {
+    const struct {
+        const char* what;
+        std::vector<fixtures::StringTable> tables;
+        std::string out;
+        bool hints;
+    } cases[] = {
+        {"only 040904B0", {{u"040904B0", fixtures::AllEightValues()}}, kBannerEnd, true},
+        {"two others",
+         {{u"040704B0", {{u"FileVersion", u"1.0"}}}, {u"041104B0", {{u"Comments", u"x"}}}},
+         kBannerEnd,
+         true},
+        {"an empty table of another translation", {{u"040904B0", {}}}, kBannerEnd, true},
+        {"040904E4 among others",
+         {{u"040904B0", {{u"Comments", u"x"}}}, {u"040904E4", {{u"FileVersion", u"7.0"}}}},
+         "\nVersion : 7.0" + kBannerEnd,
+         false},
+        {"040904e4 in lower case",
+         {{u"040904e4", {{u"FileVersion", u"7.0"}}}},
+         "\nVersion : 7.0" + kBannerEnd,
+         false},
+        {"an empty 040904E4 table beside another",
+         {{u"040904E4", {}}, {u"040904B0", fixtures::AllEightValues()}},
+         kBannerEnd,
+         false},
+        {"no string table at all", {}, kBannerEnd, false},
+    };
+    const TemporaryFolder directory;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = directory.Write("image.dll", ImageWith(c.tables));
+        const auto run = RunInfo({path});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.hints ? OtherTablesHint(path, path) : "");
+    }
+}
+
+// The command in the hint is one a shell reads back to the same FILE, and names velmora when
+// info was started through it.
+TEST(InfoCommandLine, OtherTablesHintQuotesTheFileAndNamesTheCommand) {
+    const TemporaryFolder directory;
+    const auto image = ImageWith({{u"040904B0", fixtures::AllEightValues()}});
+    const auto plain = directory.Write("plain.dll", image);
+    const auto blanks = directory.Write("my app's.dll", image);
+    const auto control = directory.Write("bell\x1b[31m.dll", image);
+    const auto dashed = directory.Write("-h", image);
+    EXPECT_EQ(RunInfo({blanks}).err,
+              OtherTablesHint(blanks, "'" + directory.root() + "/my app'\\''s.dll'"));
+    EXPECT_EQ(RunInfo({control}).err,
+              OtherTablesHint(directory.Path("bell\\x1b[31m.dll"),
+                              "$'" + directory.root() + "/bell\\E[31m.dll'"));
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory.root());
+    EXPECT_EQ(RunInfo({"--", "-h"}).err, OtherTablesHint("-h", "-h"));
+    std::filesystem::current_path(previous);
+
+    velmora::cli::NoteArgumentZero("velmora info");
+    const auto throughFront = RunInfo({plain});
+    velmora::cli::NoteArgumentZero(nullptr);
+    EXPECT_EQ(throughFront.err, OtherTablesHint(plain, plain, "velmora info"));
+}
+
 TEST(InfoCommandLine, PathWithBlanksIsOneArgument) {
     const TemporaryFolder directory;
     std::filesystem::create_directory(directory.Path("Program Files"));
@@ -199,22 +271,26 @@ TEST(InfoCommandLine, ImagesFromARealResourceCompiler) {
     const struct {
         const char* name;
         std::string expected;
+        bool hintsAtOtherTables;  // strings only under other translations
     } cases[] = {
-        {"all_values", kAllEight},
-        {"quirks", "\nInernal name : quirks\nVersion : 3.0\nProduct name : Quirky" + kBannerEnd},
-        {"unicode_table", kBannerEnd},
-        {"no_version", kNoInformation},
-        {"translations", kBannerEnd},
-        {"fixed_only", kBannerEnd},
-        {"no_tables", kBannerEnd},
-        {"damaged_fixed", kBannerEnd},
+        {"all_values", kAllEight, false},
+        {"quirks", "\nInernal name : quirks\nVersion : 3.0\nProduct name : Quirky" + kBannerEnd,
+         false},
+        {"unicode_table", kBannerEnd, true},
+        {"no_version", kNoInformation, false},
+        {"translations", kBannerEnd, true},
+        {"fixed_only", kBannerEnd, false},
+        {"no_tables", kBannerEnd, false},
+        {"damaged_fixed", kBannerEnd, true},
     };
     for (const auto& c : cases) {
         for (const char* machine : {"x64", "x86"}) {
             const auto path =
                 std::string(INFO_COMPILED_DIR) + "/" + c.name + "-" + machine + ".dll";
             ASSERT_TRUE(std::filesystem::exists(path)) << path;
-            EXPECT_EQ(RunInfo({path}).out, c.expected) << path;
+            const auto run = RunInfo({path});
+            EXPECT_EQ(run.out, c.expected) << path;
+            EXPECT_EQ(run.err, c.hintsAtOtherTables ? OtherTablesHint(path, path) : "") << path;
         }
     }
 #endif
@@ -233,7 +309,7 @@ const std::string kUsage =
 // mistake (such as both options at once) unless -- comes first.
 TEST(InfoCommandLine, UsageErrorsOfAllAndJson) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--all", "a.dll", "b.dll"}, {"--all", "a", "b", "c"},   {"--all", "--json", "a.dll"},
+        {"--all", "a.dll", "b.dll"},  {"--all", "a", "b", "c"},  {"--all", "--json", "a.dll"},
         {"--json", "--all", "a.dll"}, {"--json", "a.dll", "-x"}, {"--json", "a.dll", "--"},
         {"--json", "a", "--all", "b"}};
     for (const auto& arguments : cases) {
@@ -337,12 +413,9 @@ TEST(InfoCommandLine, JsonOverSeveralFilesIsOneCallPerFile) {
     const auto bare = directory.Write("bare.dll", fixtures::WritePeImage({}).bytes);
     const auto folder = directory.MakeFolder("folder.dll");
     const std::vector<std::vector<std::string>> cases = {
-        {first, second},
-        {second, first, second},
-        {missing, text},
-        {first, missing, second, text, bare, folder, first},
-        {folder, first},
-        {"--", "-h", first},
+        {first, second},           {second, first, second},
+        {missing, text},           {first, missing, second, text, bare, folder, first},
+        {folder, first},           {"--", "-h", first},
         {"--", first, "--", "-h"},
     };
     const auto previous = std::filesystem::current_path();
@@ -442,7 +515,7 @@ TEST(InfoCommandLine, JsonEscapesWhatWouldActOnATerminal) {
         const char* written;  // how the raw line holds it
     };
     const Case cases[] = {
-        {0x007F, "\x7f", "\\u007f"},  // DEL
+        {0x007F, "\x7f", "\\u007f"},      // DEL
         {0x0080, "\xc2\x80", "\\u0080"},  // the C1 controls, CSI among them
         {0x009B, "\xc2\x9b", "\\u009b"},
         {0x009F, "\xc2\x9f", "\\u009f"},
@@ -468,8 +541,8 @@ TEST(InfoCommandLine, JsonEscapesWhatWouldActOnATerminal) {
                           std::u16string{u'x', cases[i].stored, u'y'}});
     }
     const TemporaryFolder directory;
-    const auto path = directory.Write("right\xe2\x80\xaeto left.dll",
-                                      ImageWith({{u"040904B0", values}}));
+    const auto path =
+        directory.Write("right\xe2\x80\xaeto left.dll", ImageWith({{u"040904B0", values}}));
     const auto run = RunInfo({"--json", path});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("right\\u202eto left.dll"), std::string::npos) << run.out;

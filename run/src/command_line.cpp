@@ -19,14 +19,16 @@ struct CommandLine {
             "a FILENAME, or with more than one argument, run asks for the name. "
             "--explain (-n) followed by one FILENAME starts nothing: it prints the file's "
             "type, the program that would open it, its command line and the folder it would "
-            "work in. -- before a FILENAME makes it the name whatever it starts with "
+            "work in; without the FILENAME it is a usage error. -- before a FILENAME makes it the "
+            "name whatever it starts with "
             "(run -- -h, run -- ?).",
         .options = {},
         .operands = {{"FILENAME", velmora::cli::Completion::File}},
         .exitStatus =
             "always 0 when run opens or asks, the sentence tells how it went; "
             "--explain: 0 a program would open the file, 1 none would or the file "
-            "cannot be opened; 1 when --help or --version could not be written",
+            "cannot be opened, 2 no FILENAME after it; 1 when --help or --version could not "
+            "be written",
     };
     cli::FlagHandle explain = declaration.AddFlag(
         "explain", 'n', "tell what would open FILENAME, and how, without starting it");

@@ -154,16 +154,20 @@ class FieldCodes {
 };
 
 // The terminal emulator GIO puts in front of an entry that asks for one, with the argument
-// that makes it run the rest; nothing when none of those it knows is on the PATH.
+// that makes it run the rest; nothing when none of those it knows is on the PATH. The order is
+// that of Debian 12's GLib (2.74, which puts GNOME Console, kgx, after the three terminals
+// that take -- or -x); the tests hold it against what the installed GIO really starts.
 std::optional<std::vector<std::string>> TerminalPrefix() {
     struct Terminal {
         const char* program;
         const char* runArgument;
     };
     static constexpr Terminal kTerminals[] = {
-        {"gnome-terminal", "--"}, {"mate-terminal", "-x"}, {"xfce4-terminal", "-x"},
-        {"tilix", "-e"},          {"konsole", "-e"},       {"nxterm", "-e"},
-        {"color-xterm", "-e"},    {"rxvt", "-e"},          {"dtterm", "-e"},
+        {"gnome-terminal", "--"}, {"mate-terminal", "-x"},
+        {"xfce4-terminal", "-x"}, {"kgx", "-e"},
+        {"tilix", "-e"},          {"konsole", "-e"},
+        {"nxterm", "-e"},         {"color-xterm", "-e"},
+        {"rxvt", "-e"},           {"dtterm", "-e"},
         {"xterm", "-e"},
     };
     for (const Terminal& terminal : kTerminals) {

@@ -5,20 +5,12 @@
 #include "run/command_line.h"
 #include "run/launcher.h"
 #include "velmora/command_line.h"
+#include "velmora/shell_words.h"
 #include "velmora/terminal_text.h"
 
 namespace run {
 
 namespace {
-
-bool IsBareInShell(char character, bool isCommandName) {
-    const bool isLetterOrDigit = (character >= 'a' && character <= 'z') ||
-                                 (character >= 'A' && character <= 'Z') ||
-                                 (character >= '0' && character <= '9');
-    return isLetterOrDigit ||
-           std::string_view("_-./,:@%+").find(character) != std::string_view::npos ||
-           (character == '=' && !isCommandName);
-}
 
 std::string ProgramLine(const Explanation& explanation) {
     switch (explanation.program) {
@@ -45,34 +37,20 @@ std::optional<std::string> ExplainRequest(const std::vector<std::string>& argume
     return std::nullopt;
 }
 
-std::string QuoteForShell(std::string_view word, bool isCommandName) {
-    bool isBare = !word.empty();
-    for (const char character : word) {
-        isBare = isBare && IsBareInShell(character, isCommandName);
+std::optional<int> RefuseExplainWithoutFile(const std::vector<std::string>& arguments,
+                                            std::ostream& err) {
+    if (arguments.size() != 1 || !IsExplainOption(arguments[0])) {
+        return std::nullopt;
     }
-    if (isBare) {
-        return std::string(word);
-    }
-    std::string quoted = "'";
-    for (const char character : word) {
-        quoted += character == '\'' ? std::string("'\\''") : std::string(1, character);
-    }
-    return quoted + "'";
-}
-
-std::string ShellCommandLine(const std::vector<std::string>& words) {
-    std::string line;
-    for (std::size_t index = 0; index < words.size(); ++index) {
-        line += (index == 0 ? "" : " ") + QuoteForShell(words[index], index == 0);
-    }
-    return line;
+    return velmora::cli::UsageError(CommandLineDeclaration(), err,
+                                    "option '" + arguments[0] + "' needs a FILENAME");
 }
 
 void WriteExplanation(const Explanation& explanation, std::ostream& out) {
     WriteLine(out, "type", explanation.contentType + " (" + explanation.typeDescription + ")");
     WriteLine(out, "program", ProgramLine(explanation));
     if (!explanation.command.empty()) {
-        WriteLine(out, "command", ShellCommandLine(explanation.command));
+        WriteLine(out, "command", velmora::ShellCommandLine(explanation.command));
     }
     WriteLine(out, "folder", explanation.folder);
 }

@@ -14,6 +14,9 @@ int RunProgram(const std::vector<std::string>& arguments, const velmora::Console
             CommandLineDeclaration(), arguments, streams.out, streams.err)) {
         return *answered;
     }
+    if (const auto refused = RefuseExplainWithoutFile(arguments, streams.err)) {
+        return *refused;
+    }
     if (const auto file = ExplainRequest(arguments)) {
         DesktopExplainer explainer;
         return ExplainCommandLine(*file, explainer, CurrentDirectory(), streams.out, streams.err);

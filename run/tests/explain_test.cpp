@@ -14,7 +14,9 @@
 
 #include "desktop_environment.h"
 #include "run/desktop_explainer.h"
+#include "velmora/terminal_text.h"
 #include "velmora/testing/program_run.h"
+#include "velmora/testing/shell_read_back.h"
 #include "velmora/testing/temporary_folder.h"
 
 namespace run {
@@ -52,37 +54,6 @@ TEST(RunExplainRequest, IsTheOptionFollowedByExactlyOneFile) {
     for (const auto& c : cases) {
         EXPECT_EQ(ExplainRequest(c.arguments), c.file) << ::testing::PrintToString(c.arguments);
     }
-}
-
-TEST(RunShellQuoting, QuotesOnlyWhatAShellWouldChange) {
-    const struct {
-        std::string word;
-        bool isCommandName;
-        std::string quoted;
-    } cases[] = {
-        {"/usr/bin/gnome-text-editor", true, "/usr/bin/gnome-text-editor"},
-        {"-n.txt", false, "-n.txt"},
-        {"--icon=a,b:c@d%e+f", false, "--icon=a,b:c@d%e+f"},
-        {"LANG=C", true, "'LANG=C'"},
-        {"", false, "''"},
-        {"a b", false, "'a b'"},
-        {"it's", false, "'it'\\''s'"},
-        {"''", false, "''\\'''\\'''"},
-        {"say \"hi\"", false, "'say \"hi\"'"},
-        {"$(touch x)`y`", false, "'$(touch x)`y`'"},
-        {"~user", false, "'~user'"},
-        {"#comment", false, "'#comment'"},
-        {"*.txt", false, "'*.txt'"},
-        {"a;b&c|d", false, "'a;b&c|d'"},
-        {"{a,b}", false, "'{a,b}'"},
-        {"back\\slash", false, "'back\\slash'"},
-        {"two\nlines", false, "'two\nlines'"},
-        {"caf\xc3\xa9", false, "'caf\xc3\xa9'"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(QuoteForShell(c.word, c.isCommandName), c.quoted) << c.word;
-    }
-    EXPECT_EQ(ShellCommandLine({"A=b", "A=b", "x y"}), "'A=b' A=b 'x y'");
 }
 
 class StandInExplainer final : public Explainer {
@@ -167,8 +138,7 @@ TEST(RunExplainCommandLine, WritesTheLinesAndTellsByTheStatus) {
          {hostile},
          {0,
           typeLine + "program: org.gnome.TextEditor.desktop (Editor\\x1b]0;owned\\x07)\n" +
-              "command: editor '/home/u/notes/a\\x0ab\\x1b[2J.txt'\n" +
-              "folder: /home/u/\\u202eton\n",
+              "command: editor $'/home/u/notes/a\\nb\\E[2J.txt'\n" + "folder: /home/u/\\u202eton\n",
           ""}},
         {"no such file",
          {std::nullopt, ENOENT},
@@ -231,6 +201,17 @@ std::optional<Record> RecordOfLaunch(const std::string& entryFile, const std::st
         return std::nullopt;
     }
     return desktop.WaitForRecord();
+}
+
+// The command told for the entry is the one GIO executes when it launches the entry itself.
+void ExpectGioStarts(const EntryCommand& command, const std::string& entryFile,
+                     const std::string& documentPath) {
+    const auto record = RecordOfLaunch(entryFile, documentPath);
+    ASSERT_TRUE(record.has_value()) << "GIO started nothing";
+    ASSERT_FALSE(command.arguments.empty());
+    EXPECT_EQ(record->program, command.arguments.front());
+    EXPECT_EQ(record->arguments,
+              std::vector<std::string>(command.arguments.begin() + 1, command.arguments.end()));
 }
 
 // PATH for the length of a test.
@@ -323,13 +304,56 @@ TEST(RunEntryCommand, FillsTheFieldCodesAsGioDoesWhenItLaunches) {
         const EntryCommand command = CommandOfEntryFile(entryFile, documentPath);
         EXPECT_EQ(command.failure, "");
         EXPECT_EQ(command.arguments, expected);
+        ExpectGioStarts(command, entryFile, documentPath);
+    }
+}
 
-        const auto record = RecordOfLaunch(entryFile, documentPath);
-        ASSERT_TRUE(record.has_value()) << "GIO started nothing";
-        ASSERT_FALSE(command.arguments.empty());
-        EXPECT_EQ(record->program, command.arguments.front());
-        EXPECT_EQ(record->arguments,
-                  std::vector<std::string>(command.arguments.begin() + 1, command.arguments.end()));
+// An entry with Terminal=true gets the terminal that GIO itself starts, in GIO's order, among
+// stand-ins that are the only terminals on the PATH.
+TEST(RunEntryCommand, NamesTheTerminalGioStarts) {
+    auto& desktop = DesktopEnvironment::Get();
+    // What the stand-ins' script needs besides the shell's built-in commands.
+    desktop.MakeSymlink("terminal-tools/sed", "/bin/sed");
+    desktop.MakeSymlink("terminal-tools/mv", "/bin/mv");
+    desktop.WriteFile("codes/letter.txt", "text\n");
+    const std::string documentPath = desktop.Path("codes/letter.txt");
+    desktop.WriteFile("entries/in-terminal.desktop",
+                      "[Desktop Entry]\nType=Application\n"
+                      "Name=In a terminal\nExec=" +
+                          desktop.Path("bin/recorder") + " %f\nTerminal=true\n");
+    const std::string entryFile = desktop.Path("entries/in-terminal.desktop");
+    const struct {
+        std::vector<std::string> onThePath;
+        std::string started;
+        std::string runArgument;
+    } cases[] = {
+        {{"xterm", "kgx"}, "kgx", "-e"},
+        {{"kgx", "xfce4-terminal"}, "xfce4-terminal", "-x"},
+        {{"xfce4-terminal", "mate-terminal"}, "mate-terminal", "-x"},
+        {{"mate-terminal", "gnome-terminal", "kgx"}, "gnome-terminal", "--"},
+        {{"xterm", "konsole", "tilix"}, "tilix", "-e"},
+        {{"xterm", "nxterm", "konsole"}, "konsole", "-e"},
+        {{"dtterm", "rxvt", "color-xterm", "nxterm"}, "nxterm", "-e"},
+        {{"xterm", "dtterm", "rxvt", "color-xterm"}, "color-xterm", "-e"},
+        {{"xterm", "dtterm", "rxvt"}, "rxvt", "-e"},
+        {{"xterm", "dtterm"}, "dtterm", "-e"},
+        {{"xterm"}, "xterm", "-e"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.started);
+        const std::string folder = "terminal-sets/" + std::to_string(index++);
+        const std::string inFolder = folder + "/";
+        for (const auto& terminal : c.onThePath) {
+            desktop.WriteRecordingScript(inFolder + terminal);
+        }
+        const SearchPath path(desktop.Path(folder) + ":" + desktop.Path("terminal-tools"));
+        const EntryCommand command = CommandOfEntryFile(entryFile, documentPath);
+        EXPECT_EQ(command.failure, "");
+        EXPECT_EQ(command.arguments,
+                  (std::vector<std::string>{desktop.Path(inFolder + c.started), c.runArgument,
+                                            desktop.Path("bin/recorder"), documentPath}));
+        ExpectGioStarts(command, entryFile, documentPath);
     }
 }
 
@@ -428,7 +452,8 @@ TEST(RunExplainProgram, TellsWhatRunWouldStartWhateverTheName) {
         const auto fromShell = RecordOfCommandLine(desktop.Path("explain"), explained.out);
         ASSERT_TRUE(fromShell.has_value()) << "the command line did not start Recorder";
         desktop.ForgetRecord();
-        EXPECT_EQ(RunInFolder(desktop.Path("explain"), {c.name}).out,
+        // (-- before it, so that "--explain" too is the name and not the option alone.)
+        EXPECT_EQ(RunInFolder(desktop.Path("explain"), {"--", c.name}).out,
                   "application launched successfully !\n");
         const auto fromRun = desktop.WaitForRecord();
         ASSERT_TRUE(fromRun.has_value());
@@ -438,6 +463,34 @@ TEST(RunExplainProgram, TellsWhatRunWouldStartWhateverTheName) {
         EXPECT_NE(explained.out.find("\nfolder: " + fromRun->directory + "\n"), std::string::npos);
     }
     EXPECT_FALSE(desktop.Exists("explain/pwned"));
+}
+
+// A name holding any byte at all: the command line printed is what bash reads back into the
+// arguments run would give the program. ('/' makes a folder of the part before it.)
+TEST(RunExplainProgram, CommandLineReadsBackForEveryByte) {
+    auto& desktop = DesktopEnvironment::Get();
+    std::vector<std::string> paths;
+    std::vector<std::string> commandLines;
+    for (int byte = 1; byte <= 255; ++byte) {
+        const std::string name = "a" + std::string(1, static_cast<char>(byte)) + "b.txt";
+        desktop.WriteFile("bytes/" + name, "text\n");
+        const ProgramOutput explained = RunInFolder(desktop.Path("bytes"), {"-n", name});
+        SCOPED_TRACE(byte);
+        ASSERT_EQ(explained.status, 0) << explained.err;
+        const auto start = explained.out.find("\ncommand: ");
+        ASSERT_NE(start, std::string::npos) << explained.out;
+        const auto end = explained.out.find('\n', start + 1);
+        paths.push_back(desktop.Path("bytes/" + name));
+        commandLines.push_back(explained.out.substr(start + 10, end - start - 10));
+        EXPECT_EQ(velmora::EscapeForTerminal(commandLines.back()), commandLines.back());
+    }
+    const auto words = velmora::testing::WordsBashReads(commandLines);
+    ASSERT_EQ(words.size(), paths.size());
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        EXPECT_EQ(words[index],
+                  (std::vector<std::string>{desktop.Path("bin/recorder"), paths[index]}))
+            << "byte " << index + 1 << ": " << commandLines[index];
+    }
 }
 
 TEST(RunExplainProgram, TellsAProgramNoProgramAndNoFile) {
@@ -465,7 +518,7 @@ TEST(RunExplainProgram, TellsAProgramNoProgramAndNoFile) {
          {0,
           "type: text/plain (plain text document)\n"
           "program: velmora-recorder.desktop (Recorder)\n"
-          "command: @/bin/recorder '@/cases/bell\\x1b[31m.txt'\n"
+          "command: @/bin/recorder $'@/cases/bell\\E[31m.txt'\n"
           "folder: @/cases\n",
           ""}},
         {{"-n", "absent.txt"}, {1, "", "run: absent.txt: No such file or directory\n"}},
@@ -478,6 +531,28 @@ TEST(RunExplainProgram, TellsAProgramNoProgramAndNoFile) {
         EXPECT_EQ(explained.status, c.expected.status);
         EXPECT_EQ(explained.out, UnderRoot(c.expected.out));
         EXPECT_EQ(explained.err, c.expected.err);
+    }
+}
+
+// The option alone names no file to explain; the same name after -- is a file like any other.
+TEST(RunExplainProgram, TheOptionWithoutAFileIsAUsageError) {
+    auto& desktop = DesktopEnvironment::Get();
+    desktop.MakeFolder("usage");
+    const struct {
+        std::vector<std::string> arguments;
+        ProgramOutput expected;
+    } cases[] = {
+        {{"--explain"}, {2, "", "run: option '--explain' needs a FILENAME\nTry 'run --help'.\n"}},
+        {{"-n"}, {2, "", "run: option '-n' needs a FILENAME\nTry 'run --help'.\n"}},
+        {{"--", "-n"}, {0, "The specified file was not found.\n", ""}},
+        {{"-n", "--explain"}, {1, "", "run: --explain: No such file or directory\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const ProgramOutput run = RunInFolder(desktop.Path("usage"), c.arguments);
+        EXPECT_EQ(run.status, c.expected.status);
+        EXPECT_EQ(run.out, c.expected.out);
+        EXPECT_EQ(run.err, c.expected.err);
     }
 }
 

@@ -63,6 +63,7 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
     std::vector<std::string> words{RUN_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (auto& word : words) {
         argv.push_back(word.data());
     }
@@ -141,11 +142,11 @@ TEST(RunProgram, PrintsItsSentenceAndAlwaysEndsWithStatusZero) {
         {{}, "", prompt + "\n"},
         {{}, "\n", prompt + "The specified file was not found.\n"},
         {{"one", "two"}, "absent.txt\n", prompt + "The specified file was not found.\n"},
-        // Only the option followed by exactly one file explains; the rest is read as before.
-        {{"--explain"}, "", "The specified file was not found.\n"},
-        {{"-n"}, "", "The specified file was not found.\n"},
+        // Only the option followed by exactly one file explains, and the option alone is a
+        // usage error (RunExplainProgram); the rest is read as before.
         {{"--explain=letter.txt"}, "", "The specified file was not found.\n"},
-        {{"-n", "letter.txt", "picture.png"}, "absent.txt\n",
+        {{"-n", "letter.txt", "picture.png"},
+         "absent.txt\n",
          prompt + "The specified file was not found.\n"},
         // "--" before a name that starts with a dash, or with '?', makes it the name.
         {{"--", "-h"}, "", "The specified file was not found.\n"},

@@ -1,7 +1,5 @@
 #include "tidrak/command_line.h"
 
-#include <sstream>
-
 #include "tidrak/fs/paths.h"
 #include "tidrak/project/project_command.h"
 #include "tidrak/tree/project_kinds.h"
@@ -13,40 +11,27 @@ namespace {
 
 using velmora::cli::Completion;
 
-// The words of `text` in lines of at most `width` characters, each ended by a line end.
-std::string Wrapped(const std::string& text, std::size_t width) {
-    std::istringstream words(text);
-    std::string wrapped;
-    std::string line;
-    for (std::string word; words >> word;) {
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            wrapped += line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    return wrapped + (line.empty() ? "" : line + "\n");
-}
-
 std::string Description() {
-    return "Project types:\n"
-           "  vc       Visual C++: the debug and release subdirectories (the default)\n"
-           "  builder  Borland C++ Builder: the project directory itself\n"
-           "  c        plain C / C++: the project directory itself\n"
-           "\n"
-           "The run ends with a summary on standard error: the files deleted, the bytes freed\n"
-           "(the sum of their sizes, as 1.5 MiB and exact) and the files that could not be\n"
-           "deleted; a dry run says the same of what would be deleted. --trash moves the files\n"
-           "to the desktop's trash instead, from where the file manager can restore them; a file\n"
-           "whose file system has no trash is kept, never deleted instead, and counts as one\n"
-           "that could not be deleted.\n"
-           "\n" +
-           Wrapped(
-               "--projects finds the projects below DIRECTORY and lists each with the bytes "
-               "its build outputs hold, its kind and its age; --clean removes those outputs, "
-               "nothing else. The kinds: " +
-                   KindsDescribed() + ".",
-               80) +
+    return std::string(
+               "Project types:\n"
+               "  vc       Visual C++: the debug and release subdirectories (the default)\n"
+               "  builder  Borland C++ Builder: the project directory itself\n"
+               "  c        plain C / C++: the project directory itself\n"
+               "\n"
+               "The run ends with a summary on standard error: the files deleted, the bytes freed\n"
+               "(the sum of their sizes, as 1.5 MiB and exact) and the files that could not be\n"
+               "deleted; a dry run says the same of what would be deleted. --trash moves the "
+               "files\n"
+               "to the desktop's trash instead, from where the file manager can restore them; a "
+               "file\n"
+               "whose file system has no trash is kept, never deleted instead, and counts as one\n"
+               "that could not be deleted.\n"
+               "\n"
+               "--projects finds the projects below DIRECTORY and lists each with the bytes its\n"
+               "build outputs hold, its kind and its age; --clean removes those outputs, nothing\n"
+               "else. The kinds: ") +
+           KindsDescribed() +
+           ".\n"
            "\n"
            "Without arguments tidrak opens its dialog; tidrak --grab DIR writes pictures of its\n"
            "dialogs into DIR.\n";

@@ -405,7 +405,8 @@ TEST(TidrakCommandLine, ArgumentVectors) {
          {"--help"},
          ExitStatus::Cleaned,
          ::testing::AllOf(::testing::StartsWith("usage: tidrak [--type=vc|builder|c] "
-                                                "[--delete-exe] [--trash] [--dry-run [--null]] "
+                                                "[--delete-exe] [--trash]\n"
+                                                "              [--dry-run [--null]] "
                                                 "DIRECTORY\n"),
                           HasSubstr("--type=TYPE"), HasSubstr("--delete-exe"),
                           HasSubstr("--dry-run"), HasSubstr("--trash"), HasSubstr("--null"),

@@ -157,7 +157,8 @@ struct ParseResult {
 
 // Reads `arguments` (without the program name) by `declaration`. An unknown option, a missing value
 // or a value given to an option that takes none is a usage error: "PROGRAM: unknown option '--x'"
-// (or the like) and "Try 'PROGRAM --help'." on `err`. A help or version that cannot all be
+// (or the like) and "Try 'PROGRAM --help'." on `err`; an unknown long option near one of the
+// tool's (NearestName) ends with "; did you mean '--name'?". A help or version that cannot all be
 // written is a failure like any other output: "PROGRAM: write error: reason", kExitWriteError.
 ParseResult Parse(const Declaration& declaration, const std::vector<std::string>& arguments,
                   std::ostream& out, std::ostream& err);
@@ -207,6 +208,19 @@ const CommandLine& DeclaredOnce() {
     static const CommandLine commandLine;
     return commandLine;
 }
+
+// The number of edits that turn one text into the other, each edit a character inserted,
+// removed or replaced, or two neighbours swapped ("projetcs" is one edit from "projects").
+std::size_t EditDistance(std::string_view from, std::string_view to);
+
+// The one of `names` that `typed` most likely meant, for a "did you mean": the nearest within
+// two edits, and nearer than the typed text is long (a suggestion keeps something of what was
+// typed); the first so near in the order given. Nothing when none is that near.
+std::optional<std::string> NearestName(std::string_view typed,
+                                       const std::vector<std::string>& names);
+
+// "; did you mean 'SPELLING'?", to end a usage error's message with.
+std::string DidYouMean(std::string_view spelling);
 
 // Writes "PROGRAM: message" and "Try 'PROGRAM --help'." on `err`; returns kExitUsageError. The
 // message is escaped for the terminal, so it may quote arguments as they were given.

@@ -4,11 +4,14 @@
 //   info --all FILE
 //   info --json FILE...
 //
-// With one argument, which is always a file name (--all and --json included), output goes to
-// standard output only and the exit status is always 0, whatever happened: one sentence when
+// With one argument, which is always a file name (--all and --json included), the report goes
+// to standard output and the exit status is always 0, whatever happened: one sentence when
 // the file has no version information, nothing when the block cannot be read, otherwise the
 // values found under the translation 040904E4 (English, Windows Latin 1) and a closing banner.
-// Any other count of arguments prints the syntax line, again with 0.
+// When the block has string tables but none under 040904E4, one line on standard error
+// follows: "info: FILE has no 040904E4 strings; 'info --all FILE' shows the others" (the
+// command as the user typed info, "velmora info" through the front command, and FILE quoted
+// for the shell). Any other count of arguments prints the syntax line, again with 0.
 //
 // --all and --json print everything the block holds, as text or as one JSON object; --json
 // takes any number of files and prints one object a line, in the order given. They exit 0
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "info/declaration.h"
 #include "info/version_info.h"
 #include "velmora/command_line.h"
 #include "velmora/tool_program.h"
@@ -62,8 +66,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
 int RunCommandLine(const std::vector<std::string>& arguments,
                    const velmora::ConsoleStreams& streams);
 
-// The forms and options, for the manual page and the shell completion. The command line does
-// not parse by it: a single argument must stay a file name whatever it looks like.
-const velmora::cli::Declaration& CommandLineDeclaration();
+// The program info: the declaration, the command line on the console's streams, and that
+// standard output is a report (the one-file form's status is 0 whatever happens; the reports
+// of --all and --json check their own output).
+velmora::Tool ProgramTool();
 
 }  // namespace info

@@ -5,9 +5,10 @@
 //   command: gnome-text-editor /home/u/notes/todo.txt
 //   folder: /home/u/notes
 //
-// The command is the argument vector that would be executed, each argument quoted for a POSIX
-// shell where it needs it. Every line goes through the terminal escaping. With no program for
-// the file's type the program line says "none" and there is no command line.
+// The command is the argument vector that would be executed, each argument quoted so that a
+// shell reads it back unchanged whatever bytes it holds (velmora/shell_words.h). Every line
+// goes through the terminal escaping, which leaves such a command line as it is. With no
+// program for the file's type the program line says "none" and there is no command line.
 #pragma once
 
 #include <optional>
@@ -58,12 +59,11 @@ class Explainer {
 // file. Any other command line is not one and is read as before.
 std::optional<std::string> ExplainRequest(const std::vector<std::string>& arguments);
 
-// The word as a POSIX shell reads it back unchanged: bare when it holds only letters, digits
-// and "_-./,:@%+" (and '=', except in the command's name, where it would make an assignment),
-// otherwise in single quotes, a quote inside written as '\''.
-std::string QuoteForShell(std::string_view word, bool isCommandName = false);
-// The words quoted and joined by single blanks.
-std::string ShellCommandLine(const std::vector<std::string>& words);
+// "--explain" or "-n" alone, without the file: writes "run: option '-n' needs a FILENAME" and
+// the hint to --help on `err` and returns the usage error's status; nothing for any other
+// command line.
+std::optional<int> RefuseExplainWithoutFile(const std::vector<std::string>& arguments,
+                                            std::ostream& err);
 
 // The three or four lines, escaped for the terminal.
 void WriteExplanation(const Explanation& explanation, std::ostream& out);
