@@ -13,6 +13,7 @@ namespace {
 
 std::vector<std::string> NamesOf(const std::vector<ProjectKind>& kinds) {
     std::vector<std::string> names;
+    names.reserve(kinds.size());
     for (const auto kind : kinds) {
         names.emplace_back(kind->name);
     }

@@ -233,11 +233,15 @@ TEST(ProjectFiles, APathLongerThanPathMaxIsDryRunCleanedAndKeptFromTheTrash) {
 void MakeProjectOf300(const TemporaryFolder& tree, const std::string& prefix) {
     for (int index = 0; index < 300; ++index) {
         const auto number = std::to_string(1000 + index);
-        for (const auto* folder : {"debug", "Release"}) {
-            tree.Write(std::string("proj/") + folder + "/" + prefix + number + ".obj");
-            tree.Write(std::string("proj/") + folder + "/f" + number + ".cpp");
+        for (const std::string folder : {"proj/debug/", "proj/Release/"}) {
+            std::string selected = folder;
+            selected.append(prefix).append(number).append(".obj");
+            std::string other = folder;
+            other.append("f").append(number).append(".cpp");
+            tree.Write(selected);
+            tree.Write(other);
             if (index % 37 == 5) {
-                tree.SetMode(std::string("proj/") + folder + "/" + prefix + number + ".obj", 0444);
+                tree.SetMode(selected, 0444);
             }
         }
     }
@@ -285,7 +289,7 @@ TEST(ProjectFiles, ParallelDeletionIsHeardAsTheOneFolderAtATimeRun) {
 // system would start, and into a dry run: the host hears every one of them as the one folder
 // at a time run, in the same order.
 TEST(ProjectFiles, EveryWayOfRunningIsHeardAlike) {
-    const auto refusedThreads = [](std::function<void()>) -> std::thread {
+    const auto refusedThreads = [](const std::function<void()>&) -> std::thread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     };
     struct Way {

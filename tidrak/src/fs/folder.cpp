@@ -53,7 +53,7 @@ int ReadEntries(int folder, Visit visit) {
     if (lseek(folder, 0, SEEK_SET) != 0) {
         return errno;
     }
-    std::vector<char> buffer(64 * 1024);  // sets only how many calls a folder needs
+    std::vector<char> buffer(std::size_t{64} * 1024);  // sets only how many calls a folder needs
     for (;;) {
         const long length = syscall(SYS_getdents64, folder, buffer.data(), buffer.size());
         if (length < 0) {

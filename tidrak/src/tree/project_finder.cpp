@@ -204,7 +204,7 @@ class Finder {
         return true;
     }
 
-    void VisitBelow(const SharedFolder& parent, const std::string& name, std::string path,
+    void VisitBelow(const SharedFolder& parent, const std::string& name, const std::string& path,
                     Chain chain) {
         struct stat status {};
         if (auto folder = OpenOnDevice(*parent, name, path, status)) {
