@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tidrak/browse_location.h"
-#include "tidrak/directory_browser.h"
-#include "tidrak/local_file_system.h"
+#include "tidrak/picker/browse_location.h"
+#include "tidrak/picker/directory_browser.h"
+#include "tidrak/picker/local_file_system.h"
 #include "velmora/ui/dialog.h"
 
 namespace tidrak {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tidrak/project_walk.h"
+#include "tidrak/project/project_files.h"
 #include "tidrak/tidrak_ids.h"
 #include "velmora/ui/long_work.h"
 #include "velmora/ui/messages.h"
@@ -105,10 +105,10 @@ void CTidrakDlg::OnClean() {
     const auto deleteExe = m_bDeleteExe == 1 ? DeleteExe::Yes : DeleteExe::No;
     const auto directory = ResolveProjectDirectory(m_strProjectDir, CurrentDirectory());
 
-    ProjectWalk walk({}, trash_);
-    velmora::ui::RunLongWork([&] { CleanProject(type, directory, deleteExe, walk, *this); });
-    if (!walk.LastListedDirectory().empty()) {
-        location_.Remember(walk.LastListedDirectory());
+    ProjectFiles files({}, trash_);
+    velmora::ui::RunLongWork([&] { CleanProject(type, directory, deleteExe, files, *this); });
+    if (!files.LastListedDirectory().empty()) {
+        location_.Remember(files.LastListedDirectory());
     }
 }
 

@@ -11,10 +11,11 @@
 #include <string>
 
 #include "project_path_dialog.h"
-#include "tidrak/browse_location.h"
-#include "tidrak/cleaner.h"
-#include "tidrak/local_file_system.h"
-#include "tidrak/trash.h"
+#include "tidrak/fs/paths.h"
+#include "tidrak/fs/trash.h"
+#include "tidrak/picker/browse_location.h"
+#include "tidrak/picker/local_file_system.h"
+#include "tidrak/project/cleaner.h"
 #include "velmora/ui/main_dialog.h"
 #include "velmora/ui/progress_ctrl.h"
 

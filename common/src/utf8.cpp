@@ -79,6 +79,21 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t index, char32_t& codeP
     return length;
 }
 
+std::size_t IllFormedLength(std::string_view text, std::size_t index) {
+    const Lead lead = ReadLead(Byte(text, index));
+    std::size_t length = 1;
+    while (lead.length != 0 && length < lead.length && index + length < text.size()) {
+        const unsigned byte = Byte(text, index + length);
+        const unsigned low = length == 1 ? lead.secondLow : 0x80u;
+        const unsigned high = length == 1 ? lead.secondHigh : 0xBFu;
+        if (byte < low || byte > high) {
+            break;
+        }
+        ++length;
+    }
+    return length;
+}
+
 void AppendUtf8(std::string& out, char32_t codePoint) {
     if (IsSurrogate(codePoint) || codePoint > kLastCodePoint) {
         codePoint = kReplacementCharacter;

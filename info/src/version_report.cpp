@@ -1,17 +1,14 @@
 #include "info/version_report.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 #include "info/version_names.h"
+#include "velmora/json_writer.h"
 #include "velmora/terminal_text.h"
-#include "velmora/utf8.h"
 
 namespace info {
 
 namespace {
-
-using Json = nlohmann::ordered_json;  // keys in the order written, as the format shows them
 
 constexpr std::size_t kFixedFileInfoSize = 52;
 // Keys are padded to the longest one up to this width; a longer key is not waited for, so one
@@ -104,70 +101,43 @@ void WriteTableText(const StringTableContents& table, std::ostream& out) {
     }
 }
 
-Json FixedJson(const FixedPart& fixed) {
+void WriteFixedJson(const FixedPart& fixed, velmora::JsonWriter& json) {
     if (fixed.state != FixedPart::State::Present) {
-        return nullptr;
+        json.Null();
+        return;
     }
     const auto& info = fixed.info;
-    const auto subtype = FileSubtypeName(info.type, info.subtype);
-    return Json{
-        {"file_version", FormatVersion(info.fileVersionMs, info.fileVersionLs)},
-        {"product_version", FormatVersion(info.productVersionMs, info.productVersionLs)},
-        {"flags", FileFlagWords(info.flags, info.flagsMask)},
-        {"os", FileOsName(info.os)},
-        {"type", FileTypeName(info.type)},
-        {"subtype", subtype ? Json(*subtype) : Json(nullptr)},
-    };
+    json.BeginObject();
+    json.Key("file_version").String(FormatVersion(info.fileVersionMs, info.fileVersionLs));
+    json.Key("product_version").String(FormatVersion(info.productVersionMs, info.productVersionLs));
+    json.Key("flags").BeginArray();
+    for (const auto& flag : FileFlagWords(info.flags, info.flagsMask)) {
+        json.String(flag);
+    }
+    json.EndArray();
+    json.Key("os").String(FileOsName(info.os));
+    json.Key("type").String(FileTypeName(info.type));
+    json.Key("subtype");
+    if (const auto subtype = FileSubtypeName(info.type, info.subtype)) {
+        json.String(*subtype);
+    } else {
+        json.Null();
+    }
+    json.EndObject();
 }
 
-Json StringTablesJson(const std::vector<StringTableContents>& tables) {
-    Json list = Json::array();
+void WriteStringTablesJson(const std::vector<StringTableContents>& tables,
+                           velmora::JsonWriter& json) {
+    json.BeginArray();
     for (const auto& table : tables) {
-        Json strings = Json::array();
+        json.BeginObject().Key("translation").String(table.key).Key("strings").BeginArray();
         for (const auto& string : table.strings) {
-            strings.push_back(Json{{"key", string.key}, {"value", string.value}});
+            json.BeginObject().Key("key").String(string.key).Key("value").String(string.value);
+            json.EndObject();
         }
-        list.push_back(Json{{"translation", table.key}, {"strings", std::move(strings)}});
+        json.EndArray().EndObject();
     }
-    return list;
-}
-
-// Characters that JSON may carry raw but a reader of the report should not meet raw: what
-// acts on a terminal, and the line and paragraph separators, which end a line for JavaScript
-// and many viewers.
-bool NeedsJsonEscape(char32_t codePoint) {
-    return velmora::IsTerminalControl(codePoint) || codePoint == 0x2028 || codePoint == 0x2029;
-}
-
-void AppendUnicodeEscape(std::string& out, char32_t codePoint) {
-    constexpr char kHexDigits[] = "0123456789abcdef";
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        out.push_back(kHexDigits[(codePoint >> shift) & 0xF]);
-    }
-}
-
-// The serialised report with those characters as \uXXXX escapes (all lie in the BMP). Outside
-// its strings the serialisation is ASCII without controls, so each one stands inside a string,
-// where the escape means the same character.
-std::string WithJsonEscapes(std::string_view dumped) {
-    std::string out;
-    out.reserve(dumped.size());
-    std::size_t index = 0;
-    while (index < dumped.size()) {
-        char32_t codePoint = 0;
-        const std::size_t decoded = velmora::DecodeUtf8(dumped, index, codePoint);
-        if (decoded != 0 && NeedsJsonEscape(codePoint)) {
-            AppendUnicodeEscape(out, codePoint);
-            index += decoded;
-        } else {
-            // The serialisation is valid UTF-8; a byte that were not would be kept as it is.
-            const std::size_t length = decoded != 0 ? decoded : 1;
-            out.append(dumped.substr(index, length));
-            index += length;
-        }
-    }
-    return out;
+    json.EndArray();
 }
 
 }  // namespace
@@ -186,17 +156,18 @@ void WriteVersionText(const VersionContents& contents, std::ostream& out) {
 }
 
 void WriteVersionJson(const std::string& path, const VersionContents& contents, std::ostream& out) {
-    Json translations = Json::array();
+    std::string line;
+    velmora::JsonWriter json(line);
+    json.BeginObject().Key("path").String(path).Key("fixed");
+    WriteFixedJson(contents.fixed, json);
+    json.Key("translations").BeginArray();
     for (const auto translation : contents.translations) {
-        translations.push_back(TranslationKey(translation));
+        json.String(TranslationKey(translation));
     }
-    const Json report{
-        {"path", path},
-        {"fixed", FixedJson(contents.fixed)},
-        {"translations", std::move(translations)},
-        {"string_tables", StringTablesJson(contents.stringTables)},
-    };
-    out << WithJsonEscapes(report.dump(-1, ' ', false, Json::error_handler_t::replace)) << '\n';
+    json.EndArray().Key("string_tables");
+    WriteStringTablesJson(contents.stringTables, json);
+    json.EndObject();
+    out << line << '\n';
 }
 
 }  // namespace info

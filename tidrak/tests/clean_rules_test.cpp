@@ -1,4 +1,4 @@
-#include "tidrak/clean_rules.h"
+#include "tidrak/project/clean_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tidrak/cleaner.h"
+#include "tidrak/project/cleaner.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "fake_trash.h"
-#include "tidrak/cleaner.h"
+#include "tidrak/project/cleaner.h"
 #include "velmora/testing/console_capture.h"
 #include "velmora/testing/temporary_folder.h"
 
@@ -100,7 +100,7 @@ TEST(TidrakCommandLine, ReportsReadOnlyFileWithItsFullPathAndKeepsIt) {
     EXPECT_EQ(run.status, ExitStatus::SomeFailed);
     EXPECT_EQ(run.err, "Error : " + tree.Path("proj/locked.obj") + " could not be deleted !\n" +
                            "tidrak: " + tree.Path("proj/locked.obj") + ": Permission denied\n" +
-                           "1 file deleted, 0 bytes freed (0 B), 1 file could not be deleted\n");
+                           "1 file deleted, 0 B freed (0 bytes), 1 file could not be deleted\n");
     EXPECT_TRUE(tree.Exists("proj/locked.obj"));
     EXPECT_FALSE(tree.Exists("proj/free.obj"));
 }
@@ -165,10 +165,10 @@ TEST(TidrakCommandLine, SummaryCountsFilesAndBytes) {
     };
     const Case cases[] = {
         {{"--dry-run", "proj"},
-         "2 files would be deleted, 1572864 bytes would be freed (1.5 MiB), 1 file could not be "
+         "2 files would be deleted, 1.5 MiB would be freed (1572864 bytes), 1 file could not be "
          "deleted\n"},
-        {{"proj"}, "2 files deleted, 1572864 bytes freed (1.5 MiB), 1 file could not be deleted\n"},
-        {{"proj"}, "0 files deleted, 0 bytes freed (0 B), 1 file could not be deleted\n"},
+        {{"proj"}, "2 files deleted, 1.5 MiB freed (1572864 bytes), 1 file could not be deleted\n"},
+        {{"proj"}, "0 files deleted, 0 B freed (0 bytes), 1 file could not be deleted\n"},
     };
     for (const auto& c : cases) {
         const auto run = RunTidrak(c.arguments, tree.root());
@@ -186,7 +186,7 @@ TEST(TidrakCommandLine, DryRunNamesEndWithNulOrALineEnd) {
     const auto plain = tree.Write("proj/a.obj", "1");
     const auto odd = tree.Write("proj/b\nc\x1b.obj", "22");
     const std::string summary =
-        "2 files would be deleted, 3 bytes would be freed (3 B), 0 files could not be deleted\n";
+        "2 files would be deleted, 3 B would be freed (3 bytes), 0 files could not be deleted\n";
     struct Case {
         std::vector<std::string> arguments;
         std::string out;
@@ -225,7 +225,7 @@ TEST(TidrakCommandLine, TrashRefusalKeepsTheFileAndExitsWith3) {
     EXPECT_EQ(run.out, "cleaning...\nproject cleaned\n");
     EXPECT_EQ(run.err, "Error : " + refused + " could not be deleted !\ntidrak: " + refused +
                            ": not moved to the trash, kept: no trash here\n"
-                           "1 file moved to the trash, 5 bytes (5 B), 1 file could not be moved "
+                           "1 file moved to the trash, 5 B (5 bytes), 1 file could not be moved "
                            "to the trash\n");
     EXPECT_EQ(trash.taken, std::vector<std::string>{taken});
     EXPECT_EQ(velmora::testing::ReadFile(refused), "1234567");
@@ -244,7 +244,7 @@ TEST(TidrakCommandLine, TrashDryRunListsWhatTheTrashWouldTake) {
     EXPECT_EQ(run.out, taken + "\n");
     EXPECT_EQ(run.err, "Error : " + refused + " could not be deleted !\ntidrak: " + refused +
                            ": not moved to the trash, kept: no trash here\n"
-                           "1 file would be moved to the trash, 5 bytes (5 B), 1 file could not "
+                           "1 file would be moved to the trash, 5 B (5 bytes), 1 file could not "
                            "be moved to the trash\n");
     EXPECT_TRUE(trash.taken.empty());
     EXPECT_TRUE(tree.Exists("proj/taken.obj"));
@@ -306,7 +306,7 @@ TEST(TidrakCommandLine, ListedAndReportedNamesAreEscaped) {
         EXPECT_EQ(refused.err, "Error : " + tree.Path("proj/") + c.printed +
                                    " could not be deleted !\ntidrak: " + tree.Path("proj/") +
                                    c.printed + ": Permission denied\n" +
-                                   "0 files deleted, 0 bytes freed (0 B), 1 file could not be "
+                                   "0 files deleted, 0 B freed (0 bytes), 1 file could not be "
                                    "deleted\n")
             << c.printed;
     }
@@ -320,9 +320,9 @@ TEST(TidrakCommandLine, ArgumentVectors) {
     const std::string tryHelp = "Try 'tidrak --help'.\n";
     const std::string report = std::string(kReportText) + "\n";
     const std::string noneDeleted =
-        "0 files deleted, 0 bytes freed (0 B), 0 files could not be deleted\n";
+        "0 files deleted, 0 B freed (0 bytes), 0 files could not be deleted\n";
     const std::string noneWouldBe =
-        "0 files would be deleted, 0 bytes would be freed (0 B), 0 files could not be deleted\n";
+        "0 files would be deleted, 0 B would be freed (0 bytes), 0 files could not be deleted\n";
     struct Case {
         const char* what;
         std::vector<std::string> arguments;

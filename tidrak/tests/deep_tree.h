@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tidrak/folder.h"
+#include "tidrak/fs/folder.h"
 #include "velmora/testing/temporary_folder.h"
 
 namespace tidrak::testing {

@@ -1,11 +1,11 @@
-#include "tidrak/directory_browser.h"
+#include "tidrak/picker/directory_browser.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "tidrak/browse_location.h"
+#include "tidrak/picker/browse_location.h"
 #include "velmora/testing/temporary_folder.h"
 
 namespace tidrak {

@@ -1,6 +1,8 @@
-#include "tidrak/disposal.h"
+#include "tidrak/fs/disposal.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "fake_trash.h"
 #include "velmora/testing/temporary_folder.h"
@@ -42,44 +44,112 @@ TEST(ByteSize, BinaryUnitsWithOneDecimal) {
     }
 }
 
-TEST(Summary, SaysWhatWasOrWouldBeDone) {
+// Sparse files can sum past 2^64 bytes: the total stays at the largest count and says so.
+TEST(ByteTotal, SaturatesPastTwoToTheSixtyFour) {
+    constexpr std::uint64_t kLargest = ~std::uint64_t{0};
     struct Case {
-        DisposalTally tally;
+        std::vector<std::uint64_t> sizes;
+        std::uint64_t bytes;
+        bool past;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{}, 0, false, "0 B (0 bytes)"},
+        {{1, 1023}, 1024, false, "1.0 KiB (1024 bytes)"},
+        {{kLargest - 1, 1}, kLargest, false, "16.0 EiB (18446744073709551615 bytes)"},
+        {{kLargest, 1}, kLargest, true, "more than 16 EiB (more than 18446744073709551615 bytes)"},
+        {{std::uint64_t{1} << 63, std::uint64_t{1} << 63, 5},
+         kLargest,
+         true,
+         "more than 16 EiB (more than 18446744073709551615 bytes)"},
+    };
+    for (const auto& c : cases) {
+        ByteTotal total;
+        SharedByteTotal shared;
+        for (const auto size : c.sizes) {
+            total.Add(size);
+            shared.Add(size);
+        }
+        EXPECT_EQ(total.bytes(), c.bytes) << c.shown;
+        EXPECT_EQ(total.past(), c.past) << c.shown;
+        EXPECT_EQ(shared.Load(), total) << c.shown;
+        EXPECT_EQ(SizeAndBytes(total), c.shown);
+        ByteTotal sum;
+        sum.Add(total);
+        sum.Add(total);
+        EXPECT_EQ(sum.past(), c.past || c.bytes > kLargest / 2) << c.shown;
+    }
+}
+
+TEST(Summary, SaysWhatWasOrWouldBeDoneTheHumanFigureFirst) {
+    struct Case {
+        std::optional<std::uint64_t> projects;  // a tree's cleaning counts the projects cleaned
+        TallyFigures tally;
         Disposal disposal;
         bool dryRun;
         const char* line;
     };
     const Case cases[] = {
-        {{3, 1572864, 1},
+        {{},
+         {3, 1572864, 1},
          Disposal::Delete,
          false,
-         "3 files deleted, 1572864 bytes freed (1.5 MiB), 1 file could not be deleted"},
-        {{1, 1, 0},
+         "3 files deleted, 1.5 MiB freed (1572864 bytes), 1 file could not be deleted"},
+        {{},
+         {1, 1, 0},
          Disposal::Delete,
          false,
-         "1 file deleted, 1 byte freed (1 B), 0 files could not be deleted"},
-        {{0, 0, 2},
+         "1 file deleted, 1 B freed (1 byte), 0 files could not be deleted"},
+        {{},
+         {1, 1572864, 0},
          Disposal::Delete,
          true,
-         "0 files would be deleted, 0 bytes would be freed (0 B), 2 files could not be deleted"},
-        {{2, 2048, 0},
+         "1 file would be deleted, 1.5 MiB would be freed (1572864 bytes), 0 files could not be "
+         "deleted"},
+        {{},
+         {0, 0, 2},
+         Disposal::Delete,
+         true,
+         "0 files would be deleted, 0 B would be freed (0 bytes), 2 files could not be deleted"},
+        {{},
+         {3, 1572864, 0},
          Disposal::Trash,
          false,
-         "2 files moved to the trash, 2048 bytes (2.0 KiB), 0 files could not be moved to the "
+         "3 files moved to the trash, 1.5 MiB (1572864 bytes), 0 files could not be moved to the "
          "trash"},
-        {{2, 2048, 1},
+        {{},
+         {2, 2048, 1},
          Disposal::Trash,
          true,
-         "2 files would be moved to the trash, 2048 bytes (2.0 KiB), 1 file could not be moved to "
+         "2 files would be moved to the trash, 2.0 KiB (2048 bytes), 1 file could not be moved to "
          "the trash"},
+        {3,
+         {40, 2254857830, 0},
+         Disposal::Delete,
+         false,
+         "3 projects cleaned, 2.1 GiB freed (2254857830 bytes), 0 files could not be deleted"},
+        {1,
+         {5, 49, 0},
+         Disposal::Delete,
+         true,
+         "1 project would be cleaned, 49 B would be freed (49 bytes), 0 files could not be "
+         "deleted"},
+        {4,
+         {9, 4273, 2},
+         Disposal::Trash,
+         false,
+         "4 projects cleaned, 4.2 KiB moved to the trash (4273 bytes), 2 files could not be moved "
+         "to the trash"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FormatSummary(c.tally, c.disposal, c.dryRun), c.line);
+        const auto line = c.projects ? FormatSummary(*c.projects, c.tally, c.disposal, c.dryRun)
+                                     : FormatSummary(c.tally, c.disposal, c.dryRun);
+        EXPECT_EQ(line, c.line);
     }
 }
 
 struct DisposalRun {
-    DisposalTally tally;
+    TallyFigures tally;
     std::vector<Removal> results;
     std::vector<std::string> reasons;
 };
@@ -87,12 +157,15 @@ struct DisposalRun {
 // The files of one folder, given by their paths.
 DisposalRun DisposeAll(FileDisposer& disposer, const std::vector<std::string>& paths) {
     DisposalRun run;
+    Tally tally;
+    HardLinks links;
     for (const auto& path : paths) {
         const FileOutcome outcome = disposer.Dispose(path.substr(path.rfind('/') + 1));
         run.results.push_back(outcome.removal);
         run.reasons.push_back(outcome.reason);
-        run.tally.Count(outcome);
+        tally.Count(outcome, links);
     }
+    run.tally = tally.Figures();
     return run;
 }
 
@@ -111,7 +184,7 @@ TEST(FileDisposer, DeletesAndCountsTheSizes) {
 
     EXPECT_EQ(run.results, (std::vector<Removal>{kRemoved, kRefused, kRefused, kRemoved}));
     EXPECT_EQ(run.tally.files, 2u);
-    EXPECT_EQ(run.tally.bytes, 1600u);
+    EXPECT_EQ(run.tally.bytes.bytes(), 1600u);
     EXPECT_EQ(run.tally.failed, 2u);
     EXPECT_FALSE(folder.Exists("a.obj"));
     EXPECT_FALSE(folder.Exists("b.obj"));
@@ -134,7 +207,7 @@ TEST(FileDisposer, DryRunCountsTheSameAndKeepsEverything) {
     // A file that is gone already is neither done nor failed.
     EXPECT_EQ(run.results, (std::vector<Removal>{kRemoved, kRefused, kVanished}));
     EXPECT_EQ(run.tally.files, 1u);
-    EXPECT_EQ(run.tally.bytes, 1000u);
+    EXPECT_EQ(run.tally.bytes.bytes(), 1000u);
     EXPECT_EQ(run.tally.failed, 1u);
     EXPECT_TRUE(folder.Exists("a.obj"));
     EXPECT_TRUE(folder.Exists("locked.obj"));
@@ -155,7 +228,7 @@ TEST(FileDisposer, TrashRefusalKeepsTheFileAndSaysWhy) {
     EXPECT_EQ(run.results, (std::vector<Removal>{kRemoved, kRefused, kRefused}));
     EXPECT_EQ(run.reasons, (std::vector<std::string>{"", "no trash here", ""}));
     EXPECT_EQ(run.tally.files, 1u);
-    EXPECT_EQ(run.tally.bytes, 5u);
+    EXPECT_EQ(run.tally.bytes.bytes(), 5u);
     EXPECT_EQ(run.tally.failed, 2u);
     EXPECT_EQ(trash.taken, std::vector<std::string>{taken});
     // Never deleted instead; and a read-only file is not even offered to the trash.
@@ -176,7 +249,7 @@ TEST(FileDisposer, TrashDryRunOnlyAsks) {
 
     EXPECT_EQ(run.results, (std::vector<Removal>{kRemoved, kRefused}));
     EXPECT_EQ(run.reasons[1], "no trash here");
-    EXPECT_EQ(run.tally.bytes, 5u);
+    EXPECT_EQ(run.tally.bytes.bytes(), 5u);
     EXPECT_TRUE(trash.taken.empty());
     EXPECT_TRUE(folder.Exists("taken.obj"));
     EXPECT_TRUE(folder.Exists("refused.obj"));

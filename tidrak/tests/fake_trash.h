@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tidrak/trash.h"
+#include "tidrak/fs/trash.h"
 
 namespace tidrak::testing {
 
@@ -16,17 +16,17 @@ class FakeTrash : public Trash {
   public:
     explicit FakeTrash(std::set<std::string> refused = {}) : refused_(std::move(refused)) {}
 
-    bool MoveToTrash(const std::string& path, std::string& reason) override {
-        if (!CanTrash(path, reason)) {
+    bool MoveToTrash(const TrashEntry& entry, std::string& reason) override {
+        if (!CanTrash(entry, reason)) {
             return false;
         }
-        taken.push_back(path);
-        std::remove(path.c_str());
+        taken.push_back(entry.path);
+        std::remove(entry.path.c_str());
         return true;
     }
-    bool CanTrash(const std::string& path, std::string& reason) override {
-        asked.push_back(path);
-        if (refused_.count(path) != 0) {
+    bool CanTrash(const TrashEntry& entry, std::string& reason) override {
+        asked.push_back(entry.path);
+        if (refused_.count(entry.path) != 0) {
             reason = "no trash here";
             return false;
         }

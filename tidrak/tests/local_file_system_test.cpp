@@ -1,5 +1,6 @@
 // The walk's folders and the picker's view of the file system, on real trees.
-#include "tidrak/local_file_system.h"
+#include "tidrak/picker/local_file_system.h"
+#include "tidrak/fs/paths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,9 +9,9 @@
 #include <cerrno>
 
 #include "fake_trash.h"
-#include "tidrak/disposal.h"
-#include "tidrak/folder.h"
-#include "tidrak/project_walk.h"
+#include "tidrak/fs/disposal.h"
+#include "tidrak/fs/folder.h"
+#include "tidrak/project/project_files.h"
 #include "velmora/file_extension.h"
 #include "velmora/testing/temporary_folder.h"
 
@@ -21,6 +22,19 @@ using ::testing::ElementsAre;
 using testing::FakeTrash;
 using ::testing::UnorderedElementsAre;
 using velmora::testing::TemporaryFolder;
+
+// Every regular file of a scanned folder, as a run reads them: counted, then batch by batch.
+std::vector<std::string> Listed(CleanerFolder& folder) {
+    const FileSelector every = [](std::string_view) { return true; };
+    std::vector<std::string> names;
+    folder.CountSelected(every);
+    for (FileNames batch; folder.NextSelected(every, batch);) {
+        for (std::size_t index = 0; index < batch.size(); ++index) {
+            names.emplace_back(batch[index]);
+        }
+    }
+    return names;
+}
 
 TEST(Folder, ListsRegularFilesOnlySortedIgnoringCase) {
     TemporaryFolder tree;
@@ -34,10 +48,10 @@ TEST(Folder, ListsRegularFilesOnlySortedIgnoringCase) {
     tree.MakeFifo("pipe.obj");
 
     FakeTrash trash;
-    ProjectWalk walk({}, trash);
-    EXPECT_THAT(walk.ListFiles(tree.root(), "")->names,
+    ProjectFiles files({}, trash);
+    EXPECT_THAT(Listed(*files.ListFiles(tree.root(), "")),
                 ElementsAre(".hidden.obj", "A.obj", "b.obj", "c.OBJ"));
-    EXPECT_EQ(walk.LastListedDirectory(), tree.root());
+    EXPECT_EQ(files.LastListedDirectory(), tree.root());
 }
 
 // The listing sorts by lowered copies of the names; the order is the shared one.
@@ -81,13 +95,13 @@ TEST(Folder, ExamineAndUnlinkReturnTheirError) {
     EXPECT_EQ(folder.Examine("file.obj").error, ENOENT);
 }
 
-TEST(ProjectWalk, UnreadableDirectoryListsNothingAndIsNotRemembered) {
+TEST(ProjectFiles, UnreadableDirectoryListsNothingAndIsNotRemembered) {
     TemporaryFolder tree;
     FakeTrash trash;
-    ProjectWalk walk({}, trash);
-    EXPECT_TRUE(walk.ListFiles(tree.Path("missing"), "")->names.empty());
-    EXPECT_TRUE(walk.ListFiles("", "")->names.empty());
-    EXPECT_EQ(walk.LastListedDirectory(), "");
+    ProjectFiles files({}, trash);
+    EXPECT_TRUE(Listed(*files.ListFiles(tree.Path("missing"), "")).empty());
+    EXPECT_TRUE(Listed(*files.ListFiles("", "")).empty());
+    EXPECT_EQ(files.LastListedDirectory(), "");
 }
 
 TEST(LocalFileSystem, CleanerSubdirectoriesLeaveLinksOutThePickersKeepThem) {

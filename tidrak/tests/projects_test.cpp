@@ -5,18 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "deep_tree.h"
 #include "tidrak/command_line.h"
-#include "tidrak/output_removal.h"
-#include "tidrak/project_finder.h"
+#include "tidrak/tree/output_removal.h"
+#include "tidrak/tree/project_finder.h"
 #include "velmora/testing/console_capture.h"
 #include "velmora/testing/program_run.h"
 #include "velmora/testing/temporary_folder.h"
@@ -38,16 +42,16 @@ class FolderTrash : public Trash {
   public:
     FolderTrash(std::string folder, std::set<std::string> refused = {})
         : folder_(std::move(folder)), refused_(std::move(refused)) {}
-    bool MoveToTrash(const std::string& path, std::string& reason) override {
-        if (!CanTrash(path, reason)) {
+    bool MoveToTrash(const TrashEntry& entry, std::string& reason) override {
+        if (!CanTrash(entry, reason)) {
             return false;
         }
-        taken.push_back(path);
-        fs::rename(path, folder_ + "/" + std::to_string(taken.size()));
+        taken.push_back(entry.path);
+        fs::rename(entry.path, folder_ + "/" + std::to_string(taken.size()));
         return true;
     }
-    bool CanTrash(const std::string& path, std::string& reason) override {
-        if (refused_.count(path) != 0) {
+    bool CanTrash(const TrashEntry& entry, std::string& reason) override {
+        if (refused_.count(entry.path) != 0) {
             reason = "no trash here";
             return false;
         }
@@ -496,6 +500,28 @@ TEST(ProjectsCommandLine, ATaggedDirectoryIsEmptiedAndKept) {
     EXPECT_TRUE(tree.Names("cache").empty());
 }
 
+// Into the trash too, the tagged cache named as DIRECTORY is emptied, each entry at its top
+// one entry of the trash, and the folder stays.
+TEST(ProjectsCommandLine, ATaggedDirectoryIsEmptiedIntoTheTrashAndKept) {
+    TemporaryFolder tree;
+    tree.Write("cache/CACHEDIR.TAG", kTag);
+    tree.Write("cache/ab/cdef", "12345");
+    FolderTrash trash(tree.MakeFolder("trash"));
+    const auto dryRun =
+        RunTidrak({"--projects", "--clean", "--trash", "--dry-run", "cache"}, tree.root(), trash);
+    EXPECT_EQ(dryRun.out, "cache/\n");
+    const auto clean = RunTidrak({"--projects", "--clean", "--trash", "cache"}, tree.root(), trash);
+    EXPECT_EQ(clean.status, ExitStatus::Cleaned) << clean.err;
+    EXPECT_EQ(clean.err,
+              "1 project cleaned, 49 B moved to the trash (49 bytes), 0 files could not be moved "
+              "to the trash\n");
+    std::sort(trash.taken.begin(), trash.taken.end());
+    EXPECT_EQ(trash.taken,
+              (std::vector<std::string>{tree.Path("cache/CACHEDIR.TAG"), tree.Path("cache/ab")}));
+    EXPECT_TRUE(tree.Names("cache").empty());
+    EXPECT_EQ(tree.Names("trash").size(), 2u);
+}
+
 // A second file system inside the tree: a project on it is not found, a mount inside an output
 // is neither sized nor entered by the cleaning, which reports it and keeps it.
 TEST(ProjectsAcrossFileSystems, NeverCrossesIntoAnother) {
@@ -662,6 +688,138 @@ TEST(ProjectsCommandLine, ADirectoryBeyondPathMaxIsListedAndCleaned) {
               "1 project cleaned, 0 B freed (0 bytes), 0 files could not be deleted\n");
     EXPECT_FALSE(deep.Exists("proj/node_modules"));
     EXPECT_TRUE(deep.Exists("proj/package.json"));
+}
+
+// A chain of `levels` folders named "d" below `top`, each made through the descriptor of the one
+// above, with an empty file in each and `bottom` bytes in a file of the last; removed the same
+// way, climbing through "..", so that no more than two descriptors are ever open.
+class FolderChain {
+  public:
+    FolderChain(const std::string& top, int levels, const std::string& bottom) : top_(top) {
+        int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; level < levels && folder >= 0; ++level) {
+            close(openat(folder, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+            mkdirat(folder, "d", 0755);
+            const int below = openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            close(folder);
+            folder = below;
+        }
+        const int file = openat(folder, "bottom.js", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        EXPECT_EQ(write(file, bottom.data(), bottom.size()), static_cast<ssize_t>(bottom.size()));
+        close(file);
+        close(folder);
+    }
+    ~FolderChain() {
+        int folder = open(top_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        while (folder >= 0) {  // down to the last folder
+            const int below = openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (below < 0) {
+                break;
+            }
+            close(folder);
+            folder = below;
+        }
+        while (folder >= 0) {  // and up again, removing on the way
+            unlinkat(folder, "f", 0);
+            unlinkat(folder, "bottom.js", 0);
+            unlinkat(folder, "d", AT_REMOVEDIR);
+            struct stat status {};
+            const bool top = fstat(folder, &status) == 0 && IsTop(status);
+            const int up = top ? -1 : openat(folder, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            close(folder);
+            folder = up;
+        }
+    }
+    FolderChain(const FolderChain&) = delete;
+    FolderChain& operator=(const FolderChain&) = delete;
+
+  private:
+    bool IsTop(const struct stat& status) const {
+        struct stat top {};
+        return stat(top_.c_str(), &top) == 0 && IsSameFile(status, top.st_dev, top.st_ino);
+    }
+    std::string top_;
+};
+
+// The command line in a child process whose open-file limit is `limit`, the soft one and the
+// hard one, so that the run cannot raise it. Its output and error come back through files.
+velmora::testing::ConsoleRun<int> RunUnderOpenFileLimit(rlim_t limit,
+                                                        std::vector<std::string> arguments,
+                                                        const TemporaryFolder& tree) {
+    const std::string out = tree.Path("out.txt");
+    const std::string err = tree.Path("err.txt");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const struct rlimit bounds { limit, limit };
+        if (setrlimit(RLIMIT_NOFILE, &bounds) != 0) {
+            _exit(126);
+        }
+        const auto run = RunTidrak(std::move(arguments), tree.root());
+        velmora::testing::WriteFile(out, run.out);
+        velmora::testing::WriteFile(err, run.err);
+        _exit(static_cast<int>(run.status));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, velmora::testing::ReadFile(out),
+            velmora::testing::ReadFile(err)};
+}
+
+// As rm -rf --one-file-system cleans it: no folder of the output is held open while the ones
+// below it are emptied.
+TEST(ProjectsCommandLine, AnOutputDeeperThanTheOpenFileLimitIsCleaned) {
+    TemporaryFolder tree;
+    tree.Write("work/node/package.json");
+    const FolderChain chain(tree.MakeFolder("work/node/node_modules"), 2000, "x");
+
+    const auto listed = RunUnderOpenFileLimit(256, {"--projects", "work"}, tree);
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, "1 B\tnode\t0 days\twork/node\n");
+    const auto dryRun =
+        RunUnderOpenFileLimit(256, {"--projects", "--clean", "--dry-run", "work"}, tree);
+    EXPECT_EQ(dryRun.status, 0) << dryRun.err;
+    EXPECT_EQ(dryRun.out, "work/node/node_modules/\n");
+    EXPECT_EQ(dryRun.err,
+              "1 project would be cleaned, 1 B would be freed (1 byte), 0 files could not be "
+              "deleted\n");
+    const auto cleaned = RunUnderOpenFileLimit(256, {"--projects", "--clean", "work"}, tree);
+    EXPECT_EQ(cleaned.status, 0) << cleaned.err;
+    EXPECT_EQ(cleaned.err, "1 project cleaned, 1 B freed (1 byte), 0 files could not be deleted\n");
+    EXPECT_FALSE(tree.Exists("work/node/node_modules"));
+    EXPECT_TRUE(tree.Exists("work/node/package.json"));
+}
+
+// Sparse files of 8 EiB each on a file system that takes them: the totals stay at the largest
+// count and say they are past it, in both modes, instead of wrapping round to a small number.
+TEST(ProjectsAcrossFileSystems, SizesPastTwoToTheSixtyFourSaturate) {
+    TemporaryFolder tree;
+    tree.MakeFolder("work");
+    velmora::testing::SmallFileSystem sparse(tree.Path("work"), 1 << 20);
+    if (!sparse.mounted()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    tree.Write("work/node/package.json");
+    for (const char* file :
+         {"work/node/node_modules/a.js", "work/node/node_modules/b.js",
+          "work/node/node_modules/c.js", "work/proj/a.obj", "work/proj/b.obj", "work/proj/c.obj"}) {
+        ASSERT_EQ(truncate(tree.Write(file).c_str(), INT64_MAX), 0) << file;
+    }
+    const std::string past = "more than 16 EiB";
+    const std::string exact = "(more than 18446744073709551615 bytes)";
+
+    const auto listed = RunTidrak({"--projects", "work"}, tree.root());
+    EXPECT_EQ(listed.out, past + "\tnode\t0 days\twork/node\n");
+    EXPECT_EQ(listed.err, "1 project, " + past + " " + exact + " could be freed\n");
+    const auto json = RunTidrak({"--projects", "--json", "work"}, tree.root());
+    EXPECT_THAT(json.out, HasSubstr("\"bytes\":18446744073709551615,\"files\":3,"));
+    const auto oneProject = RunTidrak({"--dry-run", "--type=c", "work/proj"}, tree.root());
+    EXPECT_THAT(oneProject.err,
+                ::testing::EndsWith("3 files would be deleted, " + past + " would be freed " +
+                                    exact + ", 0 files could not be deleted\n"));
+    const auto cleaned = RunTidrak({"--projects", "--clean", "work"}, tree.root());
+    EXPECT_EQ(cleaned.err, "1 project cleaned, " + past + " freed " + exact +
+                               ", 0 files could not be deleted\n");
 }
 
 }  // namespace

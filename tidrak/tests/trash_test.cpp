@@ -13,8 +13,10 @@
 #include <filesystem>
 
 #include "tidrak/command_line.h"
-#include "tidrak/disposal.h"
-#include "tidrak/trash.h"
+#include "tidrak/fs/disposal.h"
+#include "tidrak/fs/folder.h"
+#include "tidrak/fs/trash.h"
+#include "velmora/file_extension.h"
 #include "velmora/testing/console_capture.h"
 #include "velmora/testing/temporary_folder.h"
 
@@ -51,6 +53,21 @@ class Sandbox {
     TemporaryFolder folder_;
 };
 
+// A path as a run hands it to the trash: the folder it lies in, held open, and its name there.
+class EntryOf {
+  public:
+    explicit EntryOf(std::string path)
+        : path_(std::move(path)),
+          folder_(Folder::OpenNamed(velmora::FolderOf(path_))),
+          name_(path_.substr(path_.rfind('/') + 1)) {}
+    operator TrashEntry() const { return {folder_, name_, path_}; }  // NOLINT: implicit
+
+  private:
+    std::string path_;
+    Folder folder_;
+    std::string name_;
+};
+
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -61,9 +78,9 @@ TEST(DesktopTrash, MovesTheFileIntoFilesAndRecordsItInInfo) {
     DesktopTrash trash;
     std::string reason;
 
-    ASSERT_TRUE(trash.CanTrash(path, reason)) << reason;
+    ASSERT_TRUE(trash.CanTrash(EntryOf(path), reason)) << reason;
     EXPECT_TRUE(velmora::testing::Exists(path));  // asking moves nothing
-    ASSERT_TRUE(trash.MoveToTrash(path, reason)) << reason;
+    ASSERT_TRUE(trash.MoveToTrash(EntryOf(path), reason)) << reason;
 
     EXPECT_FALSE(velmora::testing::Exists(path));
     EXPECT_EQ(ReadFile(sandbox.TrashPath("files/main.obj")), "object code");
@@ -80,8 +97,8 @@ TEST(DesktopTrash, TwoFilesOfOneNameBothStay) {
     DesktopTrash trash;
     std::string reason;
 
-    ASSERT_TRUE(trash.MoveToTrash(debug, reason)) << reason;
-    ASSERT_TRUE(trash.MoveToTrash(release, reason)) << reason;
+    ASSERT_TRUE(trash.MoveToTrash(EntryOf(debug), reason)) << reason;
+    ASSERT_TRUE(trash.MoveToTrash(EntryOf(release), reason)) << reason;
 
     std::vector<std::string> contents;
     std::vector<std::string> recorded;
@@ -107,7 +124,7 @@ TEST(DesktopTrash, TwoFilesOfOneNameBothStay) {
     setrlimit(RLIMIT_FSIZE, &noBytes);
     DesktopTrash trash;
     std::string reason;
-    trash.MoveToTrash(path, reason);
+    trash.MoveToTrash(EntryOf(path), reason);
     std::_Exit(0);
 }
 
@@ -123,7 +140,7 @@ TEST(DesktopTrash, AFileSizeLimitDoesNotKillTheRun) {
 TEST(DesktopTrash, AMissingFileIsRefusedWithAReason) {
     DesktopTrash trash;
     std::string reason;
-    EXPECT_FALSE(trash.MoveToTrash(Sandbox::Get().Path("home/none.obj"), reason));
+    EXPECT_FALSE(trash.MoveToTrash(EntryOf(Sandbox::Get().Path("home/none.obj")), reason));
     EXPECT_FALSE(reason.empty());
 }
 
@@ -165,7 +182,7 @@ class NoTrashTest : public ::testing::Test {
         path_ = folder_.root() + "/kept.obj";
         velmora::testing::WriteFile(path_, "object code");
         std::string reason;
-        if (DesktopTrash().CanTrash(path_, reason)) {
+        if (DesktopTrash().CanTrash(EntryOf(path_), reason)) {
             GTEST_SKIP() << "this system's GIO gives /dev/shm a trash";
         }
     }
@@ -184,13 +201,15 @@ TEST_F(NoTrashTest, TheDisposerKeepsTheFile) {
 
     const FileOutcome outcome = disposer.Dispose("kept.obj");
     EXPECT_EQ(outcome.removal, Removal::Refused);
-    DisposalTally tally;
-    tally.Count(outcome);
+    Tally tally;
+    HardLinks links;
+    tally.Count(outcome, links);
 
     EXPECT_FALSE(outcome.reason.empty());
+    EXPECT_TRUE(outcome.byTrash);
     EXPECT_EQ(ReadFile(path()), "object code");
-    EXPECT_EQ(tally.failed, 1u);
-    EXPECT_EQ(tally.files, 0u);
+    EXPECT_EQ(tally.Figures().failed, 1u);
+    EXPECT_EQ(tally.Figures().files, 0u);
 }
 
 auto RunTidrak(const std::vector<std::string>& arguments) {
@@ -210,7 +229,7 @@ TEST(TrashCommandLine, MovesTheRunsFilesIntoTheHomeTrash) {
     EXPECT_EQ(run.status, ExitStatus::Cleaned);
     EXPECT_EQ(run.out, "cleaning...\nproject cleaned\n");
     EXPECT_EQ(run.err,
-              "2 files moved to the trash, 7 bytes (7 B), 0 files could not be moved to the "
+              "2 files moved to the trash, 7 B (7 bytes), 0 files could not be moved to the "
               "trash\n");
     EXPECT_EQ(ReadFile(sandbox.TrashPath("files/cli-run.obj")), "abc");
     EXPECT_EQ(ReadFile(sandbox.TrashPath("files/cli-run.pdb")), "defg");
@@ -230,7 +249,7 @@ TEST_F(NoTrashTest, TheCommandLineKeepsTheFileAndExitsWith3) {
                                       path() + ": not moved to the trash, kept: "))
         << run.err;
     EXPECT_TRUE(Contains(run.err,
-                         "\n0 files moved to the trash, 0 bytes (0 B), 1 file could not "
+                         "\n0 files moved to the trash, 0 B (0 bytes), 1 file could not "
                          "be moved to the trash\n"))
         << run.err;
     EXPECT_EQ(ReadFile(path()), "object code");

@@ -1,6 +1,6 @@
 // The project walk on real trees: a folder swapped for a link while the run works, paths longer
 // than PATH_MAX, and the parallel deletion heard by the host as the one-folder-at-a-time run.
-#include "tidrak/project_walk.h"
+#include "tidrak/project/project_files.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <system_error>
+#include <thread>
 
 #include "deep_tree.h"
 #include "fake_trash.h"
@@ -118,10 +120,10 @@ struct SwapTree {
     }
 };
 
-TEST(ProjectWalk, AFolderSwappedForALinkAfterListingLosesNothingOutsideTheProject) {
+TEST(ProjectFiles, AFolderSwappedForALinkAfterListingLosesNothingOutsideTheProject) {
     const struct {
         const char* what;
-        WalkOptions options;
+        ProjectFilesOptions options;
         bool deletesTheMovedFiles;  // else every one of them is reported and kept
     } cases[] = {
         {"parallel deletion", {Disposal::Delete, false, true, {}}, true},
@@ -135,9 +137,9 @@ TEST(ProjectWalk, AFolderSwappedForALinkAfterListingLosesNothingOutsideTheProjec
         const int status = AsOrdinaryUser([&] {
             swap.Make();
             FakeTrash trash;  // takes by path, as GIO does: through the link, were it asked
-            WalkOptions options = c.options;
+            ProjectFilesOptions options = c.options;
             options.afterListing = [&](const std::string& listed) { swap.SwapDebug(listed); };
-            ProjectWalk walk(options, trash);
+            ProjectFiles walk(options, trash);
             RecordingHost host;
             CleanProject(ProjectType::VisualCpp, swap.Path("proj"), DeleteExe::No, walk, host);
             velmora::testing::WriteFile(messages, Lines(host.calls));
@@ -193,7 +195,7 @@ auto RunTidrak(std::vector<std::string> arguments, const std::string& currentDir
     });
 }
 
-TEST(ProjectWalk, APathLongerThanPathMaxIsDryRunCleanedAndKeptFromTheTrash) {
+TEST(ProjectFiles, APathLongerThanPathMaxIsDryRunCleanedAndKeptFromTheTrash) {
     DeepTree deep({"proj", "proj/debug", "proj/release"},
                   {"proj/debug/a.obj", "proj/debug/keep.cpp", "proj/release/b.pdb", "proj/a.obj"});
     ASSERT_GT(deep.ProjectPath().size(), static_cast<std::size_t>(PATH_MAX));
@@ -226,30 +228,45 @@ TEST(ProjectWalk, APathLongerThanPathMaxIsDryRunCleanedAndKeptFromTheTrash) {
     EXPECT_TRUE(deep.Exists("proj/debug/keep.cpp"));
 }
 
+// A Visual C++ project with 300 selected files and 300 others in each of debug and Release,
+// every 37th selected one read-only; the selected names start with `prefix`.
+void MakeProjectOf300(const TemporaryFolder& tree, const std::string& prefix) {
+    for (int index = 0; index < 300; ++index) {
+        const auto number = std::to_string(1000 + index);
+        for (const std::string folder : {"proj/debug/", "proj/Release/"}) {
+            std::string selected = folder;
+            selected.append(prefix).append(number).append(".obj");
+            std::string other = folder;
+            other.append("f").append(number).append(".cpp");
+            tree.Write(selected);
+            tree.Write(other);
+            if (index % 37 == 5) {
+                tree.SetMode(selected, 0444);
+            }
+        }
+    }
+}
+
+// The calls with the tree's root written TREE, so that two trees' runs compare.
+void NameTheTree(std::vector<std::string>& calls, const TemporaryFolder& tree) {
+    for (auto& call : calls) {
+        for (auto at = call.find(tree.root()); at != std::string::npos;
+             at = call.find(tree.root())) {
+            call.replace(at, tree.root().size(), "TREE");
+        }
+    }
+}
+
 // Read-only files are refused by their mode bits, root or not, in debug and in release.
-TEST(ProjectWalk, ParallelDeletionIsHeardAsTheOneFolderAtATimeRun) {
+TEST(ProjectFiles, ParallelDeletionIsHeardAsTheOneFolderAtATimeRun) {
     const auto run = [](bool parallel) {
         TemporaryFolder tree;
-        for (int index = 0; index < 300; ++index) {
-            const auto number = std::to_string(1000 + index);
-            for (const auto* folder : {"debug", "Release"}) {
-                tree.Write(std::string("proj/") + folder + "/f" + number + ".obj");
-                tree.Write(std::string("proj/") + folder + "/f" + number + ".cpp");
-                if (index % 37 == 5) {
-                    tree.SetMode(std::string("proj/") + folder + "/f" + number + ".obj", 0444);
-                }
-            }
-        }
+        MakeProjectOf300(tree, "f");
         FakeTrash trash;
-        ProjectWalk walk({Disposal::Delete, false, parallel, {}}, trash);
+        ProjectFiles walk({Disposal::Delete, false, parallel, {}}, trash);
         RecordingHost host;
         CleanProject(ProjectType::VisualCpp, tree.Path("proj"), DeleteExe::No, walk, host);
-        for (auto& call : host.calls) {  // the trees' roots differ
-            for (auto at = call.find(tree.root()); at != std::string::npos;
-                 at = call.find(tree.root())) {
-                call.replace(at, tree.root().size(), "TREE");
-            }
-        }
+        NameTheTree(host.calls, tree);  // the trees' roots differ
         return host.calls;
     };
     const auto parallel = run(true);
@@ -266,6 +283,61 @@ TEST(ProjectWalk, ParallelDeletionIsHeardAsTheOneFolderAtATimeRun) {
     EXPECT_THAT(single,
                 ::testing::Contains("message Error: Error : TREE/proj/debug/f1264.obj could not be "
                                     "deleted !"));
+}
+
+// The same run read in small batches, deleted on the pool with its threads or with none the
+// system would start, and into a dry run: the host hears every one of them as the one folder
+// at a time run, in the same order.
+TEST(ProjectFiles, EveryWayOfRunningIsHeardAlike) {
+    const auto refusedThreads = [](const std::function<void()>&) -> std::thread {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    struct Way {
+        const char* what;
+        bool dryRun;
+        bool parallel;
+        std::size_t batchBytes;
+        bool threads;
+    };
+    // 100 bytes of names: a batch of 6 (FileNames::footprint of names like "F1005.obj").
+    const Way reference[] = {{"one folder at a time", false, false, 1 << 20, true},
+                             {"one folder at a time, dry", true, false, 1 << 20, true}};
+    const Way ways[] = {
+        {"parallel", false, true, 1 << 20, true},
+        {"parallel in batches of 6", false, true, 100, true},
+        {"parallel in batches of 6, no thread starts", false, true, 100, false},
+        {"one folder at a time in batches of 6", false, false, 100, true},
+        {"dry, parallel in batches of 6", true, true, 100, true},
+        {"dry, parallel in batches of 200, no thread starts", true, true, 2600, false},
+    };
+    const auto run = [&](const Way& way) {
+        TemporaryFolder tree;
+        MakeProjectOf300(tree, "F");
+        FakeTrash trash;
+        ProjectFilesOptions options{Disposal::Delete, way.dryRun, way.parallel, {}};
+        options.batchBytes = way.batchBytes;
+        if (!way.threads) {
+            options.startThread = refusedThreads;
+        }
+        ProjectFiles files(options, trash);
+        RecordingHost host;
+        CleanProject(ProjectType::VisualCpp, tree.Path("proj"), DeleteExe::No, files, host);
+        NameTheTree(host.calls, tree);  // the trees' roots differ
+        const auto figures = files.Figures();
+        host.calls.push_back("tally " + std::to_string(figures.files) + " " +
+                             std::to_string(figures.failed));
+        return host.calls;
+    };
+    const auto real = run(reference[0]);
+    const auto dry = run(reference[1]);
+    EXPECT_EQ(std::count(real.begin(), real.end(), "step"), 600);
+    EXPECT_EQ(real.back(), "tally 584 16");
+    EXPECT_EQ(std::count_if(dry.begin(), dry.end(),
+                            [](const std::string& call) { return call.rfind("done", 0) == 0; }),
+              584);
+    for (const auto& way : ways) {
+        EXPECT_EQ(run(way), way.dryRun ? dry : real) << way.what;
+    }
 }
 
 }  // namespace

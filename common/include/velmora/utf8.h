@@ -13,6 +13,12 @@ namespace velmora {
 // surrogate (U+D800 to U+DFFF), a code point beyond U+10FFFF, a sequence cut short.
 std::size_t DecodeUtf8(std::string_view text, std::size_t index, char32_t& codePoint);
 
+// Where DecodeUtf8 finds no character: how many bytes from `index` one replacement character
+// (U+FFFD) stands for. The lead byte and the continuation bytes that still fit it, at least one
+// byte: an invalid byte alone, a sequence cut short or broken off by a byte that cannot follow
+// (that byte then starts afresh), as Unicode's "maximal subpart" practice replaces them.
+std::size_t IllFormedLength(std::string_view text, std::size_t index);
+
 // Appends the UTF-8 form of `codePoint`; a surrogate or a value beyond U+10FFFF, which have
 // none, as U+FFFD, the replacement character.
 void AppendUtf8(std::string& out, char32_t codePoint);

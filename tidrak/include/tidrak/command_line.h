@@ -1,32 +1,20 @@
-// Tidrak's command line: the same cleaning run as the dialog, with the console as its host.
+// Tidrak's command line: the cleaning of one project, as the dialog runs it, or with --projects
+// the walk across a tree, with the console as the host either way.
 //
 //   tidrak [--type=vc|builder|c] [--delete-exe] [--trash] [--dry-run [--null]] DIRECTORY
+//   tidrak --projects [--kind=KIND[,KIND...]] [--older-than=DAYS] [--json] DIRECTORY
+//   tidrak --projects --clean [--dry-run [--null]] [--trash] [--kind=...] [--older-than=DAYS]
+//          DIRECTORY
 //   tidrak --help | --version
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "tidrak/trash.h"
-#include "velmora/command_line.h"
-#include "velmora/tool_program.h"
+#include "tidrak/command_options.h"
+#include "tidrak/fs/trash.h"
 
 namespace tidrak {
-
-enum class ExitStatus : int {
-    Cleaned = 0,       // at least one file deleted (or found, with --dry-run), none failed
-    NothingFound = 1,  // nothing to delete
-    UsageError = 2,    // bad arguments, or a project directory that cannot be listed
-    OutputFailed = 2,  // the dry run's list could not be written to standard output
-    SomeFailed = 3,    // one or more selected files could not be deleted (or trashed)
-};
-
-// Progress is drawn only on a terminal (outIsTerminal).
-using ConsoleStreams = velmora::ConsoleStreams;
-
-// The options and operands, for --help, the man page and the shell completion.
-const velmora::cli::Declaration& CommandLineDeclaration();
 
 // Runs the command line; arguments without the program name. Relative directories are taken
 // against the current directory.

@@ -1,0 +1,61 @@
+// Finds the projects of every kind in a tree, in one walk on several threads, and sizes their
+// build outputs, by the rows of the kinds' table (project_kinds.h). The walk reaches every
+// folder by descriptor (see fs/folder.h), never follows a link, never leaves the file system of
+// the folder it starts in, does not walk the version-control folders (.git, .hg, .svn) or the
+// folders a kind says are not walked (virtual environments) and enters an output only to size
+// it: projects inside a project are found, those inside an output are not.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tidrak/fs/folder.h"
+#include "tidrak/fs/tally.h"
+#include "tidrak/tree/project_kinds.h"
+
+namespace tidrak {
+
+struct ProjectOutput {
+    // Below the project folder: "target/", "src/__pycache__/", "debug/a.obj" for a file of the
+    // Visual C++ rule; "./" when the output is the project folder itself (a tagged cache).
+    std::string path;
+    bool folder = true;
+    dev_t device = 0;  // the folder (or file) as it was proven, to check it again before removal
+    ino_t inode = 0;
+    ByteTotal bytes;          // the sum of the files' sizes, a hard-linked file counted once
+    std::uint64_t files = 0;  // every entry that is not a folder
+    // A file of the Visual C++ or Builder rule with no write bit: the cleaning keeps it, as the
+    // one-project run does, and the dry run says so.
+    bool readOnly = false;
+};
+
+struct FoundProject {
+    std::string path;  // below the walk's root, "" for the root itself
+    ProjectKind kind = nullptr;
+    std::vector<ProjectOutput> outputs;  // in path order
+    ByteTotal bytes;                     // of all outputs, a hard-linked file counted once
+    std::uint64_t files = 0;
+    // Seconds since the epoch: the newest modification of a file of the project outside its
+    // outputs and outside version-control folders (for a cache, of a file inside it).
+    std::int64_t newestModification = 0;
+};
+
+// A folder the walk could not open or read, below the root, with the error number.
+struct WalkProblem {
+    std::string path;
+    int error = 0;
+};
+
+struct ProjectSearch {
+    // Largest first, then by path, then in the kinds' order.
+    std::vector<FoundProject> projects;
+    std::vector<WalkProblem> problems;  // by path
+};
+
+// Walks the folder `root` (open, as the user named it) on `threads` threads.
+ProjectSearch FindProjects(const SharedFolder& root, unsigned threads);
+
+}  // namespace tidrak

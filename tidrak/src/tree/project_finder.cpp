@@ -1,0 +1,550 @@
+#include "tidrak/tree/project_finder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <set>
+
+#include "tidrak/fs/disposal.h"
+#include "tidrak/fs/work_pool.h"
+#include "velmora/file_extension.h"
+
+namespace tidrak {
+
+namespace {
+
+using Where = OutputRule::Where;
+
+struct OutputState {
+    ProjectOutput found;
+    SharedByteTotal bytes;
+    std::atomic<std::uint64_t> files{0};
+};
+
+struct ProjectState {
+    std::string path;
+    ProjectKind kind = nullptr;
+    std::mutex mutex;                 // guards outputs' growth
+    std::deque<OutputState> outputs;  // stable addresses for the sizing tasks
+    HardLinks links;                  // a hard-linked file counts once in the project
+    SharedByteTotal bytes;
+    std::atomic<std::uint64_t> files{0};
+    std::atomic<std::int64_t> newest{std::numeric_limits<std::int64_t>::min()};
+
+    OutputState& AddOutput(std::string outputPath, bool folder, const struct stat& status) {
+        const std::lock_guard lock(mutex);
+        auto& output = outputs.emplace_back();
+        output.found.path = std::move(outputPath);
+        output.found.folder = folder;
+        output.found.device = status.st_dev;
+        output.found.inode = status.st_ino;
+        return output;
+    }
+
+    bool CountsOnce(const struct stat& status) {
+        return links.CountsOnce({status.st_dev, status.st_ino}, status.st_nlink > 1);
+    }
+
+    void NoteModification(std::int64_t seconds) {
+        auto current = newest.load(std::memory_order_relaxed);
+        while (seconds > current && !newest.compare_exchange_weak(current, seconds)) {
+        }
+    }
+};
+
+// The projects a folder lies in, nearest first.
+struct Enclosing {
+    ProjectState* project;
+    std::shared_ptr<const Enclosing> next;
+};
+using Chain = std::shared_ptr<const Enclosing>;
+
+// An output being sized and the project it is credited to.
+struct Credit {
+    ProjectState* project;
+    OutputState* output;
+};
+using Credits = std::shared_ptr<const std::vector<Credit>>;
+
+// The part of `path` below the project folder.
+std::string RelativeTo(const ProjectState& project, const std::string& path) {
+    return project.path.empty() ? path : path.substr(project.path.size() + 1);
+}
+
+bool HasFile(const std::vector<FolderEntry>& entries, std::string_view name) {
+    return std::any_of(entries.begin(), entries.end(), [&](const FolderEntry& entry) {
+        return entry.type == EntryType::File && entry.name == name;
+    });
+}
+
+// The kinds' outputs that lie at any depth below their projects, each with its kind.
+struct DeepOutput {
+    ProjectKind kind;
+    const OutputRule* rule;
+};
+const std::vector<DeepOutput>& DeepOutputs() {
+    static const std::vector<DeepOutput> deep = [] {
+        std::vector<DeepOutput> found;
+        for (const auto& kind : ProjectKinds()) {
+            for (const auto& rule : kind.outputs) {
+                if (rule.where == Where::AnyDepth) {
+                    found.push_back({&kind, &rule});
+                }
+            }
+        }
+        return found;
+    }();
+    return deep;
+}
+
+// The files a one-project rule selects (never the executables: a tree's cleaning does not
+// delete them).
+bool SelectedByRule(const CleanRule& rule, std::string_view name) {
+    return IsCleanable(rule, velmora::GetFileExtension(name), DeleteExe::No);
+}
+
+class Finder {
+  public:
+    Finder(const SharedFolder& root, unsigned threads) : pool_(threads) {
+        if (const auto status = root->Status()) {
+            device_ = status->st_dev;
+        }
+        pool_.Add([this, root] { Visit(root, "", nullptr); });
+    }
+
+    ProjectSearch Run() {
+        pool_.Run();
+        ProjectSearch search;
+        for (auto& state : projects_) {
+            if (!state.outputs.empty()) {
+                search.projects.push_back(Result(state));
+            }
+        }
+        std::sort(search.projects.begin(), search.projects.end(),
+                  [](const FoundProject& a, const FoundProject& b) {
+                      if (a.bytes != b.bytes)
+                          return b.bytes < a.bytes;
+                      if (a.path != b.path)
+                          return a.path < b.path;
+                      return KindOrder(a.kind) < KindOrder(b.kind);
+                  });
+        search.problems = std::move(problems_);
+        // A folder a proof could not open is tried again as a folder of the walk: one report.
+        std::sort(search.problems.begin(), search.problems.end(),
+                  [](const WalkProblem& a, const WalkProblem& b) {
+                      return a.path != b.path ? a.path < b.path : a.error < b.error;
+                  });
+        search.problems.erase(std::unique(search.problems.begin(), search.problems.end(),
+                                          [](const WalkProblem& a, const WalkProblem& b) {
+                                              return a.path == b.path && a.error == b.error;
+                                          }),
+                              search.problems.end());
+        return search;
+    }
+
+  private:
+    static FoundProject Result(ProjectState& state) {
+        FoundProject project;
+        project.path = state.path;
+        project.kind = state.kind;
+        project.bytes = state.bytes.Load();
+        project.files = state.files;
+        project.newestModification =
+            state.newest == std::numeric_limits<std::int64_t>::min() ? 0 : state.newest.load();
+        for (auto& output : state.outputs) {
+            auto found = output.found;
+            found.bytes = output.bytes.Load();
+            found.files = output.files;
+            project.outputs.push_back(std::move(found));
+        }
+        std::sort(project.outputs.begin(), project.outputs.end(),
+                  [](const ProjectOutput& a, const ProjectOutput& b) { return a.path < b.path; });
+        return project;
+    }
+
+    void Problem(const std::string& path, int error) {
+        const std::lock_guard lock(mutex_);
+        problems_.push_back({path, error});
+    }
+
+    ProjectState& NewProject(const std::string& path, ProjectKind kind) {
+        const std::lock_guard lock(mutex_);
+        auto& project = projects_.emplace_back();
+        project.path = path;
+        project.kind = kind;
+        return project;
+    }
+
+    // Opens a subfolder on the walk's file system; nothing (and no message) for a link, a
+    // folder on another file system or one that went away.
+    SharedFolder OpenOnDevice(const Folder& parent, const std::string& name,
+                              const std::string& path, struct stat& status) {
+        auto child = OpenSharedChild(parent, name);
+        if (!child.folder) {
+            if (child.error != ELOOP && child.error != ENOTDIR && child.error != ENOENT) {
+                Problem(path, child.error);
+            }
+            return nullptr;
+        }
+        status = child.status;
+        if (status.st_dev != device_) {
+            return nullptr;
+        }
+        return child.folder;
+    }
+
+    bool List(const Folder& folder, const std::string& path, std::vector<FolderEntry>& entries) {
+        if (const int error = folder.ListEntries(entries); error != 0) {
+            Problem(path, error);
+            return false;
+        }
+        return true;
+    }
+
+    void VisitBelow(const SharedFolder& parent, const std::string& name, const std::string& path,
+                    Chain chain) {
+        struct stat status {};
+        if (auto folder = OpenOnDevice(*parent, name, path, status)) {
+            Visit(folder, path, std::move(chain));
+        }
+    }
+
+    // One folder of the walk: what it is (not walked at all, an output in itself, the folder of
+    // projects), then its files and its subfolders.
+    void Visit(const SharedFolder& folder, const std::string& path, Chain chain) {
+        std::vector<FolderEntry> entries;
+        if (!List(*folder, path, entries)) {
+            return;
+        }
+        VisitListed(folder, path, std::move(chain), entries);
+    }
+
+    static bool NotWalked(const std::vector<FolderEntry>& entries) {
+        const auto kinds = ProjectKinds();
+        return std::any_of(kinds.begin(), kinds.end(), [&](const ProjectKindRule& kind) {
+            return !kind.notWalkedWhenHolding.empty() &&
+                   HasFile(entries, kind.notWalkedWhenHolding);
+        });
+    }
+
+    // The kinds the folder's files mark whose marker proof (if any) holds.
+    static std::vector<ProjectKind> KindsOf(const Folder& folder,
+                                            const std::vector<FolderEntry>& entries) {
+        std::vector<std::string> fileNames;
+        for (const auto& entry : entries) {
+            if (entry.type == EntryType::File) {
+                fileNames.push_back(entry.name);
+            }
+        }
+        auto kinds = KindsMarkedBy(fileNames);
+        std::erase_if(kinds, [&](ProjectKind kind) {
+            return kind->markerProof != nullptr && !kind->markerProof(folder);
+        });
+        return kinds;
+    }
+
+    void VisitListed(const SharedFolder& folder, const std::string& path, Chain chain,
+                     const std::vector<FolderEntry>& entries) {
+        if (NotWalked(entries)) {
+            return;
+        }
+        const auto kinds = KindsOf(*folder, entries);
+        // A folder that is an output in itself holds no other project: it is sized, not walked.
+        const auto whole = std::find_if(kinds.begin(), kinds.end(), IsItsOwnOutput);
+        if (whole != kinds.end()) {
+            FoundWhole(*whole, folder, path, entries);
+            return;
+        }
+        FolderPlan plan;
+        for (const auto kind : kinds) {
+            // A project with no output here still dates its files, and a kind may have its
+            // outputs deeper down; one without any is left out of the result.
+            auto& project = NewProject(path, kind);
+            ProveOutputs(project, folder, path, entries, plan);
+            chain = std::make_shared<const Enclosing>(Enclosing{&project, chain});
+        }
+        for (const auto& entry : entries) {
+            if (entry.type == EntryType::Folder) {
+                VisitSubfolder(folder, path, chain, entry.name, plan);
+            } else if (chain && plan.outputFiles.count(entry.name) == 0) {
+                NoteModification(*folder, entry.name, chain);
+            }
+        }
+    }
+
+    // What a folder's projects claim of its entries.
+    struct FolderPlan {
+        std::vector<std::pair<std::string, std::vector<Credit>>> outputFolders;
+        std::vector<SharedFolder> outputDescriptors;  // parallel to outputFolders
+        std::set<std::string> outputFiles;            // files of a rule in the folder itself
+        std::set<std::string> skipped;                // the folders of a rule's files
+
+        void AddFolder(const std::string& name, SharedFolder descriptor, Credit credit) {
+            for (auto& [claimed, credits] : outputFolders) {
+                if (claimed == name) {
+                    credits.push_back(credit);
+                    return;
+                }
+            }
+            outputFolders.push_back({name, {credit}});
+            outputDescriptors.push_back(std::move(descriptor));
+        }
+    };
+
+    void VisitSubfolder(const SharedFolder& folder, const std::string& path, const Chain& chain,
+                        const std::string& name, const FolderPlan& plan) {
+        const std::string below = PathBelow(path, name);
+        for (std::size_t i = 0; i < plan.outputFolders.size(); ++i) {
+            if (plan.outputFolders[i].first == name) {
+                auto credits =
+                    std::make_shared<const std::vector<Credit>>(plan.outputFolders[i].second);
+                auto descriptor = plan.outputDescriptors[i];
+                pool_.Add([this, descriptor, below, credits] { Size(descriptor, below, credits); });
+                return;
+            }
+        }
+        if (IsVersionControlFolder(name) || plan.skipped.count(name) != 0) {
+            return;
+        }
+        for (const auto& deep : DeepOutputs()) {
+            if (name != deep.rule->name) {
+                continue;
+            }
+            if (ProjectState* project = Nearest(chain, deep.kind)) {
+                const OutputRule* rule = deep.rule;
+                pool_.Add([this, folder, name, below, chain, project, rule] {
+                    VisitDeepOutput(folder, name, below, chain, *project, *rule);
+                });
+                return;
+            }
+        }
+        pool_.Add([this, folder, name, below, chain] { VisitBelow(folder, name, below, chain); });
+    }
+
+    static ProjectState* Nearest(const Chain& chain, ProjectKind kind) {
+        for (auto link = chain.get(); link != nullptr; link = link->next.get()) {
+            if (link->project->kind == kind) {
+                return link->project;
+            }
+        }
+        return nullptr;
+    }
+
+    void NoteModification(const Folder& folder, const std::string& name, const Chain& chain) {
+        const auto status = folder.Examine(name);
+        if (!status) {
+            return;
+        }
+        for (auto link = chain.get(); link != nullptr; link = link->next.get()) {
+            link->project->NoteModification(status->st_mtim.tv_sec);
+        }
+    }
+
+    // A folder that may be an output at any depth below its project: an output when its proof
+    // holds, else a folder like any other.
+    void VisitDeepOutput(const SharedFolder& parent, const std::string& name,
+                         const std::string& path, const Chain& chain, ProjectState& project,
+                         const OutputRule& rule) {
+        struct stat status {};
+        auto folder = OpenOnDevice(*parent, name, path, status);
+        std::vector<FolderEntry> entries;
+        if (!folder || !List(*folder, path, entries)) {
+            return;
+        }
+        if (rule.proof != nullptr && !rule.proof(*folder)) {
+            VisitListed(folder, path, chain, entries);
+            return;
+        }
+        auto& output = project.AddOutput(RelativeTo(project, path) + "/", true, status);
+        SizeListed(folder, path, {Credit{&project, &output}}, entries);
+    }
+
+    void FoundWhole(ProjectKind kind, const SharedFolder& folder, const std::string& path,
+                    const std::vector<FolderEntry>& entries) {
+        const auto status = folder->Status();
+        if (!status) {
+            return;
+        }
+        auto& project = NewProject(path, kind);
+        auto& output = project.AddOutput("./", true, *status);
+        SizeListed(folder, path, {Credit{&project, &output}}, entries);
+    }
+
+    // The outputs of the project's kind in its folder that pass the kind's proofs.
+    void ProveOutputs(ProjectState& project, const SharedFolder& folder, const std::string& path,
+                      const std::vector<FolderEntry>& entries, FolderPlan& plan) {
+        std::set<std::string_view> claimed;
+        auto claim = [&](const std::string& name, SharedFolder descriptor,
+                         const struct stat& status) {
+            auto& output = project.AddOutput(name + "/", true, status);
+            plan.AddFolder(name, std::move(descriptor), Credit{&project, &output});
+        };
+        for (const auto& rule : project.kind->outputs) {
+            if (!rule.beside.empty() && claimed.count(rule.beside) == 0) {
+                continue;
+            }
+            if (rule.where == Where::Named &&
+                ProveFolder(folder, path, std::string(rule.name), claim, rule.proof)) {
+                claimed.insert(rule.name);
+            } else if (rule.where == Where::AnySubfolder) {
+                for (const auto& entry : entries) {
+                    if (entry.type == EntryType::Folder) {
+                        ProveFolder(folder, path, entry.name, claim, rule.proof);
+                    }
+                }
+            }
+        }
+        if (project.kind->ruleFiles) {
+            ClaimRuleFiles(project, *project.kind->ruleFiles, folder, path, entries, plan);
+        }
+    }
+
+    // Claims the subfolder `name` when it is a folder on the walk's file system (not a link)
+    // and `proof` (if any) holds for it.
+    template <class Claim>
+    bool ProveFolder(const SharedFolder& folder, const std::string& path, const std::string& name,
+                     Claim& claim, FolderProof proof) {
+        struct stat status {};
+        auto output = OpenOnDevice(*folder, name, PathBelow(path, name), status);
+        if (!output || (proof != nullptr && !proof(*output))) {
+            return false;
+        }
+        claim(name, std::move(output), status);
+        return true;
+    }
+
+    // The files that the one-project rules of `type` select, each an output: those in the
+    // project folder itself, and those in each subfolder a rule names (matched ignoring case),
+    // which the walk then leaves alone.
+    void ClaimRuleFiles(ProjectState& project, ProjectType type, const SharedFolder& folder,
+                        const std::string& path, const std::vector<FolderEntry>& entries,
+                        FolderPlan& plan) {
+        for (const auto& rule : CleanRulesFor(type)) {
+            if (rule.subdirectory.empty()) {
+                for (const auto& entry : entries) {
+                    if (entry.type == EntryType::File && SelectedByRule(rule, entry.name) &&
+                        ClaimFileAt(project, *folder, entry.name, entry.name)) {
+                        plan.outputFiles.insert(entry.name);
+                    }
+                }
+                continue;
+            }
+            for (const auto& entry : entries) {
+                if (entry.type == EntryType::Folder &&
+                    velmora::EqualsIgnoringAsciiCase(rule.subdirectory, entry.name) &&
+                    ClaimFilesBelow(project, rule, folder, path, entry.name)) {
+                    plan.skipped.insert(entry.name);
+                }
+            }
+        }
+    }
+
+    bool ClaimFilesBelow(ProjectState& project, const CleanRule& rule, const SharedFolder& folder,
+                         const std::string& path, const std::string& name) {
+        struct stat status {};
+        auto ruleFolder = OpenOnDevice(*folder, name, PathBelow(path, name), status);
+        std::vector<FolderEntry> entries;
+        if (!ruleFolder || !List(*ruleFolder, PathBelow(path, name), entries)) {
+            return false;
+        }
+        bool any = false;
+        for (const auto& entry : entries) {
+            if (entry.type == EntryType::File && SelectedByRule(rule, entry.name)) {
+                any = ClaimFileAt(project, *ruleFolder, entry.name, name + "/" + entry.name) || any;
+            }
+        }
+        return any;
+    }
+
+    // A regular file an output of its own.
+    bool ClaimFileAt(ProjectState& project, const Folder& folder, const std::string& name,
+                     const std::string& outputPath) {
+        const auto status = folder.Examine(name);
+        if (!status || !S_ISREG(status->st_mode)) {
+            return false;
+        }
+        auto& output = project.AddOutput(outputPath, false, *status);
+        output.found.readOnly = !HasWriteBit(*status);
+        output.files = 1;
+        project.files++;
+        if (project.CountsOnce(*status)) {
+            output.bytes.Add(static_cast<std::uint64_t>(status->st_size));
+            project.bytes.Add(static_cast<std::uint64_t>(status->st_size));
+        }
+        return true;
+    }
+
+    // An output folder read as a stream: its files counted to its credits, its subfolders
+    // sized by tasks of their own, no listing held.
+    void Size(const SharedFolder& folder, const std::string& path, const Credits& credits) {
+        const int error = folder->VisitEntries([&](std::string_view name, EntryType type) {
+            SizeEntry(folder, path, credits, std::string(name), type);
+        });
+        if (error != 0) {
+            Problem(path, error);
+        }
+    }
+
+    // The same for a folder listed already (to tell what it is).
+    void SizeListed(const SharedFolder& folder, const std::string& path,
+                    const std::vector<Credit>& credits, const std::vector<FolderEntry>& entries) {
+        const auto shared = std::make_shared<const std::vector<Credit>>(credits);
+        for (const auto& entry : entries) {
+            SizeEntry(folder, path, shared, entry.name, entry.type);
+        }
+    }
+
+    // One entry of an output: a subfolder on the walk's file system is sized on another thread,
+    // anything else counted.
+    void SizeEntry(const SharedFolder& folder, const std::string& path, const Credits& credits,
+                   const std::string& name, EntryType type) {
+        if (type == EntryType::Folder) {
+            const std::string below = PathBelow(path, name);
+            pool_.Add([this, folder, name, below, credits] {
+                struct stat status {};
+                if (auto sub = OpenOnDevice(*folder, name, below, status)) {
+                    Size(sub, below, credits);
+                }
+            });
+            return;
+        }
+        const auto status = folder->Examine(name);
+        if (!status) {
+            return;
+        }
+        for (const auto& credit : *credits) {
+            Count(credit, *status);
+        }
+    }
+
+    static void Count(const Credit& credit, const struct stat& status) {
+        credit.output->files++;
+        credit.project->files++;
+        if (credit.project->CountsOnce(status)) {
+            const auto size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+            credit.output->bytes.Add(size);
+            credit.project->bytes.Add(size);
+        }
+        if (IsItsOwnOutput(credit.project->kind)) {
+            credit.project->NoteModification(status.st_mtim.tv_sec);
+        }
+    }
+
+    WorkPool pool_;
+    dev_t device_ = 0;
+    std::mutex mutex_;  // guards projects_ and problems_
+    std::deque<ProjectState> projects_;
+    std::vector<WalkProblem> problems_;
+};
+
+}  // namespace
+
+ProjectSearch FindProjects(const SharedFolder& root, unsigned threads) {
+    Finder finder(root, threads);
+    return finder.Run();
+}
+
+}  // namespace tidrak
