@@ -1,0 +1,247 @@
+#include "tidrak/tree/git_tracking.h"
+
+#include <dlfcn.h>
+#include <git2.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+
+namespace tidrak {
+
+// libgit2 is loaded when a first `.git` is met, not linked: it brings a dozen libraries (TLS,
+// SSH, Kerberos) that every start of the program would otherwise pay for, and most runs meet
+// no repository.
+struct GitTracking::Library {
+    decltype(&git_libgit2_init) init;
+    decltype(&git_libgit2_shutdown) shutdown;
+    decltype(&git_libgit2_opts) options;
+    decltype(&git_repository_open_ext) openRepository;
+    decltype(&git_repository_workdir) workdir;
+    decltype(&git_repository_index) index;
+    decltype(&git_repository_free) freeRepository;
+    decltype(&git_index_entrycount) entryCount;
+    decltype(&git_index_get_byindex) entry;
+    decltype(&git_index_free) freeIndex;
+    decltype(&git_error_last) lastError;
+};
+
+struct GitTracking::Repository {
+    std::string workTree;
+    std::vector<std::string> paths;  // the index's, sorted bytewise
+    std::string problem;             // why it cannot tell; empty when `paths` is the index
+};
+
+namespace {
+
+template <class Function>
+bool Resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// The library's functions, or nothing with the reason; loaded once for the process for each
+// name (the library stays loaded, as libgit2 keeps threads' data of its own).
+const GitTracking::Library* LoadedLibrary(const std::string& name, std::string& reason) {
+    static std::mutex mutex;
+    static std::map<std::string, std::optional<GitTracking::Library>> loaded;
+    static std::map<std::string, std::string> failures;
+    const std::lock_guard<std::mutex> guard(mutex);
+    if (const auto known = loaded.find(name); known != loaded.end()) {
+        reason = failures[name];
+        return known->second ? &*known->second : nullptr;
+    }
+    void* const library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    GitTracking::Library functions{};
+    const bool resolved = library != nullptr &&
+                          Resolve(library, "git_libgit2_init", functions.init) &&
+                          Resolve(library, "git_libgit2_shutdown", functions.shutdown) &&
+                          Resolve(library, "git_libgit2_opts", functions.options) &&
+                          Resolve(library, "git_repository_open_ext", functions.openRepository) &&
+                          Resolve(library, "git_repository_workdir", functions.workdir) &&
+                          Resolve(library, "git_repository_index", functions.index) &&
+                          Resolve(library, "git_repository_free", functions.freeRepository) &&
+                          Resolve(library, "git_index_entrycount", functions.entryCount) &&
+                          Resolve(library, "git_index_get_byindex", functions.entry) &&
+                          Resolve(library, "git_index_free", functions.freeIndex) &&
+                          Resolve(library, "git_error_last", functions.lastError);
+    if (!resolved) {
+        const char* const error = dlerror();
+        failures[name] = "git's index cannot be read: " +
+                         std::string(error != nullptr ? error : "libgit2 is incomplete");
+        loaded[name] = std::nullopt;
+        reason = failures[name];
+        return nullptr;
+    }
+    loaded[name] = functions;
+    return &*loaded[name];
+}
+
+// The path with every link resolved, or nothing with errno set.
+std::optional<std::string> Resolved(const std::string& path) {
+    char* const resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::nullopt;
+    }
+    std::string text(resolved);
+    std::free(resolved);
+    return text;
+}
+
+std::string ParentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string Below(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The folder's path below the work tree ("" for the work tree itself).
+std::string RelativeTo(const std::string& workTree, const std::string& folder) {
+    if (folder == workTree) {
+        return {};
+    }
+    return folder.substr(workTree == "/" ? 1 : workTree.size() + 1);
+}
+
+// Whether the sorted paths hold `relative` itself or anything below it.
+bool HoldsAnythingIn(const std::vector<std::string>& paths, const std::string& relative) {
+    if (relative.empty()) {
+        return !paths.empty();
+    }
+    if (std::binary_search(paths.begin(), paths.end(), relative)) {
+        return true;
+    }
+    const std::string prefix = relative + "/";
+    const auto first = std::lower_bound(paths.begin(), paths.end(), prefix);
+    return first != paths.end() && first->compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string LibraryError(const GitTracking::Library& library, const std::string& workTree) {
+    const git_error* const error = library.lastError();
+    return Below(workTree, ".git") + ": " +
+           (error != nullptr && error->message != nullptr ? error->message : "unknown failure");
+}
+
+}  // namespace
+
+GitTracking::GitTracking(std::string library)
+    : libraryName_(library.empty() ? VELMORA_LIBGIT2_SONAME : std::move(library)) {}
+
+GitTracking::~GitTracking() {
+    if (library_ != nullptr) {
+        library_->shutdown();
+    }
+}
+
+GitAnswer GitTracking::TracksAnythingIn(const std::string& folder) {
+    const auto resolved = Resolved(folder);
+    if (!resolved) {
+        return {GitState::CannotTell, {}, folder + ": " + std::strerror(errno)};
+    }
+    const std::lock_guard<std::mutex> guard(mutex_);
+    const int index = RepositoryFor(*resolved);
+    if (index < 0) {
+        return {GitState::NotInWorkTree, {}, {}};
+    }
+    const Repository& repository = *repositories_[static_cast<std::size_t>(index)];
+    if (!repository.problem.empty()) {
+        return {GitState::CannotTell, repository.workTree, repository.problem};
+    }
+    const bool tracked =
+        HoldsAnythingIn(repository.paths, RelativeTo(repository.workTree, *resolved));
+    return {tracked ? GitState::Tracked : GitState::Untracked, repository.workTree, {}};
+}
+
+// The repository of the nearest folder at or above `folder` (resolved) that holds a `.git`;
+// -1 when none does. Every folder passed on the way is remembered with the answer.
+int GitTracking::RepositoryFor(const std::string& folder) {
+    std::vector<std::string> passed;
+    std::string current = folder;
+    int found = -1;
+    for (;;) {
+        if (const auto known = repositoryOf_.find(current); known != repositoryOf_.end()) {
+            found = known->second;
+            break;
+        }
+        passed.push_back(current);
+        struct stat status {};
+        if (lstat(Below(current, ".git").c_str(), &status) == 0) {
+            found = Open(current);
+            break;
+        }
+        if (errno != ENOENT) {
+            // What cannot be looked at may hold a repository: the safe side is not to know.
+            auto unknown = std::make_unique<Repository>();
+            unknown->workTree = current;
+            unknown->problem = Below(current, ".git") + ": " + std::strerror(errno);
+            repositories_.push_back(std::move(unknown));
+            found = static_cast<int>(repositories_.size() - 1);
+            break;
+        }
+        if (current == "/") {
+            break;
+        }
+        current = ParentOf(current);
+    }
+    for (const auto& path : passed) {
+        repositoryOf_[path] = found;
+    }
+    return found;
+}
+
+// Opens the repository whose `.git` is in `workTree` and keeps its index's paths, or why not.
+int GitTracking::Open(const std::string& workTree) {
+    auto repository = std::make_unique<Repository>();
+    repository->workTree = workTree;
+    if (!libraryTried_) {
+        libraryTried_ = true;
+        library_ = LoadedLibrary(libraryName_, libraryProblem_);
+        if (library_ != nullptr) {
+            library_->init();
+            // Only the index and the configuration are read: nothing in the repository runs,
+            // so a repository of another user is as safe to read as one's own.
+            library_->options(GIT_OPT_SET_OWNER_VALIDATION, 0);
+        }
+    }
+    if (library_ == nullptr) {
+        repository->problem = libraryProblem_;
+    } else {
+        git_repository* opened = nullptr;
+        git_index* index = nullptr;
+        if (library_->openRepository(&opened, workTree.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
+                                     nullptr) != 0) {
+            repository->problem = LibraryError(*library_, workTree);
+        } else if (const char* const workdir = library_->workdir(opened); workdir == nullptr) {
+            repository->problem = Below(workTree, ".git") + ": a repository without a work tree";
+        } else if (Resolved(workdir).value_or("") != workTree) {
+            repository->problem =
+                Below(workTree, ".git") + ": its work tree is elsewhere (" + workdir + ")";
+        } else if (library_->index(&index, opened) != 0) {
+            repository->problem = LibraryError(*library_, workTree);
+        } else {
+            const std::size_t count = library_->entryCount(index);
+            repository->paths.reserve(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                repository->paths.emplace_back(library_->entry(index, i)->path);
+            }
+            std::sort(repository->paths.begin(), repository->paths.end());
+        }
+        if (index != nullptr) {
+            library_->freeIndex(index);
+        }
+        if (opened != nullptr) {
+            library_->freeRepository(opened);
+        }
+    }
+    repositories_.push_back(std::move(repository));
+    return static_cast<int>(repositories_.size() - 1);
+}
+
+}  // namespace tidrak
