@@ -25,11 +25,15 @@
 #include <vector>
 
 #include "tidrak/folder.h"
+#include "velmora/testing/named_cases.h"
 #include "velmora/testing/program_run.h"
 #include "velmora/testing/temporary_folder.h"
 
 namespace tidrak {
 namespace {
+
+using velmora::testing::CaseName;
+using velmora::testing::PrintTo;
 
 namespace fs = std::filesystem;
 using velmora::testing::Exists;
@@ -234,10 +238,6 @@ struct EntryCase {
     Kind kind;
 };
 
-void PrintTo(const EntryCase& entryCase, std::ostream* out) {
-    *out << entryCase.name;
-}
-
 const EntryCase kEntryCases[] = {
     {"PlainFile", "main.obj", Kind::File},
     {"HiddenFile", ".cache", Kind::File},
@@ -307,8 +307,7 @@ TEST_P(HomeTrashEntry, MovesIntoTheHomeTrashAndRecordsWhereItWas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, HomeTrashEntry, ::testing::ValuesIn(kEntryCases),
-                         [](const auto& entry) { return std::string(entry.param.name); });
+INSTANTIATE_TEST_SUITE_P(Entries, HomeTrashEntry, ::testing::ValuesIn(kEntryCases), CaseName);
 
 TEST(HomeTrash, DeletionDateIsInTheLocalTimeZone) {
     {
@@ -351,10 +350,6 @@ struct NameCase {
     std::string trashedAs;
 };
 
-void PrintTo(const NameCase& nameCase, std::ostream* out) {
-    *out << nameCase.name;
-}
-
 // clang-format off
 const NameCase kNameCases[] = {
     {"FreeName", {}, "x.obj"},
@@ -384,8 +379,7 @@ TEST_P(TrashNames, TakeTheFirstNameNothingInTheTrashHas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, TrashNames, ::testing::ValuesIn(kNameCases),
-                         [](const auto& entry) { return std::string(entry.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, TrashNames, ::testing::ValuesIn(kNameCases), CaseName);
 
 TEST(TrashNames, ALongNameIsShortenedBetweenCharacters) {
     Sandbox sandbox;
@@ -468,10 +462,6 @@ struct ListedCase {
     std::string listedBelowTree;  // "" for an empty path; a leading "!" for a relative one
 };
 
-void PrintTo(const ListedCase& listedCase, std::ostream* out) {
-    *out << listedCase.name;
-}
-
 const ListedCase kBadListings[] = {
     {"RelativePath", "main.obj", "!project/main.obj"},
     {"EmptyPath", "main.obj", ""},
@@ -508,8 +498,7 @@ TEST_P(BadListing, IsRefusedAndMovesNothing) {
     EXPECT_FALSE(Exists(sandbox.tree.Path("home")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Listings, BadListing, ::testing::ValuesIn(kBadListings),
-                         [](const auto& entry) { return std::string(entry.param.name); });
+INSTANTIATE_TEST_SUITE_P(Listings, BadListing, ::testing::ValuesIn(kBadListings), CaseName);
 
 TEST(TrashByDescriptor, ARedundantSpellingOfThePathIsRecordedClean) {
     Sandbox sandbox;
@@ -532,10 +521,6 @@ struct FailureCase {
     Failure failure;
     int error;
 };
-
-void PrintTo(const FailureCase& failureCase, std::ostream* out) {
-    *out << failureCase.name;
-}
 
 const FailureCase kFailures[] = {
     // The folder that holds the home trash cannot go into it.
@@ -571,8 +556,7 @@ TEST_P(FailedMove, RemovesTheTrashInfoItWrote) {
     EXPECT_EQ(ReadFile(sandbox.tree.Path("home/.local/share/keep")), "data");
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, FailedMove, ::testing::ValuesIn(kFailures),
-                         [](const auto& entry) { return std::string(entry.param.name); });
+INSTANTIATE_TEST_SUITE_P(Failures, FailedMove, ::testing::ValuesIn(kFailures), CaseName);
 
 // ---- Home trashes that cannot be used
 
@@ -583,10 +567,6 @@ struct BrokenCase {
     Breakage breakage;
     std::string reason;  // after "no usable trash: " and the trash's path
 };
-
-void PrintTo(const BrokenCase& brokenCase, std::ostream* out) {
-    *out << brokenCase.name;
-}
 
 const BrokenCase kBrokenHomeTrashes[] = {
     {"TrashIsALink", Breakage::TrashIsALink, ": a link, not a folder"},
@@ -649,7 +629,7 @@ TEST_P(BrokenHomeTrash, RefusesAndTheEntryStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Trashes, BrokenHomeTrash, ::testing::ValuesIn(kBrokenHomeTrashes),
-                         [](const auto& entry) { return std::string(entry.param.name); });
+                         CaseName);
 
 // ---- Trashes at the top of another file system
 
@@ -668,10 +648,6 @@ struct TopdirCase {
     Topdir setup;
     std::string trashBelowTop;  // "" when refused
 };
-
-void PrintTo(const TopdirCase& topdirCase, std::ostream* out) {
-    *out << topdirCase.name;
-}
 
 const std::string kUid = std::to_string(geteuid());
 
@@ -772,8 +748,7 @@ TEST_P(TopdirTrash, TakesTheSpecificationsTrashOrRefuses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Topdirs, TopdirTrash, ::testing::ValuesIn(kTopdirCases),
-                         [](const auto& entry) { return std::string(entry.param.name); });
+INSTANTIATE_TEST_SUITE_P(Topdirs, TopdirTrash, ::testing::ValuesIn(kTopdirCases), CaseName);
 
 TEST(TopdirTrashes, AReadOnlyFileSystemRefusesAndKeepsTheFile) {
     Sandbox sandbox;
@@ -881,10 +856,6 @@ struct EnvironmentCase {
     std::string expected;
 };
 
-void PrintTo(const EnvironmentCase& environmentCase, std::ostream* out) {
-    *out << environmentCase.name;
-}
-
 const EnvironmentCase kEnvironments[] = {
     {"DataHomeSet", "/data/share", "/home/u", "/data/share"},
     {"DataHomeUnset", nullptr, "/home/u", "/home/u/.local/share"},
@@ -910,7 +881,7 @@ TEST_P(TrashEnvironment, GivesTheDataHome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, TrashEnvironment, ::testing::ValuesIn(kEnvironments),
-                         [](const auto& entry) { return std::string(entry.param.name); });
+                         CaseName);
 
 }  // namespace
 }  // namespace tidrak

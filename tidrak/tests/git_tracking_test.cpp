@@ -18,12 +18,16 @@
 #include <string_view>
 #include <vector>
 
+#include "velmora/testing/named_cases.h"
 #include "velmora/testing/temporary_folder.h"
 
 extern char** environ;
 
 namespace tidrak {
 namespace {
+
+using velmora::testing::CaseName;
+using velmora::testing::PrintTo;
 
 namespace fs = std::filesystem;
 using velmora::testing::ReadFile;
@@ -152,10 +156,6 @@ struct Question {
     std::string workTree;  // below the tree
 };
 
-void PrintTo(const Question& question, std::ostream* out) {
-    *out << question.name;
-}
-
 // clang-format off
 const Question kQuestions[] = {
     {"CommittedNodeModules", "mono/tools/action/node_modules", GitState::Tracked, "mono"},
@@ -190,8 +190,7 @@ TEST_P(GitQuestion, IsAnsweredByTheNearestIndex) {
     EXPECT_EQ(answer.reason, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, GitQuestion, ::testing::ValuesIn(kQuestions),
-                         [](const auto& entry) { return std::string(entry.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, GitQuestion, ::testing::ValuesIn(kQuestions), CaseName);
 
 // Every question of the table through one GitTracking, in the order given and backwards: the
 // folders remembered on the way up answer as a first question does.
@@ -239,10 +238,6 @@ struct SpoiltCase {
     Spoilt spoilt;
     const char* said;  // in libgit2's reason
 };
-
-void PrintTo(const SpoiltCase& spoiltCase, std::ostream* out) {
-    *out << spoiltCase.name;
-}
 
 const SpoiltCase kSpoilt[] = {
     {"Garbage", Spoilt::Garbage, "incorrect header signature"},
@@ -303,8 +298,7 @@ TEST_P(SpoiltIndex, CannotTellAndOtherRepositoriesStillAnswer) {
     EXPECT_EQ(git.TracksAnythingIn(tree.Path("good/node_modules")).state, GitState::Tracked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Indexes, SpoiltIndex, ::testing::ValuesIn(kSpoilt),
-                         [](const auto& entry) { return std::string(entry.param.name); });
+INSTANTIATE_TEST_SUITE_P(Indexes, SpoiltIndex, ::testing::ValuesIn(kSpoilt), CaseName);
 
 // The index is read once: a later change to it is not seen by the same GitTracking.
 TEST(GitIndexRead, OnceForEachRepository) {

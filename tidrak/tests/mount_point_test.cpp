@@ -12,11 +12,15 @@
 #include <string>
 
 #include "tidrak/folder.h"
+#include "velmora/testing/named_cases.h"
 #include "velmora/testing/program_run.h"
 #include "velmora/testing/temporary_folder.h"
 
 namespace tidrak {
 namespace {
+
+using velmora::testing::CaseName;
+using velmora::testing::PrintTo;
 
 using velmora::testing::TemporaryFolder;
 
@@ -28,10 +32,6 @@ struct MountCase {
     MountKey key;
     bool mountPoint;
 };
-
-void PrintTo(const MountCase& mountCase, std::ostream* out) {
-    *out << mountCase.name;
-}
 
 // clang-format off
 const MountCase kMountCases[] = {
@@ -99,8 +99,7 @@ TEST_P(MountPointTest, ToldByTheMountItLiesOn) {
     EXPECT_FALSE(link.mountPoint);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mounts, MountPointTest, ::testing::ValuesIn(kMountCases),
-                         [](const auto& entry) { return std::string(entry.param.name); });
+INSTANTIATE_TEST_SUITE_P(Mounts, MountPointTest, ::testing::ValuesIn(kMountCases), CaseName);
 
 TEST(MountPoint, AMissingEntryCannotTell) {
     TemporaryFolder tree;
