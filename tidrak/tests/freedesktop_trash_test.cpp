@@ -772,6 +772,34 @@ TEST(TopdirTrashes, AReadOnlyFileSystemRefusesAndKeepsTheFile) {
     EXPECT_EQ(ReadFile(top + "/main.obj"), "read only");
 }
 
+// The path it was listed at leads through a link onto the other file system: the trash is
+// that file system's, and the .trashinfo names the path below its top.
+TEST(TopdirTrashes, AnEntryListedThroughALinkGoesToTheTrashWhereItLies) {
+    Sandbox sandbox;
+    sandbox.tree.MakeFolder("home/.local/share");
+    const std::string top = sandbox.tree.MakeFolder("usb");
+    velmora::testing::SmallFileSystem tmpfs(top, 1 << 20);
+    if (!tmpfs.mounted()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    }
+    sandbox.tree.Write("usb/work/project/main.obj", "on the stick");
+    sandbox.tree.MakeSymlink("home/stick", top + "/work");
+    const std::string listed = sandbox.tree.Path("home/stick/project/main.obj");
+    FreedesktopTrash trash(sandbox.settings);
+    const Folder project = Folder::OpenNamed(sandbox.tree.Path("home/stick/project"));
+
+    const TrashResult check = trash.Check(project, "main.obj", listed);
+    const TrashResult move = trash.Move(project, "main.obj", listed);
+
+    EXPECT_TRUE(check) << check.reason;
+    ASSERT_TRUE(move) << move.reason;
+    EXPECT_EQ(move.trashFolder, top + "/.Trash-" + kUid);
+    const auto info = ReadTrashInfo(top + "/.Trash-" + kUid + "/info/main.obj.trashinfo");
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->path, "work/project/main.obj");
+    EXPECT_EQ(ReadFile(top + "/.Trash-" + kUid + "/files/main.obj"), "on the stick");
+}
+
 // A bind mount of the home file system is a mount of its own: a rename cannot leave it, so its
 // entries go to the trash at its top, which the device number alone would not tell.
 TEST(TopdirTrashes, ABindMountOfTheHomeFileSystemHasATrashOfItsOwn) {

@@ -263,7 +263,7 @@ MountRead MountOfNearest(std::string path) {
 struct FoundTrash {
     std::shared_ptr<OpenTrash> trash;  // nothing when probing
     std::string path;                  // $trash
-    std::string topdir;                // empty for the home trash
+    std::string recordedPath;          // what the .trashinfo names
     int error = 0;
     std::string reason;
 };
@@ -547,13 +547,15 @@ int RemovalError(const Folder& parent, const std::string& name, const Entry& ent
     return 0;
 }
 
-// What the .trashinfo records: the absolute path in the home trash, the path below $topdir
-// in a $topdir trash.
-std::string RecordedPath(const Entry& entry, const std::string& topdir) {
-    if (topdir.empty()) {
-        return entry.path;
+// The path with every link resolved, or nothing.
+std::optional<std::string> Resolved(const std::string& path) {
+    char* const resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::nullopt;
     }
-    return topdir == "/" ? entry.path.substr(1) : entry.path.substr(topdir.size() + 1);
+    std::string text(resolved);
+    std::free(resolved);
+    return text;
 }
 
 // The trash for the entry: the home trash when the entry is on its mount, else its mount's
@@ -566,16 +568,24 @@ FoundTrash LocateTrash(const Entry& entry, const TrashSettings& settings, Making
     }
     const MountRead home = MountOfNearest(settings.dataHome);
     if (home && SameMount(home.identity, entry.mount)) {
+        // The home trash records the absolute path as it was listed.
         const std::string path = Below(settings.dataHome, "Trash");
-        return cached(std::make_tuple(false, std::uint64_t{0}, ino_t{0}), std::string(), [&] {
+        FoundTrash found = cached(std::make_tuple(false, std::uint64_t{0}, ino_t{0}), [&] {
             const Step data = DataHome(settings.dataHome, making);
             return Complete(OwnFolder(data, "Trash", path, making, settings.user), path,
                             entry.mount, making, settings.user);
         });
+        found.recordedPath = entry.path;
+        return found;
     }
-    const std::string topdir = TopOfMount(ParentOf(entry.path), entry.mount);
+    // A $topdir trash records the path below $topdir, which is walked up to from the folder's
+    // path with its links resolved: a folder listed through a link onto another file system
+    // has its top on that one.
+    const auto folder = Resolved(ParentOf(entry.path));
+    const std::string topdir = folder ? TopOfMount(*folder, entry.mount) : std::string();
     const Folder top = Folder::OpenNamed(topdir);
-    if (!top.isOpen() || !IsRootOfMount(top, entry.mount)) {
+    if (!folder || !PathLeadsTo(*folder, entry.parent, true) || !top.isOpen() ||
+        !IsRootOfMount(top, entry.mount)) {
         return TrashFailure(ENOENT, "cannot find the top folder of its file system");
     }
     const std::uint64_t mount = entry.mount.hasMountId ? entry.mount.mountId : entry.mount.device;
@@ -583,8 +593,12 @@ FoundTrash LocateTrash(const Entry& entry, const TrashSettings& settings, Making
     if (!topStatus) {
         return TrashFailure(topStatus.error, FolderProblem(topdir, topStatus.error));
     }
-    return cached(std::make_tuple(entry.mount.hasMountId, mount, topStatus->st_ino), topdir,
-                  [&] { return TopdirTrash(top, topdir, entry.mount, making, settings.user); });
+    FoundTrash found =
+        cached(std::make_tuple(entry.mount.hasMountId, mount, topStatus->st_ino),
+               [&] { return TopdirTrash(top, topdir, entry.mount, making, settings.user); });
+    const std::string below = Below(*folder, LastComponent(entry.path));
+    found.recordedPath = topdir == "/" ? below.substr(1) : below.substr(topdir.size() + 1);
+    return found;
 }
 
 }  // namespace
@@ -641,11 +655,7 @@ TrashResult FreedesktopTrash::Check(const Folder& parent, const std::string& nam
         return Refused(error, std::strerror(error));
     }
     const FoundTrash found = LocateTrash(*entry, settings_, Making::Probe,
-                                         [](const TrashKey&, const std::string& topdir, auto open) {
-                                             FoundTrash probed = open();
-                                             probed.topdir = topdir;
-                                             return probed;
-                                         });
+                                         [](const TrashKey&, auto open) { return open(); });
     if (found.error != 0) {
         return Refused(found.error, "no usable trash: " + found.reason);
     }
@@ -661,28 +671,26 @@ TrashResult FreedesktopTrash::Move(const Folder& parent, const std::string& name
         return result;
     }
     const FoundTrash found =
-        LocateTrash(*entry, settings_, Making::Make,
-                    [this](const TrashKey& key, const std::string& topdir, auto open) {
-                        const std::lock_guard<std::mutex> guard(mutex_);
-                        const auto known = trashes_.find(key);
-                        FoundTrash made;
-                        if (known != trashes_.end()) {
-                            made.trash = known->second;
-                            made.path = known->second->path;
-                        } else {
-                            made = open();
-                            if (made.trash) {
-                                trashes_.emplace(key, made.trash);
-                            }
-                        }
-                        made.topdir = topdir;
-                        return made;
-                    });
+        LocateTrash(*entry, settings_, Making::Make, [this](const TrashKey& key, auto open) {
+            const std::lock_guard<std::mutex> guard(mutex_);
+            const auto known = trashes_.find(key);
+            FoundTrash made;
+            if (known != trashes_.end()) {
+                made.trash = known->second;
+                made.path = known->second->path;
+            } else {
+                made = open();
+                if (made.trash) {
+                    trashes_.emplace(key, made.trash);
+                }
+            }
+            return made;
+        });
     if (found.error != 0) {
         return Refused(found.error, "no usable trash: " + found.reason);
     }
     const OpenTrash& trash = *found.trash;
-    const std::string info = TrashInfoText(RecordedPath(*entry, found.topdir), std::time(nullptr));
+    const std::string info = TrashInfoText(found.recordedPath, std::time(nullptr));
     for (unsigned attempt = 1;; ++attempt) {
         const std::string trashed = TrashedName(name, attempt);
         const std::string infoName = trashed + std::string(kInfoSuffix);
