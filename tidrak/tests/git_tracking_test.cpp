@@ -142,6 +142,7 @@ class GitTree : public ::testing::Test {
 
         tree.Write("plain/node_modules/x.js", "in no repository");
         tree.MakeSymlink("link-to-action", tree.Path("mono/tools/action"));
+        tree.MakeSymlink("mono/web/lib-link", tree.Path("lib"));  // into another repository
     }
 
     static std::unique_ptr<TemporaryFolder> tree_;
@@ -175,6 +176,9 @@ const Question kQuestions[] = {
     // The worktree's submodule is not checked out: its empty folder is the index's entry.
     {"SubmoduleNotCheckedOut", "wt/third/lib", GitState::Tracked, "wt"},
     {"ThroughALink", "link-to-action/node_modules", GitState::Tracked, "mono"},
+    {"DotDotAfterALink", "link-to-action/../action/node_modules", GitState::Tracked, "mono"},
+    {"LinkIntoAnotherRepository", "mono/web/lib-link/node_modules", GitState::Tracked, "lib"},
+    {"LinkIntoAnotherRepositoryIgnored", "mono/web/lib-link/build", GitState::Untracked, "lib"},
     {"InNoRepository", "plain/node_modules", GitState::NotInWorkTree, ""},
 };
 // clang-format on
@@ -205,6 +209,18 @@ TEST_F(GitTree, OneTrackingAnswersEveryFolderAsAFreshOneDoes) {
                 << question.name;
         }
     }
+}
+
+TEST_F(GitTree, ARelativePathIsTakenFromTheCurrentFolder) {
+    const auto previous = fs::current_path();
+    fs::current_path(Path("mono/web"));
+    GitTracking git;
+    const GitAnswer ignored = git.TracksAnythingIn("node_modules");
+    const GitAnswer tracked = git.TracksAnythingIn("./../tools/action/node_modules");
+    fs::current_path(previous);
+    EXPECT_EQ(ignored.state, GitState::Untracked);
+    EXPECT_EQ(tracked.state, GitState::Tracked);
+    EXPECT_EQ(tracked.workTree, Path("mono"));
 }
 
 TEST_F(GitTree, AFolderThatIsNotThereCannotTell) {

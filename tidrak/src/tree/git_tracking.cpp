@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <git2.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string_view>
 
 namespace tidrak {
 
@@ -93,6 +95,35 @@ std::optional<std::string> Resolved(const std::string& path) {
     return text;
 }
 
+// The path made absolute against the current folder, with repeated slashes and "." taken
+// out; one holding ".." is resolved whole, since ".." after a link leads elsewhere than the
+// text says. Nothing, with errno set, when it cannot be.
+std::optional<std::string> CleanAbsolute(const std::string& path) {
+    std::string absolute = path;
+    if (path.empty() || path.front() != '/') {
+        char* const current = getcwd(nullptr, 0);
+        if (current == nullptr) {
+            return std::nullopt;
+        }
+        absolute = std::string(current) + "/" + path;
+        std::free(current);
+    }
+    std::string clean;
+    for (std::size_t start = 0; start < absolute.size();) {
+        const std::size_t end = std::min(absolute.find('/', start), absolute.size());
+        const std::string_view component(absolute.data() + start, end - start);
+        if (component == "..") {
+            return Resolved(absolute);
+        }
+        if (!component.empty() && component != ".") {
+            clean += '/';
+            clean += component;
+        }
+        start = end + 1;
+    }
+    return clean.empty() ? std::string("/") : clean;
+}
+
 std::string ParentOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == 0 ? std::string("/") : path.substr(0, slash);
@@ -141,59 +172,79 @@ GitTracking::~GitTracking() {
 }
 
 GitAnswer GitTracking::TracksAnythingIn(const std::string& folder) {
-    const auto resolved = Resolved(folder);
-    if (!resolved) {
+    const auto path = CleanAbsolute(folder);
+    const std::lock_guard<std::mutex> guard(mutex_);
+    const Place* const place = path ? PlaceOf(*path) : nullptr;
+    if (place == nullptr) {
         return {GitState::CannotTell, {}, folder + ": " + std::strerror(errno)};
     }
-    const std::lock_guard<std::mutex> guard(mutex_);
-    const int index = RepositoryFor(*resolved);
-    if (index < 0) {
+    if (place->repository < 0) {
         return {GitState::NotInWorkTree, {}, {}};
     }
-    const Repository& repository = *repositories_[static_cast<std::size_t>(index)];
+    const Repository& repository = *repositories_[static_cast<std::size_t>(place->repository)];
     if (!repository.problem.empty()) {
         return {GitState::CannotTell, repository.workTree, repository.problem};
     }
     const bool tracked =
-        HoldsAnythingIn(repository.paths, RelativeTo(repository.workTree, *resolved));
+        HoldsAnythingIn(repository.paths, RelativeTo(repository.workTree, place->resolved));
     return {tracked ? GitState::Tracked : GitState::Untracked, repository.workTree, {}};
 }
 
-// The repository of the nearest folder at or above `folder` (resolved) that holds a `.git`;
-// -1 when none does. Every folder passed on the way is remembered with the answer.
-int GitTracking::RepositoryFor(const std::string& folder) {
-    std::vector<std::string> passed;
-    std::string current = folder;
-    int found = -1;
-    for (;;) {
-        if (const auto known = repositoryOf_.find(current); known != repositoryOf_.end()) {
-            found = known->second;
-            break;
-        }
-        passed.push_back(current);
-        struct stat status {};
-        if (lstat(Below(current, ".git").c_str(), &status) == 0) {
-            found = Open(current);
-            break;
-        }
-        if (errno != ENOENT) {
-            // What cannot be looked at may hold a repository: the safe side is not to know.
-            auto unknown = std::make_unique<Repository>();
-            unknown->workTree = current;
-            unknown->problem = Below(current, ".git") + ": " + std::strerror(errno);
-            repositories_.push_back(std::move(unknown));
-            found = static_cast<int>(repositories_.size() - 1);
-            break;
-        }
-        if (current == "/") {
-            break;
-        }
-        current = ParentOf(current);
+// Where the folder (a clean absolute path) really is and which repository holds it, from its
+// parent's answer: a folder that is no link costs one lstat of itself and one of its `.git`.
+// Nothing, with errno set, when it cannot be resolved.
+const GitTracking::Place* GitTracking::PlaceOf(const std::string& path) {
+    if (const auto known = places_.find(path); known != places_.end()) {
+        return &known->second;
     }
-    for (const auto& path : passed) {
-        repositoryOf_[path] = found;
+    Place place;
+    struct stat status {};
+    if (path == "/") {
+        place.resolved = path;
+        place.repository = RepositoryAt(path, -1);
+    } else if (lstat(path.c_str(), &status) != 0) {
+        return nullptr;
+    } else if (S_ISLNK(status.st_mode)) {
+        const auto target = Resolved(path);
+        const Place* const real = target ? PlaceOf(*target) : nullptr;
+        if (real == nullptr) {
+            return nullptr;
+        }
+        place = *real;
+    } else if (!S_ISDIR(status.st_mode)) {
+        errno = ENOTDIR;
+        return nullptr;
+    } else {
+        const Place* const parent = PlaceOf(ParentOf(path));
+        if (parent == nullptr) {
+            return nullptr;
+        }
+        place.resolved = Below(parent->resolved, path.substr(path.rfind('/') + 1));
+        place.repository = RepositoryAt(place.resolved, parent->repository);
     }
-    return found;
+    return &places_.emplace(path, std::move(place)).first->second;
+}
+
+// The repository of the folder at `resolved`: its own where it holds a `.git`, else `above`,
+// the one of the folder above it.
+int GitTracking::RepositoryAt(const std::string& resolved, int above) {
+    struct stat status {};
+    if (lstat(Below(resolved, ".git").c_str(), &status) == 0) {
+        return Open(resolved);
+    }
+    if (errno != ENOENT) {
+        // What cannot be looked at may hold a repository: the safe side is not to know.
+        return Unknown(resolved, Below(resolved, ".git") + ": " + std::strerror(errno));
+    }
+    return above;
+}
+
+int GitTracking::Unknown(const std::string& workTree, std::string problem) {
+    auto repository = std::make_unique<Repository>();
+    repository->workTree = workTree;
+    repository->problem = std::move(problem);
+    repositories_.push_back(std::move(repository));
+    return static_cast<int>(repositories_.size() - 1);
 }
 
 // Opens the repository whose `.git` is in `workTree` and keeps its index's paths, or why not.

@@ -6,10 +6,12 @@
 //
 // The index is read with libgit2, loaded when a first `.git` is met (a run that meets none does
 // not load it), never by running the `git` program. Each repository is opened and its index read
-// once per GitTracking, its paths kept sorted; a later question about a folder of the same
-// repository is a binary search, and the folders passed on the way up to a `.git` are
-// remembered, so many folders of one tree cost little more than one. A submodule's or a nested
-// repository's files are answered by its own index, not by the enclosing one's.
+// once per GitTracking, its paths kept sorted; a question about a folder is a binary search.
+// Every folder asked about, and each above it, is remembered with where it really lies and
+// which repository holds it, so a new folder below a known one costs one lstat of itself and
+// one of its `.git`. A submodule's or a nested repository's files are answered by its own
+// index, not by the enclosing one's; a folder reached through a link by the repository where
+// the link leads.
 //
 // Where it cannot tell, it says so (CannotTell, with the reason) and the caller takes the safe
 // side: libgit2 missing, a `.git` that is no repository, a corrupt index or one of a version
@@ -61,15 +63,22 @@ class GitTracking {
     struct Library;     // libgit2's functions
 
   private:
-    int RepositoryFor(const std::string& folder);
+    struct Place {
+        std::string resolved;  // the folder's path with every link resolved
+        int repository = -1;   // its index in repositories_; -1: in no work tree
+    };
+
+    const Place* PlaceOf(const std::string& path);
+    int RepositoryAt(const std::string& resolved, int above);
     int Open(const std::string& workTree);
+    int Unknown(const std::string& workTree, std::string problem);
 
     std::string libraryName_;
     const Library* library_ = nullptr;  // loaded with the first `.git` met
     std::string libraryProblem_;
     bool libraryTried_ = false;
-    std::mutex mutex_;                                   // guards everything below
-    std::unordered_map<std::string, int> repositoryOf_;  // a folder: its index in repositories_
+    std::mutex mutex_;                               // guards everything below
+    std::unordered_map<std::string, Place> places_;  // by the folder's path as asked
     std::vector<std::unique_ptr<Repository>> repositories_;
 };
 
