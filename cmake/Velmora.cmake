@@ -35,6 +35,11 @@ add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
 # The installed programs live in a folder of their own; only the front command `velmora` is on
 # the PATH, and it finds them at this path relative to its own folder.
 set(VELMORA_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/velmora)
+# The collection's one web address and one e-mail address: the About boxes show them, the
+# package names them as its homepage and maintainer, the metainfo and the copyright file too.
+set(VELMORA_DEVELOPERS "The Velmora collection developers")
+set(VELMORA_HOMEPAGE "https://velmora.org/")
+set(VELMORA_CONTACT "developers@velmora.org")
 # A dialog program's application id is this prefix and the tool's name: the name of its
 # .desktop file, its icon and its AppStream metainfo, and Qt's desktop file name.
 set(VELMORA_APPLICATION_ID_PREFIX "org.velmora.")
@@ -119,13 +124,20 @@ function(velmora_tool_resources target tool)
   velmora_picture_resources(${target} ${tool} ${folder})
 endfunction()
 
-# A tool's program, without Qt: velmora_tool_program(tool SOURCES ... [DEPS ...] [DIALOG]).
-# Builds the executable `tool`, whose main runs the tool's command line. With DIALOG (and Qt)
-# the tool has a dialog part, `tool`-dialog beside it (velmora_dialog_program), which main
-# starts through VELMORA_DIALOG_PART, its file name ("" for none). A test reads the program's
-# needed libraries: no Qt among them.
+# A tool's program, without Qt: velmora_tool_program(tool [SOURCES ...] [DEPS ...] [DIALOG]).
+# Builds the executable `tool`, whose main runs the tool's command line: without SOURCES the
+# main written from cmake/tool_main.cpp.in, which hands `tool`::ProgramTool() (declared in
+# "tool/command_line.h") to the skeleton. With DIALOG (and Qt) the tool has a dialog part,
+# `tool`-dialog beside it (velmora_dialog_program), which main starts through
+# VELMORA_DIALOG_PART, its file name ("" for none). A test reads the program's needed
+# libraries: no Qt among them.
 function(velmora_tool_program tool)
   cmake_parse_arguments(ARG "DIALOG" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    set(TOOL ${tool})
+    set(ARG_SOURCES ${CMAKE_CURRENT_BINARY_DIR}/generated/${tool}_main.cpp)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/tool_main.cpp.in ${ARG_SOURCES} @ONLY)
+  endif()
   add_executable(${tool} ${ARG_SOURCES})
   target_link_libraries(${tool} PRIVATE ${ARG_DEPS})
   velmora_warnings(${tool})

@@ -3,8 +3,9 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "The Velmora collection developers")
-set(CPACK_PACKAGE_CONTACT "The Velmora collection developers <developers@velmora.org>")
+set(CPACK_PACKAGE_VENDOR "${VELMORA_DEVELOPERS}")
+set(CPACK_PACKAGE_CONTACT "${VELMORA_DEVELOPERS} <${VELMORA_CONTACT}>")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${VELMORA_HOMEPAGE}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -16,8 +17,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries' packages come from the programs themselves (dpkg-shlibdeps); the dialogs need
-# some font, and DejaVu is what Debian installs with Qt anyway.
+# some font, and DejaVu is what Debian installs with Qt anyway. Qt opens a Wayland display only
+# through its Wayland platform, a package of its own; without it a Wayland desktop without
+# XWayland shows no dialog.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, qt6-wayland")
 # A library a program loads when it first needs it is no link dpkg-shlibdeps can see: the
 # package that holds each (VELMORA_LOADED_LIBRARIES, set by the tools) is named here.
 get_property(velmora_loaded_libraries GLOBAL PROPERTY VELMORA_LOADED_LIBRARIES)
@@ -33,7 +37,6 @@ foreach(library IN LISTS velmora_loaded_libraries)
 endforeach()
 list(REMOVE_DUPLICATES velmora_loaded_packages)
 string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${velmora_loaded_packages})
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small utilities for programmers, with dialogs and command lines")
 # CPack puts the summary in front of this as the synopsis line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The Velmora collection: eight small programmer's utilities, started through

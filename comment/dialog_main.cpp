@@ -1,6 +1,6 @@
 // comment's dialog part, started by the program comment for the dialog and its pictures.
+#include "comment/command_line.h"
 #include "comment_dialog.h"
-#include "comment_tool.h"
 #include "velmora/ui/dialog_program.h"
 
 namespace {

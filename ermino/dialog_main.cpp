@@ -1,6 +1,6 @@
 // ermino's dialog part, started by the program ermino for the dialog and its pictures.
+#include "ermino/command_line.h"
 #include "ermino_dialog.h"
-#include "ermino_tool.h"
 #include "velmora/ui/dialog_program.h"
 
 namespace {

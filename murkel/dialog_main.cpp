@@ -1,7 +1,7 @@
 // murkel's dialog part, started by the program murkel for the dialog and its pictures.
 #include "key_dialog.h"
+#include "murkel/command_line.h"
 #include "murkel_dialog.h"
-#include "murkel_tool.h"
 #include "velmora/ui/dialog_program.h"
 
 namespace {

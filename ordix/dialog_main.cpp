@@ -1,6 +1,6 @@
 // ordix's dialog part, started by the program ordix for the dialog and its pictures.
+#include "ordix/command_line.h"
 #include "ordix_dialog.h"
-#include "ordix_tool.h"
 #include "velmora/ui/dialog_program.h"
 
 namespace {

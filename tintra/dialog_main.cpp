@@ -8,14 +8,6 @@
 
 namespace {
 
-char* g_argumentZero = nullptr;
-
-int RunCommandLine(const std::vector<std::string>& arguments,
-                   const velmora::ConsoleStreams& streams) {
-    tintra::ProgramDesktop desktop(g_argumentZero);
-    return static_cast<int>(tintra::RunCommandLine(arguments, streams.out, streams.err, desktop));
-}
-
 int RunDialog(int argc, char** argv) {
     velmora::ui::DialogProgram program("tintra");
     return program.Run<tintra::CTintraDlg>(argc, argv);
@@ -24,9 +16,7 @@ int RunDialog(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    g_argumentZero = argv[0];
-    return velmora::RunTool(
-        argc, argv,
-        {tintra::CommandLineDeclaration, RunCommandLine, velmora::StandardOutput::IsResult},
-        RunDialog);
+    // Qt's application is made only when --paste or --pick asks the desktop.
+    tintra::ProgramDesktop desktop(argv[0]);
+    return velmora::RunTool(argc, argv, tintra::ProgramTool(desktop), RunDialog);
 }

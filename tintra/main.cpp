@@ -5,19 +5,8 @@
 #include "tintra/dialog_part_desktop.h"
 #include "velmora/tool_program.h"
 
-namespace {
-
-int RunCommandLine(const std::vector<std::string>& arguments,
-                   const velmora::ConsoleStreams& streams) {
-    tintra::DialogPartDesktop desktop(VELMORA_DIALOG_PART);
-    return static_cast<int>(tintra::RunCommandLine(arguments, streams.out, streams.err, desktop));
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    return velmora::RunTool(
-        argc, argv,
-        {tintra::CommandLineDeclaration, RunCommandLine, velmora::StandardOutput::IsResult},
-        velmora::StartDialogPart(VELMORA_DIALOG_PART));
+    tintra::DialogPartDesktop desktop(VELMORA_DIALOG_PART);
+    return velmora::RunTool(argc, argv, tintra::ProgramTool(desktop),
+                            velmora::StartDialogPart(VELMORA_DIALOG_PART));
 }

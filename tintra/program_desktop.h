@@ -16,7 +16,8 @@ class ProgramDesktop final : public DesktopColors {
     // `program` is argv[0]; Qt sees no other argument, as the command line has read them.
     explicit ProgramDesktop(char* program);
 
-    // Needs a display; without one the no-display line is said.
+    // Needs a display; without one the no-display line is said. On Wayland a window of its own
+    // takes the keyboard focus for the read.
     std::optional<std::string> ClipboardText() override;
     // Without a display the portal alone is asked; when it does not answer either, the
     // no-display line is said.

@@ -25,24 +25,32 @@ namespace {
 const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 
+// The portal's responses on its request object.
+constexpr uint kPortalSuccess = 0;
+constexpr uint kPortalCancelled = 1;
+
 // The portal's answer on its request object: Response(u response, a{sv} results), 0 for a
-// colour in results["color"], 1 when the user cancelled, 2 when it ended otherwise.
+// colour in results["color"], 1 when the user cancelled, 2 when it ended otherwise: the portal
+// could not pick (the wlroots portal without grim says 2, and says it for Escape too). An answer
+// of 2, or a success without a colour, leaves `failed` set, so that the next way is tried.
 class PortalAnswer : public QObject {
     Q_OBJECT
 
   public:
     std::optional<PickResult> result;
+    bool failed = false;
     QEventLoop loop;
 
   public Q_SLOTS:
     void Response(uint response, const QVariantMap& results) {
-        result = PickResult{PickResult::Status::Cancelled, {}};
-        if (response == 0) {
-            const auto color = ColorOf(results.value(QStringLiteral("color")));
-            if (color) {
+        if (response == kPortalSuccess) {
+            if (const auto color = ColorOf(results.value(QStringLiteral("color")))) {
                 result = PickResult{PickResult::Status::Picked, *color};
             }
+        } else if (response == kPortalCancelled) {
+            result = PickResult{PickResult::Status::Cancelled, {}};
         }
+        failed = !result;
         loop.quit();
     }
 
@@ -251,7 +259,8 @@ std::optional<PickResult> Outcome(xcb_connection_t* connection, const xcb_screen
                 return std::nullopt;
             }
             const auto color = RootPixel(connection, screen, press.root_x, press.root_y);
-            return color ? PickResult{PickResult::Status::Picked, *color} : cancelled;
+            return color ? PickResult{PickResult::Status::Picked, *color}
+                         : PickResult{PickResult::Status::Unreadable, {}};
         }
         case XCB_KEY_PRESS: {
             const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
@@ -323,14 +332,14 @@ std::optional<PickResult> PickThroughPortal(const QString& parentWindow) {
     if (!path.isEmpty() && path != expectedPath) {
         ListenForResponse(bus, path, answer);
     }
-    // A portal that goes away leaves no colour.
+    // A portal that goes away without an answer has failed like one that says so.
     QDBusServiceWatcher watcher(kPortalService, bus, QDBusServiceWatcher::WatchForUnregistration);
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &answer.loop,
                      &QEventLoop::quit);
-    if (!answer.result) {
+    if (!answer.result && !answer.failed) {
         answer.loop.exec();
     }
-    return answer.result.value_or(PickResult{PickResult::Status::Cancelled, {}});
+    return answer.result;
 }
 
 std::optional<PickResult> PickOnX11() {
@@ -340,7 +349,9 @@ std::optional<PickResult> PickOnX11() {
         return std::nullopt;
     }
     const xcb_screen_t* screen = ScreenOf(connection.get(), screenNumber);
-    if (!screen) {
+    // A server that keeps no picture of its root window (XWayland) could show the cross-hair
+    // but never give a colour: no way to pick there.
+    if (!screen || !RootPixel(connection.get(), *screen, 0, 0)) {
         return std::nullopt;
     }
     const xcb_cursor_t cursor = CrossHairCursor(connection.get());

@@ -12,12 +12,15 @@
 namespace tintra {
 
 // The portal's pick, with `parentWindow` as the portal names a window ("x11:1a00003", or "" for
-// none). Nothing when no portal answers (no session bus, no service, an error reply); the portal
-// may then be left for the X11 grab.
+// none): Picked, or Cancelled when the user cancelled. Nothing when no portal could pick (no
+// session bus, no service, an error reply, a failure answered, the portal gone before its
+// answer); the next way is then tried.
 std::optional<PickResult> PickThroughPortal(const QString& parentWindow);
 
 // The X11 grab on the display named by DISPLAY: Picked on a left click, Cancelled by Escape or
-// a right click. Nothing when there is no X11 display or the pointer cannot be grabbed.
+// a right click, Unreadable when the clicked pixel could not be read. Nothing when there is no
+// X11 display, its root window's pixels cannot be read (XWayland) or the pointer cannot be
+// grabbed.
 std::optional<PickResult> PickOnX11();
 
 // The portal, else the X11 grab (only where Qt itself runs on X11), else Unavailable. `window`

@@ -215,6 +215,11 @@ void CTintraDlg::OnPick() {
             break;
         case PickResult::Status::Cancelled:
             break;
+        case PickResult::Status::Unreadable:
+            velmora::ui::ShowMessage(
+                QStringLiteral("The colour under the pointer could not be read from the screen."),
+                QStringLiteral("Tintra"));
+            break;
         case PickResult::Status::Unavailable:
         case PickResult::Status::NoDisplay:
             velmora::ui::ShowMessage(

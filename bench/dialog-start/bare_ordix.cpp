@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
     Label(&about, "Velmora collection developers, 2026", QRect(70, 31, 208, 13));
     QPushButton* ok = Button(&about, "OK", QRect(319, 5, 56, 23), true);
     Label(&about, "Part of the Velmora collection", QRect(68, 49, 247, 13));
-    Label(&about, "https://velmora.example/", QRect(68, 67, 208, 13));
-    Label(&about, "developers@velmora.example", QRect(68, 83, 214, 13));
+    Label(&about, "https://velmora.org/", QRect(68, 67, 208, 13));
+    Label(&about, "developers@velmora.org", QRect(68, 83, 214, 13));
     Picture(&about, ":/bare/common/emblem.svg", QRect(23, 50, 32, 32));
     ok->setFocus(Qt::TabFocusReason);
     written = Grab(about, folder + "/ordix-about.png") && written;

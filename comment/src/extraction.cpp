@@ -62,8 +62,7 @@ class Destination {
     const std::string& name() const { return name_; }
 
     bool IsTheDestination(const struct stat& source) const {
-        return identity_ && identity_->device == source.st_dev &&
-               identity_->inode == source.st_ino;
+        return identity_ && identity_->device == source.st_dev && identity_->inode == source.st_ino;
     }
 
     // The run's sink; the first call opens the result file.
@@ -152,7 +151,9 @@ class Destination {
 class ExtractionRun {
   public:
     ExtractionRun(const Extraction& extraction, ExtractionHost& host)
-        : extraction_(extraction), host_(host), destination_(extraction),
+        : extraction_(extraction),
+          host_(host),
+          destination_(extraction),
           noticeDue_(extraction.append) {}
 
     ExtractionOutcome ScanAll() {

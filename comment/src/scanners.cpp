@@ -7,7 +7,6 @@
 #include "comment/scanners.h"
 #include "line_labels.h"
 #include "text_files.h"
-#include "velmora/file_extension.h"
 
 namespace comment {
 
@@ -67,7 +66,7 @@ class BlockCommentMachine {
         ++at;
         goto inCode;
 
-    inBlock: {
+    inBlock : {
         // Only the star of a */, or one that ends the block, leaves the comment text.
         const char* star = sink.PutTextUntilPair(at, end, '*', '/');
         if (star == end) {
@@ -93,7 +92,7 @@ class BlockCommentMachine {
         }
         goto inBlock;
 
-    inLineComment: {
+    inLineComment : {
         const char* stop = sink.PutSpanUntilEither(at, end, '\n', '\0');
         if (stop == end) {
             state_ = State::InLineComment;
@@ -289,49 +288,14 @@ ScanResult ScanText(Language language, const ScanOptions& options, TextSource& s
             return RunMachine(BlockCommentMachine(false, options.append, labelled), labelled,
                               source, sink, size, progress);
         case Language::Cpp:
-            return RunMachine(BlockCommentMachine(true, options.append, labelled), labelled,
-                              source, sink, size, progress);
+            return RunMachine(BlockCommentMachine(true, options.append, labelled), labelled, source,
+                              sink, size, progress);
         case Language::Basic:
             return RunMachine(BasicMachine(labelled), labelled, source, sink, size, progress);
         case Language::Html:
             return RunMachine(HtmlMachine(labelled), labelled, source, sink, size, progress);
     }
     return 0;
-}
-
-namespace {
-
-struct ScannerEntry {
-    const char* extension;
-    Language language;
-};
-
-constexpr ScannerEntry kScanners[] = {
-    {"c", Language::C},       {"cpp", Language::Cpp}, {"frm", Language::Basic},
-    {"cls", Language::Basic}, {"htm", Language::Html},
-};
-
-}  // namespace
-
-std::optional<Language> FindLanguage(std::string_view sourcePath) {
-    const std::string extension = velmora::GetFileExtension(sourcePath);
-    for (const auto& entry : kScanners) {
-        if (velmora::EqualsIgnoringAsciiCase(extension, entry.extension)) {
-            return entry.language;
-        }
-    }
-    return std::nullopt;
-}
-
-std::string SupportedExtensions() {
-    std::string list;
-    for (const auto& entry : kScanners) {
-        if (!list.empty()) {
-            list += ", ";
-        }
-        list += entry.extension;
-    }
-    return list;
 }
 
 }  // namespace comment

@@ -185,12 +185,13 @@ class TextSource::ReadAhead {
         piece.read = true;
         piece.last = false;
         piece.characters = {};
-        const auto offset = static_cast<long long>(number * kReadSize);
+        const auto offset = static_cast<long long>(number) * static_cast<long long>(kReadSize);
         const auto wanted =
             static_cast<std::size_t>(std::min<long long>(kReadSize, std::max(size_ - offset, 0LL)));
         std::size_t got = 0;
         while (got < wanted) {
-            const ssize_t count = pread(fd_, into + got, wanted - got, offset + got);
+            const ssize_t count =
+                pread(fd_, into + got, wanted - got, offset + static_cast<long long>(got));
             if (count < 0 && errno == EINTR) {
                 continue;
             }
@@ -210,7 +211,7 @@ class TextSource::ReadAhead {
         }
         if (!piece.last && end[-1] == '\r') {
             char next = 0;
-            const ssize_t count = pread(fd_, &next, 1, offset + got);
+            const ssize_t count = pread(fd_, &next, 1, offset + static_cast<long long>(got));
             if (count < 0) {
                 return Fail(piece, errno);
             }

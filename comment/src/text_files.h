@@ -162,9 +162,8 @@ class TextSink {
         }
     }
     void AppendSlowly(const char* data, std::size_t size);
-    bool CopyVectors(CopyFunction copy, const char*& at, const char* end, char first,
-                     char second);
-    void Spill();  // writes all but the last byte, which DropLast may still need
+    bool CopyVectors(CopyFunction copy, const char*& at, const char* end, char first, char second);
+    void Spill();                 // writes all but the last byte, which DropLast may still need
     void Hand(std::size_t size);  // the first `size` bytes of the half being filled leave it
     bool WriteRaw(const char* data, std::size_t size);
 

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "velmora/testing/program_run.h"
 #include "velmora/testing/deep_folder.h"
+#include "velmora/testing/program_run.h"
 #include "velmora/testing/temporary_folder.h"
 
 namespace comment {

@@ -61,7 +61,8 @@ int ReserveSpace(int fd, off_t at, off_t size) {
     }
     const auto held = static_cast<unsigned long long>(status.st_blocks) * 512;
     const auto available = static_cast<unsigned long long>(space.f_bavail) * space.f_frsize;
-    if (static_cast<unsigned long long>(at + size) > held + available) {
+    if (static_cast<unsigned long long>(at) + static_cast<unsigned long long>(size) >
+        held + available) {
         return ENOSPC;
     }
     return 0;
@@ -89,7 +90,7 @@ bool FollowLinks(const std::string& path, std::string& target, int& systemError)
             }
             link.resize(link.size() * 2);  // the link changed since lstat
         }
-        target = !link.empty() && link[0] == '/' ? link : FolderOf(target) + "/" + link;
+        target = !link.empty() && link[0] == '/' ? link : FolderOf(target).append("/").append(link);
     }
     systemError = ELOOP;
     return false;

@@ -91,7 +91,7 @@ int RunToolCommandLine(const Tool& tool, const std::vector<std::string>& argumen
     const int status = tool.commandLine(arguments, streams);
     if (status == 0 && tool.standardOutput == StandardOutput::IsResult &&
         !cli::FlushResult(tool.declaration().program, streams.out, streams.err)) {
-        return 1;
+        return tool.outputFailed;
     }
     return status;
 }

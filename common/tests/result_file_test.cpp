@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "velmora/testing/program_run.h"
 #include "velmora/testing/deep_folder.h"
+#include "velmora/testing/program_run.h"
 #include "velmora/testing/temporary_folder.h"
 
 namespace velmora {

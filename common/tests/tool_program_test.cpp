@@ -49,14 +49,14 @@ const cli::Declaration& DemoDeclaration() {
     return declaration;
 }
 
-// A command line that writes `text` and returns `status`.
-Tool WritingTool(std::string text, int status, StandardOutput output) {
+// A command line that writes `text` and returns `status`; a lost result is `outputFailed`.
+Tool WritingTool(const std::string& text, int status, StandardOutput output, int outputFailed) {
     return {DemoDeclaration,
             [text, status](const std::vector<std::string>&, const ConsoleStreams& streams) {
                 streams.out << text;
                 return status;
             },
-            output};
+            output, outputFailed};
 }
 
 // A stream buffer that takes nothing: every write fails, as on a full disk.
@@ -69,6 +69,7 @@ struct OutcomeCase {
     const char* name;
     int status;
     StandardOutput output;
+    int outputFailed;  // the tool's status for a lost result
     bool outputFails;
     int expectedStatus;
     bool expectsLine;  // "demo: standard output: ..." on standard error
@@ -84,8 +85,8 @@ TEST_P(CommandLineOutcomeTest, MapsTheOutcomeAndTheOutputToTheStatus) {
     std::ostringstream err;
     std::istringstream in;
     const ConsoleStreams streams(in, row.outputFails ? refused : written, err);
-    const int status =
-        RunToolCommandLine(WritingTool("a result\n", row.status, row.output), {"x"}, streams);
+    const int status = RunToolCommandLine(
+        WritingTool("a result\n", row.status, row.output, row.outputFailed), {"x"}, streams);
     EXPECT_EQ(status, row.expectedStatus);
     EXPECT_EQ(err.str().starts_with("demo: standard output: "), row.expectsLine) << err.str();
     if (!row.outputFails) {
@@ -95,13 +96,15 @@ TEST_P(CommandLineOutcomeTest, MapsTheOutcomeAndTheOutputToTheStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLineOutcomeTest,
-    ::testing::Values(OutcomeCase{"Written", 0, StandardOutput::IsResult, false, 0, false},
-                      OutcomeCase{"ResultLost", 0, StandardOutput::IsResult, true, 1, true},
-                      // A failure is already the tool's own status and message.
-                      OutcomeCase{"FailureKeepsItsStatus", 3, StandardOutput::IsResult, true, 3,
-                                  false},
-                      // A report (run's sentence, info's one-file form) keeps the tool's status.
-                      OutcomeCase{"ReportLost", 0, StandardOutput::IsReport, true, 0, false}),
+    ::testing::Values(
+        OutcomeCase{"Written", 0, StandardOutput::IsResult, 1, false, 0, false},
+        OutcomeCase{"ResultLost", 0, StandardOutput::IsResult, 1, true, 1, true},
+        // A tool whose 1 means "nothing found" names its own status for it.
+        OutcomeCase{"ResultLostWithItsOwnStatus", 0, StandardOutput::IsResult, 2, true, 2, true},
+        // A failure is already the tool's own status and message.
+        OutcomeCase{"FailureKeepsItsStatus", 3, StandardOutput::IsResult, 1, true, 3, false},
+        // A report (run's sentence, info's one-file form) keeps the tool's status.
+        OutcomeCase{"ReportLost", 0, StandardOutput::IsReport, 1, true, 0, false}),
     [](const ::testing::TestParamInfo<OutcomeCase>& row) { return std::string(row.param.name); });
 
 TEST(DialogPartPathTest, BesideTheProgramOrInTheInstalledFolder) {

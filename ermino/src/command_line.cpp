@@ -43,58 +43,13 @@ ExitStatus DescribeCode(const std::string& text, std::ostream& out, std::ostream
     return ExitStatus::Described;
 }
 
-// The declaration and a handle for each of its options.
-struct CommandLine {
-    velmora::cli::Declaration declaration{
-        "ermino",
-        "describes a numeric error code",
-        {"CODE", "NAME", "--list", "--search WORD..."},
-        "Prints the system's description of a decimal error code, e.g. ermino 2, or\n"
-        "\"no description available\" for a code the system does not know. CODE is\n"
-        "digits only (no sign, blank or 0x); leading zeros are allowed and an empty\n"
-        "CODE is 0. A code above 4294967295 is never wrapped round: it has no description.\n"
-        "A CODE that starts with a dash is read as an option (ermino -2); after -- it is\n"
-        "refused as not all digits.\n"
-        "\n"
-        "NAME is an error number's name such as ENOENT, in any letter case: ermino prints\n"
-        "its code, its name and its description, \"2 ENOENT No such file or directory\".\n"
-        "--list prints that line for every error number the C library knows, in code\n"
-        "order; --search prints the lines whose name or description holds every WORD,\n"
-        "without regard to letter case. These names and descriptions are the C library's\n"
-        "own, in English.\n"
-        "\n"
-        "Without arguments ermino opens its dialog; ermino --grab DIR writes pictures of its\n"
-        "dialogs into DIR.\n",
-        {},
-        {{"CODE", velmora::cli::Completion::None},
-         {"NAME", velmora::cli::Completion::None},
-         {"WORD...", velmora::cli::Completion::None}},
-        "0 printed, 1 unknown NAME or nothing found by --search, 2 not a number, usage "
-        "error\nor standard output that could not be written.\n",
-    };
-    velmora::cli::FlagHandle list =
-        declaration.AddFlag("list", '\0', "print every error number: code, name, description");
-    velmora::cli::FlagHandle search = declaration.AddFlag(
-        "search", '\0', "print the error numbers whose name or description holds every WORD");
-};
-
-constexpr auto Declared = velmora::cli::DeclaredOnce<CommandLine>;
-
 }  // namespace
 
-const velmora::cli::Declaration& CommandLineDeclaration() {
-    return Declared().declaration;
-}
-
-namespace {
-
-// `answered`: the layer answered or refused, and checked its own output.
-ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                    bool& answered) {
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                          std::ostream& err) {
     const auto parsed = velmora::cli::ParseOrAnswer<ExitStatus>(CommandLineDeclaration(), arguments,
                                                                 out, err, ExitStatus::OutputFailed);
     if (!parsed) {
-        answered = true;
         return parsed.answer;
     }
     const auto& commandLine = *parsed;
@@ -123,23 +78,17 @@ ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out
     return IsErrorNameText(text) ? DescribeName(text, out, err) : DescribeCode(text, out, err);
 }
 
-}  // namespace
-
-ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                          std::ostream& err) {
-    // Every form's result goes to standard output: one not all written is no success.
-    bool answered = false;
-    const ExitStatus status = RunForms(arguments, out, err, answered);
-    const bool written = status == ExitStatus::UsageError || answered ||
-                         velmora::cli::FlushResult(CommandLineDeclaration().program, out, err);
-    return written ? status : ExitStatus::OutputFailed;
-}
-
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
                           const velmora::ConsoleStreams& streams) {
     // The descriptions come in the user's language, as in the dialog (where Qt sets the locale).
     std::setlocale(LC_ALL, "");
     return RunCommandLine(arguments, streams.out, streams.err);
+}
+
+velmora::Tool ProgramTool() {
+    // A result not all written is 2, since 1 is a valid "nothing found".
+    return {CommandLineDeclaration, velmora::CommandLineOf(RunCommandLine),
+            velmora::StandardOutput::IsResult, static_cast<int>(ExitStatus::OutputFailed)};
 }
 
 }  // namespace ermino

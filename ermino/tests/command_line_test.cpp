@@ -150,16 +150,20 @@ TEST(ErminoCommandLine, HelpGoesToStandardOutput) {
     EXPECT_EQ(run.err, "");
 }
 
-// Lines that never reached standard output (a full disk, a closed pipe) are no success, and
-// not the "nothing found" of status 1 either.
+// Lines that never reached standard output (a full disk, a closed pipe) are no success of the
+// program, and not the "nothing found" of status 1 either.
 TEST(ErminoCommandLine, LinesThatCannotBeWrittenAreAFailure) {
     for (const auto& arguments : std::vector<std::vector<std::string>>{
              {"2"}, {"ENOENT"}, {"--list"}, {"--search", "file"}}) {
+        std::istringstream in;
         std::ostream unwritable(nullptr);
         std::ostringstream err;
-        EXPECT_EQ(RunCommandLine(arguments, unwritable, err), ExitStatus::OutputFailed)
+        const velmora::ConsoleStreams streams(in, unwritable, err);
+        EXPECT_EQ(velmora::RunToolCommandLine(ProgramTool(), arguments, streams),
+                  static_cast<int>(ExitStatus::OutputFailed))
             << arguments.front();
-        EXPECT_EQ(err.str(), "ermino: standard output: Input/output error\n");
+        // The program reads the user's language, so the reason comes in it.
+        EXPECT_EQ(err.str(), "ermino: standard output: " + std::string(std::strerror(EIO)) + "\n");
     }
 }
 

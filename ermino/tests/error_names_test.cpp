@@ -11,6 +11,7 @@ namespace {
 
 std::vector<int> CodesOf(const std::vector<ErrorNumber>& numbers) {
     std::vector<int> codes;
+    codes.reserve(numbers.size());
     for (const auto& number : numbers) {
         codes.push_back(number.code);
     }

@@ -1,13 +1,13 @@
 #include "front/tools.h"
 
-#include "comment/command_line.h"
-#include "ermino/command_line.h"
-#include "info/command_line.h"
-#include "murkel/command_line.h"
-#include "ordix/command_line.h"
+#include "comment/declaration.h"
+#include "ermino/declaration.h"
+#include "info/declaration.h"
+#include "murkel/declaration.h"
+#include "ordix/declaration.h"
 #include "run/command_line.h"
 #include "tidrak/command_line.h"
-#include "tintra/command_line.h"
+#include "tintra/declaration.h"
 
 namespace front {
 

@@ -11,17 +11,17 @@
 // sequence, JSON that parses to the stored values and stays on one line, reports no longer
 // than their documented layout allows, and the command line printing what the reader found in
 // memory.
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "info/byte_source.h"
@@ -89,7 +89,8 @@ constexpr std::size_t kJsonGrowth = 6;
 
 std::size_t TextReportBound(const info::VersionContents& contents) {
     // "  040904B0 English (United States), Unicode\n"
-    std::size_t bound = kFixedPartBound + contents.translations.size() * (12 + kTranslationNameBound);
+    std::size_t bound =
+        kFixedPartBound + contents.translations.size() * (12 + kTranslationNameBound);
     for (const auto& table : contents.stringTables) {
         // "\nString table KEY NAME\n"
         bound += 16 + kTerminalGrowth * table.key.size() + kTranslationNameBound;
@@ -217,8 +218,8 @@ class FuzzFile {
   public:
     FuzzFile() {
         const char* tmp = std::getenv("TMPDIR");
-        std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                             "/info-fuzz-XXXXXX";
+        std::string folder =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/info-fuzz-XXXXXX";
         Require(mkdtemp(folder.data()) != nullptr, "a folder for the fuzzed file");
         folder_ = folder;
         path_ = folder_ + "/v\x1b[2J\xe2\x80\xae\xff\xfe.dll";

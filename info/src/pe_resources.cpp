@@ -80,7 +80,7 @@ std::optional<Headers> ReadHeaders(const ByteSource& image) {
     } else {
         return std::nullopt;
     }
-    const std::uint64_t resourceEntry = countField + 4 + 8 * kResourceDirectoryIndex;
+    const std::uint64_t resourceEntry = countField + 4 + std::uint64_t{8} * kResourceDirectoryIndex;
     if (resourceEntry + 8 > optionalHeaderSize ||
         U32(optional->data() + countField) <= kResourceDirectoryIndex) {
         return std::nullopt;

@@ -233,7 +233,7 @@ const std::string kUsage =
 // mistake (such as both options at once) unless -- comes first.
 TEST(InfoCommandLine, UsageErrorsOfAllAndJson) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--all", "a.dll", "b.dll"}, {"--all", "a", "b", "c"},   {"--all", "--json", "a.dll"},
+        {"--all", "a.dll", "b.dll"},  {"--all", "a", "b", "c"},  {"--all", "--json", "a.dll"},
         {"--json", "--all", "a.dll"}, {"--json", "a.dll", "-x"}, {"--json", "a.dll", "--"},
         {"--json", "a", "--all", "b"}};
     for (const auto& arguments : cases) {
@@ -337,12 +337,9 @@ TEST(InfoCommandLine, JsonOverSeveralFilesIsOneCallPerFile) {
     const auto bare = directory.Write("bare.dll", fixtures::WritePeImage({}).bytes);
     const auto folder = directory.MakeFolder("folder.dll");
     const std::vector<std::vector<std::string>> cases = {
-        {first, second},
-        {second, first, second},
-        {missing, text},
-        {first, missing, second, text, bare, folder, first},
-        {folder, first},
-        {"--", "-h", first},
+        {first, second},           {second, first, second},
+        {missing, text},           {first, missing, second, text, bare, folder, first},
+        {folder, first},           {"--", "-h", first},
         {"--", first, "--", "-h"},
     };
     const auto previous = std::filesystem::current_path();
@@ -442,7 +439,7 @@ TEST(InfoCommandLine, JsonEscapesWhatWouldActOnATerminal) {
         const char* written;  // how the raw line holds it
     };
     const Case cases[] = {
-        {0x007F, "\x7f", "\\u007f"},  // DEL
+        {0x007F, "\x7f", "\\u007f"},      // DEL
         {0x0080, "\xc2\x80", "\\u0080"},  // the C1 controls, CSI among them
         {0x009B, "\xc2\x9b", "\\u009b"},
         {0x009F, "\xc2\x9f", "\\u009f"},
@@ -468,8 +465,8 @@ TEST(InfoCommandLine, JsonEscapesWhatWouldActOnATerminal) {
                           std::u16string{u'x', cases[i].stored, u'y'}});
     }
     const TemporaryFolder directory;
-    const auto path = directory.Write("right\xe2\x80\xaeto left.dll",
-                                      ImageWith({{u"040904B0", values}}));
+    const auto path =
+        directory.Write("right\xe2\x80\xaeto left.dll", ImageWith({{u"040904B0", values}}));
     const auto run = RunInfo({"--json", path});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("right\\u202eto left.dll"), std::string::npos) << run.out;

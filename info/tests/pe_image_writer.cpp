@@ -361,9 +361,10 @@ Image WritePeImage(const std::vector<Resource>& resources, const ImageOptions& o
     PutU16(bytes, o + 68, 2);  // Windows GUI
     const std::size_t directories = plus ? o + 112 : o + 96;
     PutU32(bytes, directories - 4, 16);  // number of data directories
-    PutU32(bytes, directories + 2 * 8, resourceRva);
-    PutU32(bytes, directories + 2 * 8 + 4,
-           static_cast<std::uint32_t>(resourceSection.bytes.size()));
+    const std::size_t resourceDirectory =
+        directories + std::size_t{2} * 8;  // the third, 8 bytes each
+    PutU32(bytes, resourceDirectory, resourceRva);
+    PutU32(bytes, resourceDirectory + 4, static_cast<std::uint32_t>(resourceSection.bytes.size()));
 
     std::size_t header = layout.sectionTable;
     const auto writeSection = [&](const char* name, std::uint32_t virtualSize, std::uint32_t rva,

@@ -74,7 +74,7 @@ TEST(PeResources, PicksNameAndLanguageLikeTheLoader) {
     };
     const auto version = [](fixtures::ResourceName name, std::uint16_t language,
                             const std::u16string& value) {
-        return Resource{16, name, language, BlockWithVersion(value)};
+        return Resource{16, std::move(name), language, BlockWithVersion(value)};
     };
     const Case cases[] = {
         {"name 1 over a named entry that comes first",

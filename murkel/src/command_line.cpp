@@ -18,34 +18,6 @@ namespace murkel {
 
 namespace {
 
-// The declaration and a handle for each of its options.
-struct CommandLine {
-    velmora::cli::Declaration declaration{
-        "murkel",
-        "transforms a file byte by byte with a password (XOR)",
-        {"--encrypt|--decrypt [--key-file FILE] SOURCE DESTINATION"},
-        "Writes DESTINATION as SOURCE with every byte combined with one key byte by\n"
-        "exclusive-or. The same key decrypts what it encrypted. This hides a file from a\n"
-        "casual look only: there are just 256 different keys.\n"
-        "\n"
-        "Without --key-file the key is asked for on the terminal. A key has at most 10\n"
-        "characters. Without arguments murkel opens its dialog; murkel --grab DIR writes\n"
-        "pictures of its dialogs into DIR.\n",
-        {},
-        {{"SOURCE", velmora::cli::Completion::File},
-         {"DESTINATION", velmora::cli::Completion::File}},
-        "0 done, 1 the transform failed, 2 usage error or the keys differ.\n",
-    };
-    velmora::cli::FlagHandle encrypt =
-        declaration.AddFlag("encrypt", '\0', "encrypt (the key is asked twice)");
-    velmora::cli::FlagHandle decrypt = declaration.AddFlag("decrypt", '\0', "decrypt");
-    velmora::cli::ValueHandle keyFile = declaration.AddValue(
-        "key-file", '\0', "FILE", "take the key from the first line of FILE ('-': standard input)",
-        velmora::cli::Completion::File);
-};
-
-constexpr auto Declared = velmora::cli::DeclaredOnce<CommandLine>;
-
 struct Options {
     std::optional<Direction> direction;
     std::optional<std::string> keyFile;
@@ -200,10 +172,6 @@ std::size_t KeyLengthInCharacters(std::string_view key) {
     return length;
 }
 
-const velmora::cli::Declaration& CommandLineDeclaration() {
-    return Declared().declaration;
-}
-
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
                           const ConsoleStreams& streams) {
     ControllingTerminal terminal;
@@ -258,6 +226,11 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStre
         streams.err << "murkel: " << velmora::EscapeForTerminal(failure.subject) << '\n';
     }
     return ExitStatus::TransformFailed;
+}
+
+velmora::Tool ProgramTool() {
+    return {CommandLineDeclaration, velmora::CommandLineOf(RunCommandLine),
+            velmora::StandardOutput::IsReport};
 }
 
 }  // namespace murkel

@@ -224,7 +224,7 @@ TEST_F(MurkelDialogTest, BarMovesWhileTheTransformRuns) {
     QTimer drain;
     QObject::connect(&drain, &QTimer::timeout, [&] {
         positionsSeen.insert(dialog.m_progress.Widget()->value());
-        std::string buffer(64 * 1024, '\0');
+        std::string buffer(std::size_t{64} * 1024, '\0');
         const auto count = ::read(reader, buffer.data(), buffer.size());
         received += count > 0 ? static_cast<std::size_t>(count) : 0;
     });

@@ -49,60 +49,19 @@ ExitStatus PrintCodes(const std::string& text, CodeForm form, std::ostream& out,
     return ExitStatus::Printed;
 }
 
+// The options that choose a form, and the form each chooses.
 struct FormOption {
-    velmora::cli::FlagHandle option;
+    const velmora::cli::FlagHandle& option;
     CodeForm form;
 };
 
-// The declaration and a handle for each of its options.
-struct CommandLine {
-    velmora::cli::Declaration declaration{
-        "ordix",
-        "shows the character codes of a string",
-        {"[--hex | --unsigned | --codepoints] TEXT", "[--hex | --unsigned | --codepoints] -- TEXT"},
-        "Prints the decimal code of every byte of TEXT, each followed by a space:\n"
-        "ordix AB prints \"65 66 \". Bytes 128 to 255 count as signed, -128 to -1, so a\n"
-        "character stored in several UTF-8 bytes gives several codes. --hex and --unsigned\n"
-        "show the same bytes as 41 42 and 0 to 255; --codepoints reads TEXT as UTF-8 and\n"
-        "shows one code point a character: an e with acute accent gives \"U+00E9 \". An\n"
-        "empty TEXT prints nothing. A TEXT that starts with a dash is read as an option\n"
-        "unless it follows --: ordix -- -x prints \"45 120 \", ordix -- --help the codes of\n"
-        "\"--help\".\n"
-        "\n"
-        "Without arguments ordix opens its dialog; ordix --grab DIR writes pictures of its\n"
-        "dialogs into DIR.\n",
-        {},
-        {{"TEXT", velmora::cli::Completion::None}},
-        "0 printed, 1 TEXT is not UTF-8 (with --codepoints) or standard output could not be\n"
-        "written, 2 usage error.\n",
-    };
-    std::vector<FormOption> forms{
-        {declaration.AddFlag("hex", '\0', "each byte as two upper-case hexadecimal digits"),
-         CodeForm::Hex},
-        {declaration.AddFlag("unsigned", '\0', "each byte as a number from 0 to 255"),
-         CodeForm::Unsigned},
-        {declaration.AddFlag("codepoints", '\0', "each UTF-8 character as its code point, U+00E9"),
-         CodeForm::CodePoints},
-    };
-};
-
-constexpr auto Declared = velmora::cli::DeclaredOnce<CommandLine>;
-
 }  // namespace
 
-const velmora::cli::Declaration& CommandLineDeclaration() {
-    return Declared().declaration;
-}
-
-namespace {
-
-// `answered`: the layer answered or refused, and checked its own output.
-ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                    bool& answered) {
+ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                          std::ostream& err) {
     const auto parsed =
         velmora::cli::ParseOrAnswer<ExitStatus>(CommandLineDeclaration(), arguments, out, err);
     if (!parsed) {
-        answered = true;
         return parsed.answer;
     }
     const auto& texts = parsed->Operands();
@@ -112,7 +71,12 @@ ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out
     }
     CodeForm form = CodeForm::Signed;
     int formsGiven = 0;
-    for (const auto& option : Declared().forms) {
+    const FormOption forms[] = {
+        {Declared().hex, CodeForm::Hex},
+        {Declared().unsignedCodes, CodeForm::Unsigned},
+        {Declared().codepoints, CodeForm::CodePoints},
+    };
+    for (const auto& option : forms) {
         if (parsed->Has(option.option)) {
             form = option.form;
             formsGiven++;
@@ -124,21 +88,14 @@ ExitStatus RunForms(const std::vector<std::string>& arguments, std::ostream& out
     return PrintCodes(texts.front(), form, out, err);
 }
 
-}  // namespace
-
-ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                          std::ostream& err) {
-    // Every form's result goes to standard output: one not all written is no success.
-    bool answered = false;
-    const ExitStatus status = RunForms(arguments, out, err, answered);
-    const bool written = status == ExitStatus::UsageError || answered ||
-                         velmora::cli::FlushResult(CommandLineDeclaration().program, out, err);
-    return written ? status : ExitStatus::OutputFailed;
-}
-
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
                           const velmora::ConsoleStreams& streams) {
     return RunCommandLine(arguments, streams.out, streams.err);
+}
+
+velmora::Tool ProgramTool() {
+    return {CommandLineDeclaration, velmora::CommandLineOf(RunCommandLine),
+            velmora::StandardOutput::IsResult};
 }
 
 }  // namespace ordix

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "velmora/testing/console_capture.h"
@@ -127,13 +129,17 @@ TEST(OrdixCommandLine, HelpAndVersionGoToStandardOutput) {
     }
 }
 
-// Codes that never reached standard output (a full disk, a closed pipe) are no success.
+// Codes that never reached standard output (a full disk, a closed pipe) are no success of the
+// program.
 TEST(OrdixCommandLine, CodesThatCannotBeWrittenAreAFailure) {
     for (const auto& arguments : std::vector<std::vector<std::string>>{{"abc"}, {"--hex", "abc"}}) {
+        std::istringstream in;
         std::ostream unwritable(nullptr);
         std::ostringstream err;
-        EXPECT_EQ(RunCommandLine(arguments, unwritable, err), ExitStatus::OutputFailed);
-        EXPECT_EQ(err.str(), "ordix: standard output: Input/output error\n");
+        const velmora::ConsoleStreams streams(in, unwritable, err);
+        EXPECT_EQ(velmora::RunToolCommandLine(ProgramTool(), arguments, streams),
+                  static_cast<int>(ExitStatus::OutputFailed));
+        EXPECT_EQ(err.str(), "ordix: standard output: " + std::string(std::strerror(EIO)) + "\n");
     }
 }
 

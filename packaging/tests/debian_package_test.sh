@@ -59,6 +59,15 @@ field Depends | grep -q 'libglib2.0-0' || fail "Depends misses GLib: $(field Dep
 # Tidrak loads libgit2 when it first meets a repository; no link names it.
 field Depends | grep -Eq '(^|, )libgit2-[0-9.]+' || fail "Depends misses libgit2: $(field Depends)"
 [ "$(field Description | wc -l)" -gt 3 ] || fail "no long description"
+# Without Qt's Wayland platform a Wayland desktop without XWayland shows no dialog.
+field Recommends | grep -qw 'qt6-wayland' || fail "Recommends misses qt6-wayland: $(field Recommends)"
+# One address everywhere, the build's (VELMORA_CONTACT, VELMORA_HOMEPAGE): the control fields,
+# the changelog's entries, the copyright file (below) and the About boxes of the dialog parts.
+maintainer="$VELMORA_DEVELOPERS <$VELMORA_CONTACT>"
+[ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer: $(field Maintainer)"
+[ "$(field Homepage)" = "$VELMORA_HOMEPAGE" ] || fail "Homepage: $(field Homepage)"
+dpkg-parsechangelog -l "$source_dir/packaging/changelog" --all -S Maintainer |
+  grep -vxF -- "$maintainer" && fail "changelog entries by another address"
 
 dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' >"$scratch/contents"
 # expect_file PATH MODE: the package holds PATH with mode MODE, owned by root.
@@ -112,6 +121,13 @@ head -n 1 "$copyright" |
 for line in 'Upstream-Name: velmora' 'Files: \*' 'Copyright: [0-9]{4} .+' 'License: Expat' \
   ' Permission is hereby granted, free of charge, .*' ' \.'; do
   grep -qxE -- "$line" "$copyright" || fail "copyright has no line '$line'"
+done
+grep -qxF -- "Upstream-Contact: $maintainer" "$copyright" || fail "copyright: another contact"
+grep -qxF -- "Source: $VELMORA_HOMEPAGE" "$copyright" || fail "copyright: another homepage"
+for part in "$scratch"/tree/usr/libexec/velmora/*-dialog; do
+  for address in "$VELMORA_CONTACT" "$VELMORA_HOMEPAGE"; do
+    grep -qaF -- "$address" "$part" || fail "${part##*/} does not show $address"
+  done
 done
 # The package's changelog is the repository's.
 zcat "$scratch/tree/usr/share/doc/velmora/changelog.gz" | cmp -s - "$source_dir/packaging/changelog" ||

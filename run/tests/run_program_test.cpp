@@ -63,6 +63,7 @@ Outcome RunProgram(const std::vector<std::string>& arguments, const std::string&
     std::vector<std::string> words{RUN_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (auto& word : words) {
         argv.push_back(word.data());
     }
@@ -145,7 +146,8 @@ TEST(RunProgram, PrintsItsSentenceAndAlwaysEndsWithStatusZero) {
         {{"--explain"}, "", "The specified file was not found.\n"},
         {{"-n"}, "", "The specified file was not found.\n"},
         {{"--explain=letter.txt"}, "", "The specified file was not found.\n"},
-        {{"-n", "letter.txt", "picture.png"}, "absent.txt\n",
+        {{"-n", "letter.txt", "picture.png"},
+         "absent.txt\n",
          prompt + "The specified file was not found.\n"},
         // "--" before a name that starts with a dash, or with '?', makes it the name.
         {{"--", "-h"}, "", "The specified file was not found.\n"},

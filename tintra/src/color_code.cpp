@@ -286,7 +286,7 @@ Rgb RgbFromHsl(int hue, int saturation, int lightness) {
             break;
     }
     const auto scaled = [&](long long component) {
-        return static_cast<int>((2 * 255 * (component + m) + kDenominator) / (2 * kDenominator));
+        return static_cast<int>((2LL * 255 * (component + m) + kDenominator) / (2 * kDenominator));
     };
     return Rgb{scaled(red), scaled(green), scaled(blue)};
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <sstream>
 
@@ -214,6 +216,11 @@ TEST(TintraCommandLine, PickPrintsThePickedColourOrSaysWhyThereIsNone) {
          ExitStatus::NoColor,
          "",
          "tintra: picking a colour from the screen is not available here\n"},
+        {{"--pick"},
+         {Status::Unreadable, {}},
+         ExitStatus::NoColor,
+         "",
+         "tintra: the colour under the pointer could not be read from the screen\n"},
         {{"--pick"}, {Status::NoDisplay, {}}, ExitStatus::NoColor, "", ""},
     };
     for (const auto& c : cases) {
@@ -249,14 +256,22 @@ TEST(TintraCommandLine, PasteAndPickTakeNothingElseAndNotEachOther) {
     }
 }
 
-// A result that never reached standard output (a full disk, a closed pipe) is no success.
+// A result that never reached standard output (a full disk, a closed pipe) is no success of
+// the program.
 TEST(TintraCommandLine, AColourThatCannotBeWrittenIsAFailure) {
-    std::ostream unwritable(nullptr);
-    std::ostringstream err;
-    GivenDesktop desktop;
-    EXPECT_EQ(RunCommandLine({"255", "128", "0"}, unwritable, err, desktop),
-              ExitStatus::OutputFailed);
-    EXPECT_EQ(err.str(), "tintra: standard output: Input/output error\n");
+    for (const auto& arguments :
+         std::vector<std::vector<std::string>>{{"255", "128", "0"}, {"#FF8000"}, {"--paste"}}) {
+        std::istringstream in;
+        std::ostream unwritable(nullptr);
+        std::ostringstream err;
+        GivenDesktop desktop;
+        desktop.clipboard = "#FF8000";
+        const velmora::ConsoleStreams streams(in, unwritable, err);
+        EXPECT_EQ(velmora::RunToolCommandLine(ProgramTool(desktop), arguments, streams),
+                  static_cast<int>(ExitStatus::OutputFailed))
+            << arguments.front();
+        EXPECT_EQ(err.str(), "tintra: standard output: " + std::string(std::strerror(EIO)) + "\n");
+    }
 }
 
 }  // namespace

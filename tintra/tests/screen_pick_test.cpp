@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_fixture.h"
 #include "screen_pick.h"
 #include "tintra/color_model.h"
 #include "tintra_dialog.h"
@@ -46,79 +47,21 @@ const Rgb kRootColour{0x33, 0x66, 0x99};
 const char* const kPortalAnswer[] = {"0.2", "0.5", "1"};
 const Rgb kPortalColour{51, 128, 255};
 
-// A server started by main, or nothing when it could not be.
-struct Daemon {
-    pid_t pid = -1;
-    std::string line;  // what it printed on its descriptor: the display number, the address
-};
+using tintra::testing::Daemon;
+using tintra::testing::FakePortal;
+using tintra::testing::ProgramRun;
+using tintra::testing::RunTintra;
+using tintra::testing::WaitFor;
+
+// The servers main started; not running when they could not be.
 Daemon g_xvfb;
 Daemon g_bus;
-
-// Starts `arguments` with a pipe whose write end replaces "{fd}" in them, and reads the first
-// line it writes there (10 s at most). No line: the daemon is ended and nothing is returned.
-Daemon StartDaemon(std::vector<std::string> arguments) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return {};
-    }
-    for (auto& argument : arguments) {
-        const auto at = argument.find("{fd}");
-        if (at != std::string::npos) {
-            argument.replace(at, 4, std::to_string(fds[1]));
-        }
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::vector<char*> argv;
-        for (auto& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    Daemon daemon{pid, {}};
-    pollfd readable{fds[0], POLLIN, 0};
-    char c = 0;
-    while (pid > 0 && poll(&readable, 1, 10'000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') {
-        daemon.line += c;
-    }
-    close(fds[0]);
-    if (pid > 0 && daemon.line.empty()) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        return {};
-    }
-    return daemon;
-}
-
-void StopDaemon(const Daemon& daemon) {
-    if (daemon.pid > 0) {
-        kill(daemon.pid, SIGTERM);
-        waitpid(daemon.pid, nullptr, 0);
-    }
-}
 
 bool HaveX11() {
     return g_xvfb.pid > 0;
 }
 bool HaveBus() {
     return g_bus.pid > 0;
-}
-
-// Runs the event loop until `done` or `milliseconds` have passed.
-void WaitFor(const std::function<bool()>& done, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds) {
-        QTest::qWait(10);
-    }
 }
 
 // The user at the X server: sets the root window's colour and, once another client holds the
@@ -231,39 +174,6 @@ class X11User {
     bool acted_ = false;
 };
 
-// The fake portal on the private bus, from when it owns the portal's name to its end.
-class FakePortal {
-  public:
-    explicit FakePortal(const QStringList& answer) {
-        process_.start(QStringLiteral(TINTRA_FAKE_PORTAL),
-                       QStringList{QString::fromStdString(g_bus.line)} + answer);
-        WaitFor(
-            [] {
-                return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                    QStringLiteral("org.freedesktop.portal.Desktop"));
-            },
-            5000);
-    }
-    ~FakePortal() {
-        process_.kill();
-        process_.waitForFinished();
-        // Gone from the bus before the next test asks it.
-        WaitFor(
-            [] {
-                return !QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                    QStringLiteral("org.freedesktop.portal.Desktop"));
-            },
-            5000);
-    }
-    bool running() {
-        return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-            QStringLiteral("org.freedesktop.portal.Desktop"));
-    }
-
-  private:
-    QProcess process_;
-};
-
 const QStringList kColourAnswer{kPortalAnswer[0], kPortalAnswer[1], kPortalAnswer[2]};
 
 #define REQUIRE_X11() \
@@ -325,7 +235,7 @@ TEST_F(DialogPick, OnX11EscapeOrARightClickCancelsAndLeavesTheColour) {
 
 TEST_F(DialogPick, APortalThatAnswersIsUsedAndItsColourScaled) {
     REQUIRE_BUS();
-    FakePortal portal(kColourAnswer);
+    FakePortal portal(g_bus.line, kColourAnswer);
     ASSERT_TRUE(portal.running());
     // On X11 the grab must not be taken while a portal answers.
     std::unique_ptr<X11User> user;
@@ -344,7 +254,7 @@ TEST_F(DialogPick, APortalThatAnswersIsUsedAndItsColourScaled) {
 
 TEST_F(DialogPick, APickCancelledInThePortalChangesNothingAndGrabsNothing) {
     REQUIRE_BUS();
-    FakePortal portal({QStringLiteral("cancel")});
+    FakePortal portal(g_bus.line, {QStringLiteral("cancel")});
     ASSERT_TRUE(portal.running());
     std::unique_ptr<X11User> user;
     if (HaveX11()) {
@@ -360,39 +270,23 @@ TEST_F(DialogPick, APickCancelledInThePortalChangesNothingAndGrabsNothing) {
     }
 }
 
+// A portal that could not pick (response 2) is no answer: on X11 the grab takes over.
+TEST_F(DialogPick, APortalThatFailsLeavesThePickToTheX11Grab) {
+    REQUIRE_BUS();
+    REQUIRE_X11();
+    FakePortal portal(g_bus.line, {QStringLiteral("fail")});
+    ASSERT_TRUE(portal.running());
+    X11User user;
+    user.WhenGrabbed(X11User::Action::LeftClick);
+    dialog.OnPick();
+    EXPECT_TRUE(user.acted());
+    EXPECT_EQ(Colour(), kRootColour);
+    EXPECT_TRUE(answerer.Seen().empty());
+}
+
 TEST(PortalPick, NoServiceOnTheBusIsNoPortal) {
     REQUIRE_BUS();
     EXPECT_FALSE(PickThroughPortal(QString()).has_value());
-}
-
-struct ProgramRun {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the built tintra with `arguments`, the environment changed by `unset` and `set`, while
-// this process's events flow (it may own the clipboard being read).
-ProgramRun RunTintra(const QStringList& arguments, const QStringList& unset = {},
-                     const QStringList& set = {}) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const auto& name : unset) {
-        environment.remove(name);
-    }
-    for (const auto& entry : set) {
-        environment.insert(entry.section('=', 0, 0), entry.section('=', 1));
-    }
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TINTRA_PROGRAM), arguments);
-    WaitFor([&] { return process.state() == QProcess::NotRunning; }, 20'000);
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
 }
 
 const QStringList kNoDisplay{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
@@ -403,7 +297,7 @@ const QString kNoDisplayLine = QStringLiteral(
 TEST(CommandLinePick, WithoutADisplayThePortalAloneAnswers) {
     REQUIRE_BUS();
     {
-        FakePortal portal(kColourAnswer);
+        FakePortal portal(g_bus.line, kColourAnswer);
         const ProgramRun run = RunTintra({"--pick", "--format=css"}, kNoDisplay);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "rgb(51 128 255)\n");
@@ -413,7 +307,7 @@ TEST(CommandLinePick, WithoutADisplayThePortalAloneAnswers) {
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
     EXPECT_EQ(none.err, kNoDisplayLine);
-    FakePortal cancelling({QStringLiteral("cancel")});
+    FakePortal cancelling(g_bus.line, {QStringLiteral("cancel")});
     const ProgramRun cancelled = RunTintra({"--pick"}, kNoDisplay);
     EXPECT_EQ(cancelled.status, 1);
     EXPECT_EQ(cancelled.err, "tintra: no colour picked\n");
@@ -434,6 +328,18 @@ TEST(CommandLinePick, OnX11PrintsTheClickedPixelOrSaysNoneWasPicked) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.indexOf("tintra: no colour picked\n"), -1) << run.err.toStdString();
+}
+
+TEST(CommandLinePick, OnX11APortalThatFailsLeavesThePickToTheGrab) {
+    REQUIRE_BUS();
+    REQUIRE_X11();
+    FakePortal portal(g_bus.line, {QStringLiteral("fail")});
+    X11User user;
+    user.WhenGrabbed(X11User::Action::LeftClick);
+    const ProgramRun run = RunTintra({"--pick", "--format=hex"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "#336699\n");
+    EXPECT_TRUE(user.acted());
 }
 
 TEST(CommandLinePaste, ReadsTheClipboardOfTheDisplay) {
@@ -467,20 +373,7 @@ TEST(CommandLinePaste, ReadsTheClipboardOfTheDisplay) {
 
 namespace {
 
-// A pick that never ends (a click that went astray, a portal that never answers) fails the
-// test instead of holding up the suite; the servers go with it.
 constexpr unsigned kTestSeconds = 90;
-
-void EndHungTest(int) {
-    constexpr char kMessage[] = "screen pick test: still running after its time, ended\n";
-    [[maybe_unused]] const auto written = write(2, kMessage, sizeof kMessage - 1);
-    for (const pid_t pid : {tintra::g_bus.pid, tintra::g_xvfb.pid}) {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-        }
-    }
-    _exit(1);
-}
 
 }  // namespace
 
@@ -490,15 +383,11 @@ int main(int argc, char** argv) {
     if (GTEST_FLAG_GET(list_tests)) {
         return RUN_ALL_TESTS();
     }
-    signal(SIGALRM, EndHungTest);
-    alarm(kTestSeconds);
-    using tintra::StartDaemon;
+    tintra::testing::EndHungRunAfter(kTestSeconds, "screen pick test",
+                                     {&tintra::g_bus, &tintra::g_xvfb});
     velmora::testing::TemporaryFolder scratch;
-    tintra::g_xvfb = StartDaemon({"Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-screen", "0",
-                                  "320x240x24", "-noreset"});
-    tintra::g_bus =
-        StartDaemon({"dbus-daemon", "--session", "--nofork", "--nosyslog",
-                     "--address=unix:path=" + scratch.Path("bus"), "--print-address={fd}"});
+    tintra::g_xvfb = tintra::testing::StartXvfb("320x240x24");
+    tintra::g_bus = tintra::testing::StartSessionBus(scratch.Path("bus"));
     unsetenv("WAYLAND_DISPLAY");
     if (tintra::HaveX11()) {
         setenv("DISPLAY", (":" + tintra::g_xvfb.line).c_str(), 1);
@@ -515,7 +404,7 @@ int main(int argc, char** argv) {
         QApplication application(argc, argv);
         status = RUN_ALL_TESTS();
     }
-    tintra::StopDaemon(tintra::g_bus);
-    tintra::StopDaemon(tintra::g_xvfb);
+    tintra::testing::StopDaemon(tintra::g_bus);
+    tintra::testing::StopDaemon(tintra::g_xvfb);
     return status;
 }

@@ -481,15 +481,27 @@ TEST_F(TintraDialog, APickSetsTheSlidersACancelledOneNothingAndNoWayToPickSaysSo
     ExpectColour({1, 128, 255});
     EXPECT_TRUE(answerer.Seen().empty());
 
-    picker.answer = {PickResult::Status::Unavailable, {}};
-    answerer.Expect(velmora::ui::testing::PressOk());
-    dialog.OnPick();
-    ASSERT_EQ(answerer.Seen().size(), 1u);
-    EXPECT_EQ(answerer.Seen()[0].title, "Tintra");
-    EXPECT_EQ(answerer.Seen()[0].text, "Picking a colour from the screen is not available here.");
-    EXPECT_EQ(answerer.Seen()[0].icon, QMessageBox::Information);
-    ExpectColour({1, 128, 255});
-    EXPECT_EQ(picker.picks, 3);
+    // Neither a way to pick nor a pixel read: a message each, the colour kept.
+    const std::pair<PickResult::Status, const char*> said[] = {
+        {PickResult::Status::Unavailable,
+         "Picking a colour from the screen is not available here."},
+        {PickResult::Status::Unreadable,
+         "The colour under the pointer could not be read from the screen."},
+    };
+    for (const auto& [status, text] : said) {
+        SCOPED_TRACE(text);
+        picker.answer = {status, {}};
+        const std::size_t before = answerer.Seen().size();
+        answerer.Expect(velmora::ui::testing::PressOk());
+        dialog.OnPick();
+        ASSERT_EQ(answerer.Seen().size(), before + 1);
+        EXPECT_EQ(answerer.Seen().back().title, "Tintra");
+        EXPECT_EQ(answerer.Seen().back().text, text);
+        EXPECT_EQ(answerer.Seen().back().icon, QMessageBox::Information);
+        ExpectColour({1, 128, 255});
+    }
+    EXPECT_EQ(answerer.Unexpected(), 0);
+    EXPECT_EQ(picker.picks, 4);
 }
 
 TEST_F(TintraDialog, CtrlPWhileAPickIsUpStartsNoSecondOne) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "comment/declaration.h"
 #include "velmora/command_line.h"
 #include "velmora/tool_program.h"
 
@@ -22,9 +23,6 @@ enum class ExitStatus : int {
     UsageError = 2,
 };
 
-// The options and operands, for --help, the man page and the shell completion.
-const velmora::cli::Declaration& CommandLineDeclaration();
-
 // Runs the command line; arguments without the program name. The notice and every message go
 // to err, a failure's message followed by "comment: PATH: reason"; out is used by --help and
 // --version only. The extract for DESTINATION "-" is written to the descriptor standardOutput.
@@ -33,5 +31,9 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostrea
 // The same on the console's streams, with the process's standard output as the descriptor.
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
                           const velmora::ConsoleStreams& streams);
+
+// The program comment and its dialog part run: the declaration, the command line on the
+// console's streams, and that standard output holds the result.
+velmora::Tool ProgramTool();
 
 }  // namespace comment

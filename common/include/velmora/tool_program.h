@@ -63,6 +63,9 @@ struct Tool {
     const cli::Declaration& (*declaration)();
     CommandLineFunction commandLine;
     StandardOutput standardOutput;
+    // The status of a success whose result could not all be written: 1, unless the tool's 1
+    // means something else (Ermino's "nothing found").
+    int outputFailed = cli::kExitWriteError;
 };
 
 // Starts the dialog with the program's argc and argv; returns the exit status. Empty for a tool
@@ -86,7 +89,8 @@ void ReportNoDisplay(std::string_view tool);
 
 // Notes argument zero and the arguments, chooses the route and runs it. The command line runs
 // on the process's standard streams; a success whose result (StandardOutput::IsResult) could
-// not all be written becomes "TOOL: standard output: reason" and status 1.
+// not all be written becomes "TOOL: standard output: reason" and Tool::outputFailed. This is
+// the one place that checks it: the tools' command lines write their result and return.
 int RunTool(int argc, char** argv, const Tool& tool, const DialogRoute& dialog);
 // The command-line route alone, on `streams`.
 int RunToolCommandLine(const Tool& tool, const std::vector<std::string>& arguments,

@@ -153,7 +153,9 @@ ChildProgram::ChildProgram(const std::string& program, const ProgramOptions& giv
 ChildProgram::~ChildProgram() {
     if (pid_ > 0 && status_ < 0) {
         kill(pid_, SIGKILL);
-        Wait();
+        // Reaped here rather than by Wait, which throws when waitpid fails: a destructor must not.
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
     }
 }
 

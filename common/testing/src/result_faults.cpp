@@ -136,6 +136,7 @@ FaultRun RunFaultCase(const FaultCase& fault, const ToolUnderTest& tool, int sig
 
     if (UsesFifo(fault.fault)) {
         std::vector<int> writers;
+        writers.reserve(sources.size());
         for (const auto& source : sources) {
             writers.push_back(open(source.c_str(), O_WRONLY | O_CLOEXEC));
         }

@@ -52,7 +52,7 @@ TemporaryFolder::~TemporaryFolder() {
 }
 
 std::string TemporaryFolder::Write(const std::string& relative, std::string_view bytes) const {
-    const auto path = Path(relative);
+    auto path = Path(relative);
     MakeParentFolders(path);
     WriteFile(path, bytes);
     return path;
@@ -65,21 +65,21 @@ std::string TemporaryFolder::Write(const std::string& relative,
 }
 
 std::string TemporaryFolder::MakeFolder(const std::string& relative) const {
-    const auto path = Path(relative);
+    auto path = Path(relative);
     fs::create_directories(path);
     return path;
 }
 
 std::string TemporaryFolder::MakeSymlink(const std::string& relative,
                                          const std::string& target) const {
-    const auto path = Path(relative);
+    auto path = Path(relative);
     MakeParentFolders(path);
     fs::create_symlink(target, path);
     return path;
 }
 
 std::string TemporaryFolder::MakeFifo(const std::string& relative) const {
-    const auto path = Path(relative);
+    auto path = Path(relative);
     MakeParentFolders(path);
     if (::mkfifo(path.c_str(), 0644) != 0) {
         throw std::runtime_error("cannot create the FIFO " + path);
@@ -88,7 +88,7 @@ std::string TemporaryFolder::MakeFifo(const std::string& relative) const {
 }
 
 void TemporaryFolder::SetMode(const std::string& relative, unsigned mode) const {
-    const auto path = Path(relative);
+    auto path = Path(relative);
     if (::chmod(path.c_str(), static_cast<mode_t>(mode)) != 0) {
         throw std::runtime_error("cannot change the mode of " + path);
     }

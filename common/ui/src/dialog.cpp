@@ -11,15 +11,17 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "dialog_internal.h"
+#include "velmora/ui/help.h"
 #include "velmora/ui/resources.h"
 
 namespace velmora::ui {
 
 using detail::FromUtf8;
 
-Dialog::Dialog(std::string tool, int templateNumber, QWidget* parent)
+Dialog::Dialog(const std::string& tool, int templateNumber, QWidget* parent)
     : Dialog(tool, FindTemplate(tool, templateNumber), parent) {}
 
 Dialog::Dialog(std::string tool, const DialogTemplate& dialogTemplate, QWidget* parent)
@@ -37,6 +39,9 @@ Dialog::Dialog(std::string tool, const DialogTemplate& dialogTemplate, QWidget* 
     BuildControls();
     NameControlsFromLayout();
     ConnectStandardButtons();
+    // F1 anywhere in the dialog: the tool's manual.
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [this] { ShowToolHelp(tool_); });
 }
 
 Dialog::~Dialog() = default;

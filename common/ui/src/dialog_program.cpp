@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "velmora/command_line.h"
+#include "velmora/terminal_text.h"
 #include "velmora/ui/resources.h"
 
 namespace velmora::ui {
@@ -32,26 +33,69 @@ std::string GrabFolder(int argc, char** argv, bool& missing) {
 }
 
 // Qt ends the process with a fatal message (and an abort) when its platform cannot open a
-// display. While the application is being created, that message becomes the one line below and
-// exit status 1, and the other messages wait: they are passed on once the application stands,
-// and dropped with the fatal one, since they only tell how the display could not be opened.
+// display. While the application is being created, that message becomes the no-display line,
+// Qt's reason on a second line and exit status 1, and the other messages wait: they are passed
+// on once the application stands, and make up the reason when it does not.
 std::string g_toolWithoutDisplay;
 QtMessageHandler g_previousHandler = nullptr;
-std::vector<std::pair<QtMsgType, QString>> g_heldMessages;
+struct HeldMessage {
+    QtMsgType type;
+    QString category;  // empty for Qt's default category
+    QString text;
+};
+std::vector<HeldMessage> g_heldMessages;
+
+// "Could not load the Qt platform plugin "xcb" in "" even though it was found.": that a
+// platform failed, after the message that told why.
+bool OnlySaysAPlatformFailed(const QString& text) {
+    return text.endsWith(QLatin1String("even though it was found."));
+}
+
+QString AsOneLine(QString text) {
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.trimmed();
+}
+
+}  // namespace
+
+std::string DisplayFailureReason(const std::vector<QString>& messages, const QString& fatal) {
+    QStringList reasons;
+    for (const QString& message : messages) {
+        const QString line = AsOneLine(message);
+        if (!line.isEmpty() && !OnlySaysAPlatformFailed(line) && !reasons.contains(line)) {
+            reasons << line;
+        }
+    }
+    if (reasons.isEmpty()) {
+        // Qt's own sentence, without the list of platforms that follows it.
+        reasons << AsOneLine(fatal.section(QLatin1Char('\n'), 0, 0));
+    }
+    return EscapeForTerminal(reasons.join(QLatin1String("; ")).toStdString());
+}
+
+namespace {
 
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg) {
+        std::vector<QString> texts;
+        for (const HeldMessage& held : g_heldMessages) {
+            texts.push_back(held.text);
+        }
         ReportNoDisplay(g_toolWithoutDisplay);
+        std::fprintf(stderr, "%s: Qt: %s\n", g_toolWithoutDisplay.c_str(),
+                     DisplayFailureReason(texts, message).c_str());
+        std::fflush(stderr);
         std::_Exit(1);
     }
     const bool named = context.category != nullptr && std::strcmp(context.category, "default") != 0;
-    g_heldMessages.emplace_back(
-        type, named ? QString::fromUtf8(context.category) + ": " + message : message);
+    g_heldMessages.push_back(
+        {type, named ? QString::fromUtf8(context.category) : QString(), message});
 }
 
 void PassOnHeldMessages() {
-    for (const auto& [type, message] : g_heldMessages) {
-        g_previousHandler(type, QMessageLogContext(), message);
+    for (const HeldMessage& held : g_heldMessages) {
+        g_previousHandler(held.type, QMessageLogContext(),
+                          held.category.isEmpty() ? held.text : held.category + ": " + held.text);
     }
     g_heldMessages.clear();
 }

@@ -10,13 +10,13 @@
 
 namespace velmora::ui {
 
-AboutDlg::AboutDlg(std::string tool, QWidget* parent)
-    : Dialog(std::move(tool), kAboutTemplate, parent) {
+AboutDlg::AboutDlg(const std::string& tool, QWidget* parent)
+    : Dialog(tool, kAboutTemplate, parent) {
     setWindowIcon(ToolIcon(Tool()));
 }
 
-MainDialog::MainDialog(std::string tool, int templateNumber, QWidget* parent)
-    : Dialog(std::move(tool), templateNumber, parent), m_hAppIcon(ToolIcon(Tool())) {
+MainDialog::MainDialog(const std::string& tool, int templateNumber, QWidget* parent)
+    : Dialog(tool, templateNumber, parent), m_hAppIcon(ToolIcon(Tool())) {
     // A window of its own with a task-bar entry: title, window menu, minimise and close, fixed
     // size (set by Dialog), no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -23,6 +23,13 @@ namespace {
     std::abort();
 }
 
+// The build names the collection's addresses once; a script's texts name them by placeholder.
+QByteArray WithCollectionAddresses(QByteArray text) {
+    text.replace("@HOMEPAGE@", VELMORA_HOMEPAGE);
+    text.replace("@CONTACT@", VELMORA_CONTACT);
+    return text;
+}
+
 ResourceScript LoadToolScript(const QString& tool) {
     ResourceScript script;
     const QDir folder(":/" + tool);
@@ -37,7 +44,7 @@ ResourceScript LoadToolScript(const QString& tool) {
         if (!file.open(QIODevice::ReadOnly)) {
             Fail("cannot read the resource script " + file.fileName().toStdString());
         }
-        const QByteArray text = file.readAll();
+        const QByteArray text = WithCollectionAddresses(file.readAll());
         const std::string sourceName = (tool + "/" + name).toStdString();
         const ParseResult result = ParseResourceScript(
             std::string_view(text.constData(), static_cast<std::size_t>(text.size())), sourceName,
@@ -107,6 +114,14 @@ class SvgFileIconEngine final : public QIconEngine {
 };
 
 }  // namespace
+
+QString CollectionHomepage() {
+    return QStringLiteral(VELMORA_HOMEPAGE);
+}
+
+QString CollectionContact() {
+    return QStringLiteral(VELMORA_CONTACT);
+}
 
 const ResourceScript& ToolScript(std::string_view tool) {
     static std::mutex mutex;

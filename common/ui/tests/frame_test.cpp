@@ -32,7 +32,7 @@ QImage GrabOf(Dialog& dialog) {
     dialog.EnsureInitialized();
     dialog.show();
     QApplication::processEvents();
-    const QImage image = dialog.grab().toImage();
+    QImage image = dialog.grab().toImage();
     dialog.hide();
     return image;
 }
@@ -98,6 +98,9 @@ TEST_P(AboutBoxTest, ShowsTheToolsNameVersionAndFocusOnOk) {
     const QString version = QString(expected.name) + " Version 1.0";
     EXPECT_TRUE(texts.contains(version)) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains("Part of the Velmora collection"));
+    // The addresses the build names once, which the package names too.
+    EXPECT_TRUE(texts.contains(CollectionHomepage())) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(CollectionContact())) << texts.join('|').toStdString();
     EXPECT_EQ(texts.size(), 5);
     // Two pictures: the tool's icon and the emblem, at the standard icon size.
     int pictures = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ermino/declaration.h"
 #include "velmora/command_line.h"
 #include "velmora/tool_program.h"
 
@@ -25,16 +26,19 @@ enum class ExitStatus : int {
     OutputFailed = 2,
 };
 
-// The options and operands, for --help, the man page and the shell completion.
-const velmora::cli::Declaration& CommandLineDeclaration();
-
 // Runs the command line; arguments without the program name. CODE follows the dialog's rules:
 // digits only, leading zeros allowed, the empty text is code 0. A text that starts with a letter
-// and holds only letters, digits and underscores is a NAME.
+// and holds only letters, digits and underscores is a NAME. Whether the lines all reached `out`
+// is the program's check (ProgramTool, through the skeleton), not this function's.
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                           std::ostream& err);
 // The same on the console's streams.
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
                           const velmora::ConsoleStreams& streams);
+
+// The program ermino and its dialog part run: the declaration, the command line on the
+// console's streams, and that standard output holds the result (OutputFailed when it was not
+// all written).
+velmora::Tool ProgramTool();
 
 }  // namespace ermino

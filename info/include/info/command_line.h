@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "info/declaration.h"
 #include "info/version_info.h"
 #include "velmora/command_line.h"
 #include "velmora/tool_program.h"
@@ -62,8 +63,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
 int RunCommandLine(const std::vector<std::string>& arguments,
                    const velmora::ConsoleStreams& streams);
 
-// The forms and options, for the manual page and the shell completion. The command line does
-// not parse by it: a single argument must stay a file name whatever it looks like.
-const velmora::cli::Declaration& CommandLineDeclaration();
+// The program info: the declaration, the command line on the console's streams, and that
+// standard output is a report (the one-file form's status is 0 whatever happens; the reports
+// of --all and --json check their own output).
+velmora::Tool ProgramTool();
 
 }  // namespace info

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "murkel/declaration.h"
 #include "velmora/command_line.h"
 #include "velmora/tool_program.h"
 
@@ -35,15 +36,17 @@ class PasswordPrompt {
 // The key file "-" is read from `in`.
 using ConsoleStreams = velmora::ConsoleStreams;
 
-// The options and operands, for --help, the man page and the shell completion.
-const velmora::cli::Declaration& CommandLineDeclaration();
-
 // Runs the command line; arguments without the program name. The key, when no key file is
 // named, is asked on the process's controlling terminal.
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, const ConsoleStreams& streams);
 // The same with `terminal` to ask for the key; null when the process has no terminal.
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
                           PasswordPrompt* terminal);
+
+// The program murkel and its dialog part run: the declaration, the command line on the
+// console's streams, and that standard output holds only a report (the result goes into the
+// destination file).
+velmora::Tool ProgramTool();
 
 // Length of a UTF-8 key in the units a Qt line edit counts (UTF-16 code units), so that the
 // command line accepts exactly the keys the key dialog can take. A byte that is not valid

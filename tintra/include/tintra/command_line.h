@@ -11,25 +11,30 @@
 #include <string>
 #include <vector>
 
+#include "tintra/declaration.h"
 #include "tintra/desktop_colors.h"
 #include "velmora/command_line.h"
+#include "velmora/tool_program.h"
 
 namespace tintra {
 
 enum class ExitStatus : int {
     Printed = 0,
-    OutputFailed = 1,  // standard output could not be written (a full disk, a closed pipe)
+    OutputFailed = 1,  // the program's: standard output could not all be written (a full disk)
     NoColor = 1,       // --paste or --pick found no colour, or no display to take it from
     UsageError = 2,
 };
 
-// The options and operands, for --help, the man page and the shell completion.
-const velmora::cli::Declaration& CommandLineDeclaration();
-
 // Runs the command line; arguments without the program name. Each component must be a
 // decimal number from 0 to 255. `desktop` answers --paste and --pick; the other forms leave it
-// alone, so they need no display.
+// alone, so they need no display. Whether the texts all reached `out` is the program's check
+// (ProgramTool, through the skeleton), not this function's.
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                           std::ostream& err, DesktopColors& desktop);
+
+// The program tintra and its dialog part run, with `desktop` (which must outlive it) for
+// --paste and --pick: the declaration, the command line on the console's streams, and that
+// standard output holds the result.
+velmora::Tool ProgramTool(DesktopColors& desktop);
 
 }  // namespace tintra

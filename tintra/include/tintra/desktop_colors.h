@@ -14,6 +14,7 @@ struct PickResult {
     enum class Status {
         Picked,       // `color` is the pixel's colour
         Cancelled,    // Escape, a right click, or the portal's dialog closed without a colour
+        Unreadable,   // a click, but the screen's pixel under it could not be read
         Unavailable,  // a display, but neither the portal nor an X11 grab to pick with
         NoDisplay,    // neither a display nor a portal; already said on standard error
     };
@@ -24,8 +25,9 @@ struct PickResult {
 class DesktopColors {
   public:
     virtual ~DesktopColors() = default;
-    // The clipboard's plain text, empty when it holds none. Nothing when there is no display,
-    // which has already been said on standard error.
+    // The clipboard's plain text, empty when it holds none. Nothing when it cannot be read (no
+    // display, a Wayland desktop that gave no focus to read it), which has already been said on
+    // standard error.
     virtual std::optional<std::string> ClipboardText() = 0;
     // A pixel that the user picks on the screen.
     virtual PickResult PickFromScreen() = 0;

@@ -27,7 +27,7 @@ class Dialog : public QDialog {
 
   public:
     // Template `templateNumber` from the resources of `tool` (":/<tool>/*.dlg").
-    Dialog(std::string tool, int templateNumber, QWidget* parent = nullptr);
+    Dialog(const std::string& tool, int templateNumber, QWidget* parent = nullptr);
     // A template given as data (tests, generated dialogs); pictures still come from `tool`.
     Dialog(std::string tool, const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
     ~Dialog() override;

@@ -58,6 +58,10 @@ std::unique_ptr<QApplication> OpenDisplay(const std::string& tool, int& argc, ch
 using velmora::DisplayNamed;
 using velmora::ReportNoDisplay;
 
+// Why Qt could not open a display, in one line for the terminal: the messages Qt gave while
+// it tried (each platform's reason), else the first line of its fatal message.
+std::string DisplayFailureReason(const std::vector<QString>& messages, const QString& fatal);
+
 // Renders `dialog` (initialised first) into a PNG file; false when it cannot be written.
 bool GrabToFile(Dialog& dialog, const std::string& path);
 

@@ -50,7 +50,7 @@ class AboutDlg : public Dialog {
     Q_OBJECT
 
   public:
-    explicit AboutDlg(std::string tool, QWidget* parent = nullptr);
+    explicit AboutDlg(const std::string& tool, QWidget* parent = nullptr);
 };
 
 class MainDialog : public Dialog {
@@ -58,7 +58,8 @@ class MainDialog : public Dialog {
 
   public:
     // The tool's main dialog from its template (102 unless told otherwise).
-    explicit MainDialog(std::string tool, int templateNumber = 102, QWidget* parent = nullptr);
+    explicit MainDialog(const std::string& tool, int templateNumber = 102,
+                        QWidget* parent = nullptr);
 
     // System commands: identifiers 0x0010 to 0x001F open the About box; every other one takes
     // the default processing (minimise, restore and close are carried out, the rest ignored).

@@ -18,6 +18,11 @@ inline constexpr int kAboutTemplate = 100;
 inline constexpr int kAboutEntryString = 101;
 inline constexpr int kMainTemplate = 102;
 
+// The collection's web address and e-mail address, as the build names them once (the package
+// takes the same); "@HOMEPAGE@" and "@CONTACT@" in a resource script's texts stand for them.
+QString CollectionHomepage();
+QString CollectionContact();
+
 // All resource scripts of `tool`, parsed once. A script that does not parse stops the program
 // with its error on standard error: templates are part of the program, not user input.
 const ResourceScript& ToolScript(std::string_view tool);

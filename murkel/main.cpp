@@ -1,9 +1,0 @@
-// murkel: without arguments (or with --grab DIR) the dialog, from its dialog part; with arguments
-// the command line, which neither links nor loads Qt.
-#include "murkel_tool.h"
-#include "velmora/tool_program.h"
-
-int main(int argc, char** argv) {
-    return velmora::RunTool(argc, argv, murkel::ProgramTool(),
-                            velmora::StartDialogPart(VELMORA_DIALOG_PART));
-}
