@@ -841,6 +841,7 @@ TEST(TrashFromThreads, EveryEntryGetsANameAndEveryFolderASizeLine) {
     }
     FreedesktopTrash trash(sandbox.settings);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     std::vector<int> failures(kThreads, 0);
     for (int thread = 0; thread < kThreads; ++thread) {
         threads.emplace_back([&, thread] {

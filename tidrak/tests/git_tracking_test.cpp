@@ -47,6 +47,7 @@ int Git(const std::string& folder, const std::vector<std::string>& arguments) {
                                       "commit.gpgsign=false"};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (auto& word : words) {
         argv.push_back(word.data());
     }
@@ -64,6 +65,7 @@ int Git(const std::string& folder, const std::vector<std::string>& arguments) {
     }
     environment.insert(environment.end(), settings.begin(), settings.end());
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (auto& entry : environment) {
         envp.push_back(entry.data());
     }

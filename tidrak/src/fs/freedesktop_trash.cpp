@@ -401,7 +401,7 @@ std::optional<std::string> ReadWhole(const Folder& folder, const char* name) {
         return errno == ENOENT ? std::optional<std::string>("") : std::nullopt;
     }
     std::string text;
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(std::size_t{64} * 1024);
     ssize_t length = 0;
     while ((length = read(descriptor, buffer.data(), buffer.size())) != 0) {
         if (length < 0 && errno != EINTR) {
@@ -616,7 +616,7 @@ TrashSettings TrashSettings::FromEnvironment() {
         variable != nullptr && variable[0] == '/') {
         home = variable;
     } else {
-        std::vector<char> buffer(16 * 1024);
+        std::vector<char> buffer(std::size_t{16} * 1024);
         struct passwd entry {};
         struct passwd* found = nullptr;
         int error = 0;

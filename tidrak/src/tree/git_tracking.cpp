@@ -160,6 +160,69 @@ std::string LibraryError(const GitTracking::Library& library, const std::string&
            (error != nullptr && error->message != nullptr ? error->message : "unknown failure");
 }
 
+// The repository, its work tree beside the `.git`, opened and freed by the guard's end.
+class OpenedRepository {
+  public:
+    OpenedRepository(const GitTracking::Library& library, const std::string& workTree)
+        : library_(library) {
+        if (library.openRepository(&repository_, workTree.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
+                                   nullptr) != 0) {
+            repository_ = nullptr;
+        }
+    }
+    ~OpenedRepository() {
+        if (index_ != nullptr) {
+            library_.freeIndex(index_);
+        }
+        if (repository_ != nullptr) {
+            library_.freeRepository(repository_);
+        }
+    }
+    OpenedRepository(const OpenedRepository&) = delete;
+    OpenedRepository& operator=(const OpenedRepository&) = delete;
+
+    git_repository* get() const { return repository_; }
+    git_index* Index() {
+        if (index_ == nullptr && library_.index(&index_, repository_) != 0) {
+            index_ = nullptr;
+        }
+        return index_;
+    }
+
+  private:
+    const GitTracking::Library& library_;
+    git_repository* repository_ = nullptr;
+    git_index* index_ = nullptr;
+};
+
+// The index's paths of the repository whose `.git` is in `workTree`, sorted; "" when they are
+// read, else why not.
+std::string ReadIndex(const GitTracking::Library& library, const std::string& workTree,
+                      std::vector<std::string>& paths) {
+    OpenedRepository repository(library, workTree);
+    if (repository.get() == nullptr) {
+        return LibraryError(library, workTree);
+    }
+    const char* const workdir = library.workdir(repository.get());
+    if (workdir == nullptr) {
+        return Below(workTree, ".git") + ": a repository without a work tree";
+    }
+    if (Resolved(workdir).value_or("") != workTree) {
+        return Below(workTree, ".git") + ": its work tree is elsewhere (" + workdir + ")";
+    }
+    git_index* const index = repository.Index();
+    if (index == nullptr) {
+        return LibraryError(library, workTree);
+    }
+    const std::size_t count = library.entryCount(index);
+    paths.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        paths.emplace_back(library.entry(index, i)->path);
+    }
+    std::sort(paths.begin(), paths.end());
+    return {};
+}
+
 }  // namespace
 
 GitTracking::GitTracking(std::string library)
@@ -249,8 +312,6 @@ int GitTracking::Unknown(const std::string& workTree, std::string problem) {
 
 // Opens the repository whose `.git` is in `workTree` and keeps its index's paths, or why not.
 int GitTracking::Open(const std::string& workTree) {
-    auto repository = std::make_unique<Repository>();
-    repository->workTree = workTree;
     if (!libraryTried_) {
         libraryTried_ = true;
         library_ = LoadedLibrary(libraryName_, libraryProblem_);
@@ -261,36 +322,10 @@ int GitTracking::Open(const std::string& workTree) {
             library_->options(GIT_OPT_SET_OWNER_VALIDATION, 0);
         }
     }
-    if (library_ == nullptr) {
-        repository->problem = libraryProblem_;
-    } else {
-        git_repository* opened = nullptr;
-        git_index* index = nullptr;
-        if (library_->openRepository(&opened, workTree.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
-                                     nullptr) != 0) {
-            repository->problem = LibraryError(*library_, workTree);
-        } else if (const char* const workdir = library_->workdir(opened); workdir == nullptr) {
-            repository->problem = Below(workTree, ".git") + ": a repository without a work tree";
-        } else if (Resolved(workdir).value_or("") != workTree) {
-            repository->problem =
-                Below(workTree, ".git") + ": its work tree is elsewhere (" + workdir + ")";
-        } else if (library_->index(&index, opened) != 0) {
-            repository->problem = LibraryError(*library_, workTree);
-        } else {
-            const std::size_t count = library_->entryCount(index);
-            repository->paths.reserve(count);
-            for (std::size_t i = 0; i < count; ++i) {
-                repository->paths.emplace_back(library_->entry(index, i)->path);
-            }
-            std::sort(repository->paths.begin(), repository->paths.end());
-        }
-        if (index != nullptr) {
-            library_->freeIndex(index);
-        }
-        if (opened != nullptr) {
-            library_->freeRepository(opened);
-        }
-    }
+    auto repository = std::make_unique<Repository>();
+    repository->workTree = workTree;
+    repository->problem =
+        library_ == nullptr ? libraryProblem_ : ReadIndex(*library_, workTree, repository->paths);
     repositories_.push_back(std::move(repository));
     return static_cast<int>(repositories_.size() - 1);
 }
