@@ -22,6 +22,21 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # XWayland shows no dialog.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, qt6-wayland")
+# A library a program loads when it first needs it is no link dpkg-shlibdeps can see: the
+# package that holds each (VELMORA_LOADED_LIBRARIES, set by the tools) is named here.
+get_property(velmora_loaded_libraries GLOBAL PROPERTY VELMORA_LOADED_LIBRARIES)
+set(velmora_loaded_packages)
+foreach(library IN LISTS velmora_loaded_libraries)
+  execute_process(COMMAND dpkg-query --search "${library}" OUTPUT_VARIABLE owner
+                  RESULT_VARIABLE searched ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT searched EQUAL 0)
+    message(FATAL_ERROR "no installed package holds ${library}, which a program loads")
+  endif()
+  string(REGEX REPLACE "[:,].*" "" owner "${owner}")  # "libgit2-1.5:amd64: /usr/lib/..."
+  list(APPEND velmora_loaded_packages "${owner}")
+endforeach()
+list(REMOVE_DUPLICATES velmora_loaded_packages)
+string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${velmora_loaded_packages})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small utilities for programmers, with dialogs and command lines")
 # CPack puts the summary in front of this as the synopsis line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The Velmora collection: eight small programmer's utilities, started through

@@ -56,6 +56,8 @@ version=$(dpkg-parsechangelog -l "$source_dir/packaging/changelog" -S Version)
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 field Depends | grep -q 'libqt6widgets6' || fail "Depends misses Qt Widgets: $(field Depends)"
 field Depends | grep -q 'libglib2.0-0' || fail "Depends misses GLib: $(field Depends)"
+# Tidrak loads libgit2 when it first meets a repository; no link names it.
+field Depends | grep -Eq '(^|, )libgit2-[0-9.]+' || fail "Depends misses libgit2: $(field Depends)"
 [ "$(field Description | wc -l)" -gt 3 ] || fail "no long description"
 # Without Qt's Wayland platform a Wayland desktop without XWayland shows no dialog.
 field Recommends | grep -qw 'qt6-wayland' || fail "Recommends misses qt6-wayland: $(field Recommends)"

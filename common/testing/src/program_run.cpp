@@ -17,10 +17,16 @@ namespace velmora::testing {
 
 namespace {
 
+// A mount namespace of this process's own, whose mounts the rest of the system never sees.
+// System calls only: HideProc runs it between fork and exec.
+bool EnterPrivateMountNamespace() {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 // System calls only: it runs between fork and exec.
 bool HideProc() {
-    return unshare(CLONE_NEWNS) == 0 &&
-           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+    return EnterPrivateMountNamespace() &&
            mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") == 0;
 }
 
@@ -201,8 +207,7 @@ int RunProgram(const std::string& program, const ProgramOptions& options) {
 }
 
 SmallFileSystem::SmallFileSystem(const std::string& folder, std::size_t bytes) : folder_(folder) {
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    if (!EnterPrivateMountNamespace()) {
         return;
     }
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
@@ -212,6 +217,22 @@ SmallFileSystem::SmallFileSystem(const std::string& folder, std::size_t bytes) :
 SmallFileSystem::~SmallFileSystem() {
     if (mounted_) {
         umount2(folder_.c_str(), MNT_DETACH);
+    }
+}
+
+bool SmallFileSystem::MakeReadOnly() const {
+    return mounted_ &&
+           mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+BindMount::BindMount(const std::string& source, const std::string& target) : target_(target) {
+    mounted_ = EnterPrivateMountNamespace() &&
+               mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+BindMount::~BindMount() {
+    if (mounted_) {
+        umount2(target_.c_str(), MNT_DETACH);
     }
 }
 

@@ -76,9 +76,27 @@ class SmallFileSystem {
     SmallFileSystem(const SmallFileSystem&) = delete;
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
     bool mounted() const { return mounted_; }
+    // Remounts it read-only, keeping what was written; false when the system refuses.
+    bool MakeReadOnly() const;
 
   private:
     std::string folder_;
+    bool mounted_ = false;
+};
+
+// The folder `source` bound on the folder `target` in a mount namespace of this process's own:
+// a second mount of the same file system, with the device number of the folder it is in. Needs
+// the privilege to make one; mounted() says whether it did.
+class BindMount {
+  public:
+    BindMount(const std::string& source, const std::string& target);
+    ~BindMount();
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+    bool mounted() const { return mounted_; }
+
+  private:
+    std::string target_;
     bool mounted_ = false;
 };
 
