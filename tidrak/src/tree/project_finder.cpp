@@ -10,6 +10,7 @@
 
 #include "tidrak/fs/disposal.h"
 #include "tidrak/fs/work_pool.h"
+#include "tidrak/tree/kind_proofs.h"
 #include "velmora/file_extension.h"
 
 namespace tidrak {
@@ -21,16 +22,19 @@ using Where = OutputRule::Where;
 struct OutputState {
     ProjectOutput found;
     SharedByteTotal bytes;
+    SharedByteTotal disk;
     std::atomic<std::uint64_t> files{0};
 };
 
 struct ProjectState {
     std::string path;
     ProjectKind kind = nullptr;
+    struct stat folderStatus {};      // the project folder, which a build folder names
     std::mutex mutex;                 // guards outputs' growth
     std::deque<OutputState> outputs;  // stable addresses for the sizing tasks
     HardLinks links;                  // a hard-linked file counts once in the project
     SharedByteTotal bytes;
+    SharedByteTotal disk;
     std::atomic<std::uint64_t> files{0};
     std::atomic<std::int64_t> newest{std::numeric_limits<std::int64_t>::min()};
 
@@ -46,6 +50,25 @@ struct ProjectState {
 
     bool CountsOnce(const struct stat& status) {
         return links.CountsOnce({status.st_dev, status.st_ino}, status.st_nlink > 1);
+    }
+
+    // A folder of an output: its own blocks on disk.
+    void CountFolder(OutputState& output, const struct stat& status) {
+        output.disk.Add(DiskSpaceOf(status));
+        disk.Add(DiskSpaceOf(status));
+    }
+
+    // A file of an output (anything but a folder): one more, its size and its disk space once.
+    void CountFile(OutputState& output, const struct stat& status) {
+        output.files++;
+        files++;
+        if (CountsOnce(status)) {
+            const auto size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+            output.bytes.Add(size);
+            bytes.Add(size);
+            output.disk.Add(DiskSpaceOf(status));
+            disk.Add(DiskSpaceOf(status));
+        }
     }
 
     void NoteModification(std::int64_t seconds) {
@@ -80,24 +103,42 @@ bool HasFile(const std::vector<FolderEntry>& entries, std::string_view name) {
     });
 }
 
-// The kinds' outputs that lie at any depth below their projects, each with its kind.
-struct DeepOutput {
+// The kinds' rules of one place, each with its kind: the outputs at any depth, the build
+// folders.
+struct KindRule {
     ProjectKind kind;
     const OutputRule* rule;
 };
-const std::vector<DeepOutput>& DeepOutputs() {
-    static const std::vector<DeepOutput> deep = [] {
-        std::vector<DeepOutput> found;
-        for (const auto& kind : ProjectKinds()) {
-            for (const auto& rule : kind.outputs) {
-                if (rule.where == Where::AnyDepth) {
-                    found.push_back({&kind, &rule});
-                }
+std::vector<KindRule> RulesWhere(Where where) {
+    std::vector<KindRule> found;
+    for (const auto& kind : ProjectKinds()) {
+        for (const auto& rule : kind.outputs) {
+            if (rule.where == where) {
+                found.push_back({&kind, &rule});
             }
         }
-        return found;
-    }();
+    }
+    return found;
+}
+
+const std::vector<KindRule>& DeepOutputs() {
+    static const std::vector<KindRule> deep = RulesWhere(Where::AnyDepth);
     return deep;
+}
+
+const std::vector<KindRule>& BuildFolders() {
+    static const std::vector<KindRule> builds = RulesWhere(Where::BuildFolder);
+    return builds;
+}
+
+// The rule by which a folder of the kind is its own output, when its proof holds there.
+const OutputRule* ItselfRule(ProjectKind kind) {
+    for (const auto& rule : kind->outputs) {
+        if (rule.where == Where::Itself) {
+            return &rule;
+        }
+    }
+    return nullptr;
 }
 
 // The files a one-project rule selects (never the executables: a tree's cleaning does not
@@ -108,7 +149,8 @@ bool SelectedByRule(const CleanRule& rule, std::string_view name) {
 
 class Finder {
   public:
-    Finder(const SharedFolder& root, unsigned threads) : pool_(threads) {
+    Finder(const SharedFolder& root, unsigned threads, Sizing sizing)
+        : sized_(sizing == Sizing::Sized), pool_(threads) {
         if (const auto status = root->Status()) {
             device_ = status->st_dev;
         }
@@ -125,8 +167,8 @@ class Finder {
         }
         std::sort(search.projects.begin(), search.projects.end(),
                   [](const FoundProject& a, const FoundProject& b) {
-                      if (a.bytes != b.bytes)
-                          return b.bytes < a.bytes;
+                      if (a.diskBytes != b.diskBytes)
+                          return b.diskBytes < a.diskBytes;
                       if (a.path != b.path)
                           return a.path < b.path;
                       return KindOrder(a.kind) < KindOrder(b.kind);
@@ -151,12 +193,14 @@ class Finder {
         project.path = state.path;
         project.kind = state.kind;
         project.bytes = state.bytes.Load();
+        project.diskBytes = state.disk.Load();
         project.files = state.files;
         project.newestModification =
             state.newest == std::numeric_limits<std::int64_t>::min() ? 0 : state.newest.load();
         for (auto& output : state.outputs) {
             auto found = output.found;
             found.bytes = output.bytes.Load();
+            found.diskBytes = output.disk.Load();
             found.files = output.files;
             project.outputs.push_back(std::move(found));
         }
@@ -170,12 +214,29 @@ class Finder {
         problems_.push_back({path, error});
     }
 
-    ProjectState& NewProject(const std::string& path, ProjectKind kind) {
+    ProjectState& NewProject(const std::string& path, ProjectKind kind, const struct stat& folder) {
         const std::lock_guard lock(mutex_);
         auto& project = projects_.emplace_back();
         project.path = path;
         project.kind = kind;
+        project.folderStatus = folder;
         return project;
+    }
+
+    // An output folder claimed below another folder than its parent ("project/target"): the
+    // walk, reaching it, leaves it to its sizing.
+    void ClaimDeeper(const struct stat& status) {
+        const std::lock_guard lock(mutex_);
+        deeperClaims_.insert({status.st_dev, status.st_ino});
+        anyDeeperClaim_ = true;
+    }
+
+    bool ClaimedDeeper(const struct stat& status) {
+        if (!anyDeeperClaim_) {
+            return false;
+        }
+        const std::lock_guard lock(mutex_);
+        return deeperClaims_.count({status.st_dev, status.st_ino}) != 0;
     }
 
     // Opens a subfolder on the walk's file system; nothing (and no message) for a link, a
@@ -207,7 +268,8 @@ class Finder {
     void VisitBelow(const SharedFolder& parent, const std::string& name, const std::string& path,
                     Chain chain) {
         struct stat status {};
-        if (auto folder = OpenOnDevice(*parent, name, path, status)) {
+        if (auto folder = OpenOnDevice(*parent, name, path, status);
+            folder && !ClaimedDeeper(status)) {
             Visit(folder, path, std::move(chain));
         }
     }
@@ -230,42 +292,42 @@ class Finder {
         });
     }
 
-    // The kinds the folder's files mark whose marker proof (if any) holds.
+    // The kinds whose markers the folder holds and whose marker proofs (if any) hold.
     static std::vector<ProjectKind> KindsOf(const Folder& folder,
                                             const std::vector<FolderEntry>& entries) {
-        std::vector<std::string> fileNames;
-        for (const auto& entry : entries) {
-            if (entry.type == EntryType::File) {
-                fileNames.push_back(entry.name);
-            }
-        }
-        auto kinds = KindsMarkedBy(fileNames);
-        std::erase_if(kinds, [&](ProjectKind kind) {
-            return kind->markerProof != nullptr && !kind->markerProof(folder);
-        });
+        auto kinds = KindsMarkedBy(entries);
+        std::erase_if(kinds, [&](ProjectKind kind) { return !HoldsMarker(kind, folder, entries); });
         return kinds;
     }
 
     void VisitListed(const SharedFolder& folder, const std::string& path, Chain chain,
                      const std::vector<FolderEntry>& entries) {
-        if (NotWalked(entries)) {
+        if (NotWalked(entries) || (chain && ClaimedAsBuildFolder(folder, path, chain, entries))) {
             return;
         }
         const auto kinds = KindsOf(*folder, entries);
         // A folder that is an output in itself holds no other project: it is sized, not walked.
-        const auto whole = std::find_if(kinds.begin(), kinds.end(), IsItsOwnOutput);
-        if (whole != kinds.end()) {
-            FoundWhole(*whole, folder, path, entries);
+        for (const auto kind : kinds) {
+            if (const OutputRule* itself = ItselfRule(kind);
+                itself && itself->proof.Holds(*folder)) {
+                FoundWhole(kind, folder, path, entries);
+                return;
+            }
+        }
+        const auto status = kinds.empty() ? StatusRead{} : folder->Status();
+        if (!kinds.empty() && !status) {
+            Problem(path, status.error);
             return;
         }
         FolderPlan plan;
         for (const auto kind : kinds) {
             // A project with no output here still dates its files, and a kind may have its
             // outputs deeper down; one without any is left out of the result.
-            auto& project = NewProject(path, kind);
+            auto& project = NewProject(path, kind, *status);
             ProveOutputs(project, folder, path, entries, plan);
             chain = std::make_shared<const Enclosing>(Enclosing{&project, chain});
         }
+        SizeDeeperClaims(path, plan);
         for (const auto& entry : entries) {
             if (entry.type == EntryType::Folder) {
                 VisitSubfolder(folder, path, chain, entry.name, plan);
@@ -275,34 +337,88 @@ class Finder {
         }
     }
 
-    // What a folder's projects claim of its entries.
+    // What a folder's projects claim of its entries: folders (a subfolder's name, or a path
+    // below it), the files of a rule or beside a marker.
+    struct ClaimedFolder {
+        std::string name;
+        std::vector<Credit> credits;
+        SharedFolder descriptor;
+        struct stat status {};
+    };
     struct FolderPlan {
-        std::vector<std::pair<std::string, std::vector<Credit>>> outputFolders;
-        std::vector<SharedFolder> outputDescriptors;  // parallel to outputFolders
-        std::set<std::string> outputFiles;            // files of a rule in the folder itself
-        std::set<std::string> skipped;                // the folders of a rule's files
+        std::vector<ClaimedFolder> outputFolders;
+        std::set<std::string> outputFiles;  // files of a rule in the folder itself
+        std::set<std::string> skipped;      // the folders of a rule's files
 
-        void AddFolder(const std::string& name, SharedFolder descriptor, Credit credit) {
-            for (auto& [claimed, credits] : outputFolders) {
-                if (claimed == name) {
-                    credits.push_back(credit);
+        void AddFolder(const std::string& name, SharedFolder descriptor, const struct stat& status,
+                       Credit credit) {
+            for (auto& claimed : outputFolders) {
+                if (claimed.name == name) {
+                    claimed.credits.push_back(credit);
                     return;
                 }
             }
-            outputFolders.push_back({name, {credit}});
-            outputDescriptors.push_back(std::move(descriptor));
+            outputFolders.push_back({name, {credit}, std::move(descriptor), status});
         }
     };
+
+    // The folders claimed below a subfolder are sized now, and the walk leaves them alone when
+    // it reaches them.
+    void SizeDeeperClaims(const std::string& path, const FolderPlan& plan) {
+        for (const auto& claimed : plan.outputFolders) {
+            if (claimed.name.find('/') == std::string::npos) {
+                continue;
+            }
+            ClaimDeeper(claimed.status);
+            if (sized_) {
+                auto credits = std::make_shared<const std::vector<Credit>>(claimed.credits);
+                pool_.Add([this, descriptor = claimed.descriptor,
+                           below = PathBelow(path, claimed.name),
+                           credits] { Size(descriptor, below, credits); });
+            }
+        }
+    }
+
+    // A folder below a project that holds what a kind's build folder holds, and names that
+    // project (the nearest that it names) as its source: an output of it, sized and not walked.
+    bool ClaimedAsBuildFolder(const SharedFolder& folder, const std::string& path,
+                              const Chain& chain, const std::vector<FolderEntry>& entries) {
+        for (const auto& build : BuildFolders()) {
+            if (!Lists(entries, build.rule->name)) {
+                continue;
+            }
+            for (auto link = chain.get(); link != nullptr; link = link->next.get()) {
+                ProjectState& project = *link->project;
+                if (project.kind != build.kind ||
+                    !build.rule->source(*folder, project.folderStatus)) {
+                    continue;
+                }
+                const auto status = folder->Status();
+                if (!status) {
+                    return false;
+                }
+                auto& output = project.AddOutput(RelativeTo(project, path) + "/", true, *status);
+                project.CountFolder(output, *status);
+                if (sized_) {
+                    SizeListed(folder, path, {Credit{&project, &output}}, entries);
+                }
+                return true;
+            }
+        }
+        return false;
+    }
 
     void VisitSubfolder(const SharedFolder& folder, const std::string& path, const Chain& chain,
                         const std::string& name, const FolderPlan& plan) {
         const std::string below = PathBelow(path, name);
-        for (std::size_t i = 0; i < plan.outputFolders.size(); ++i) {
-            if (plan.outputFolders[i].first == name) {
-                auto credits =
-                    std::make_shared<const std::vector<Credit>>(plan.outputFolders[i].second);
-                auto descriptor = plan.outputDescriptors[i];
-                pool_.Add([this, descriptor, below, credits] { Size(descriptor, below, credits); });
+        for (const auto& claimed : plan.outputFolders) {
+            if (claimed.name == name) {
+                if (sized_) {
+                    auto credits = std::make_shared<const std::vector<Credit>>(claimed.credits);
+                    pool_.Add([this, descriptor = claimed.descriptor, below, credits] {
+                        Size(descriptor, below, credits);
+                    });
+                }
                 return;
             }
         }
@@ -310,7 +426,7 @@ class Finder {
             return;
         }
         for (const auto& deep : DeepOutputs()) {
-            if (name != deep.rule->name) {
+            if (!NameMatches(deep.rule->name, name)) {
                 continue;
             }
             if (ProjectState* project = Nearest(chain, deep.kind)) {
@@ -354,23 +470,32 @@ class Finder {
         if (!folder || !List(*folder, path, entries)) {
             return;
         }
-        if (rule.proof != nullptr && !rule.proof(*folder)) {
+        if (!rule.proof.Holds(*folder)) {
             VisitListed(folder, path, chain, entries);
             return;
         }
         auto& output = project.AddOutput(RelativeTo(project, path) + "/", true, status);
-        SizeListed(folder, path, {Credit{&project, &output}}, entries);
+        project.CountFolder(output, status);
+        if (sized_) {
+            SizeListed(folder, path, {Credit{&project, &output}}, entries);
+        }
     }
 
+    // The walk's root itself, a tagged cache, is emptied and kept: its own blocks stay.
     void FoundWhole(ProjectKind kind, const SharedFolder& folder, const std::string& path,
                     const std::vector<FolderEntry>& entries) {
         const auto status = folder->Status();
         if (!status) {
             return;
         }
-        auto& project = NewProject(path, kind);
+        auto& project = NewProject(path, kind, *status);
         auto& output = project.AddOutput("./", true, *status);
-        SizeListed(folder, path, {Credit{&project, &output}}, entries);
+        if (!path.empty()) {
+            project.CountFolder(output, *status);
+        }
+        if (sized_) {
+            SizeListed(folder, path, {Credit{&project, &output}}, entries);
+        }
     }
 
     // The outputs of the project's kind in its folder that pass the kind's proofs.
@@ -380,21 +505,34 @@ class Finder {
         auto claim = [&](const std::string& name, SharedFolder descriptor,
                          const struct stat& status) {
             auto& output = project.AddOutput(name + "/", true, status);
-            plan.AddFolder(name, std::move(descriptor), Credit{&project, &output});
+            project.CountFolder(output, status);
+            plan.AddFolder(name, std::move(descriptor), status, Credit{&project, &output});
         };
+        const FileNames files = FileNamesOf(entries);
         for (const auto& rule : project.kind->outputs) {
             if (!rule.beside.empty() && claimed.count(rule.beside) == 0) {
                 continue;
             }
-            if (rule.where == Where::Named &&
-                ProveFolder(folder, path, std::string(rule.name), claim, rule.proof)) {
-                claimed.insert(rule.name);
-            } else if (rule.where == Where::AnySubfolder) {
-                for (const auto& entry : entries) {
-                    if (entry.type == EntryType::Folder) {
-                        ProveFolder(folder, path, entry.name, claim, rule.proof);
+            switch (rule.where) {
+                case Where::Named:
+                    if (ProveFolder(*folder, path, std::string(rule.name), claim, rule)) {
+                        claimed.insert(rule.name);
                     }
-                }
+                    break;
+                case Where::AnySubfolder:
+                    for (const auto& entry : entries) {
+                        if (entry.type == EntryType::Folder) {
+                            ProveFolder(*folder, path, entry.name, claim, rule);
+                        }
+                    }
+                    break;
+                case Where::Beside:
+                    ClaimBeside(project, folder, path, entries, files, rule, claim, plan);
+                    break;
+                case Where::AnyDepth:  // met by the walk
+                case Where::BuildFolder:
+                case Where::Itself:
+                    break;
             }
         }
         if (project.kind->ruleFiles) {
@@ -402,14 +540,46 @@ class Finder {
         }
     }
 
-    // Claims the subfolder `name` when it is a folder on the walk's file system (not a link)
-    // and `proof` (if any) holds for it.
+    // The entries of the project folder that the rule picks: each file an output of its own,
+    // each folder an output like any other.
     template <class Claim>
-    bool ProveFolder(const SharedFolder& folder, const std::string& path, const std::string& name,
-                     Claim& claim, FolderProof proof) {
+    void ClaimBeside(ProjectState& project, const SharedFolder& folder, const std::string& path,
+                     const std::vector<FolderEntry>& entries, const FileNames& files,
+                     const OutputRule& rule, Claim& claim, FolderPlan& plan) {
+        for (const auto& entry : entries) {
+            if (!rule.entry(entry, files)) {
+                continue;
+            }
+            if (entry.type == EntryType::Folder) {
+                ProveFolder(*folder, path, entry.name, claim, rule);
+            } else if (ClaimFileAt(project, *folder, entry.name, entry.name)) {
+                plan.outputFiles.insert(entry.name);
+            }
+        }
+    }
+
+    // Claims the folder `name` below the project folder (a subfolder, or a path through
+    // subfolders) when it is a folder on the walk's file system reached without a link, and the
+    // rule's proofs hold: of the project folder, and of the output.
+    template <class Claim>
+    bool ProveFolder(const Folder& folder, const std::string& path, const std::string& name,
+                     Claim& claim, const OutputRule& rule) {
         struct stat status {};
-        auto output = OpenOnDevice(*folder, name, PathBelow(path, name), status);
-        if (!output || (proof != nullptr && !proof(*output))) {
+        SharedFolder output;
+        const Folder* parent = &folder;
+        std::string below = path;
+        for (std::string_view rest = name; !rest.empty();) {
+            const auto slash = rest.find('/');
+            const std::string part(rest.substr(0, slash));
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+            below = PathBelow(below, part);
+            output = OpenOnDevice(*parent, part, below, status);
+            if (!output) {
+                return false;
+            }
+            parent = output.get();
+        }
+        if (!output || !rule.projectProof.Holds(folder) || !rule.proof.Holds(*output)) {
             return false;
         }
         claim(name, std::move(output), status);
@@ -468,12 +638,7 @@ class Finder {
         }
         auto& output = project.AddOutput(outputPath, false, *status);
         output.found.readOnly = !HasWriteBit(*status);
-        output.files = 1;
-        project.files++;
-        if (project.CountsOnce(*status)) {
-            output.bytes.Add(static_cast<std::uint64_t>(status->st_size));
-            project.bytes.Add(static_cast<std::uint64_t>(status->st_size));
-        }
+        project.CountFile(output, *status);
         return true;
     }
 
@@ -506,6 +671,9 @@ class Finder {
             pool_.Add([this, folder, name, below, credits] {
                 struct stat status {};
                 if (auto sub = OpenOnDevice(*folder, name, below, status)) {
+                    for (const auto& credit : *credits) {
+                        credit.project->CountFolder(*credit.output, status);
+                    }
                     Size(sub, below, credits);
                 }
             });
@@ -521,29 +689,26 @@ class Finder {
     }
 
     static void Count(const Credit& credit, const struct stat& status) {
-        credit.output->files++;
-        credit.project->files++;
-        if (credit.project->CountsOnce(status)) {
-            const auto size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
-            credit.output->bytes.Add(size);
-            credit.project->bytes.Add(size);
-        }
-        if (IsItsOwnOutput(credit.project->kind)) {
+        credit.project->CountFile(*credit.output, status);
+        if (DatedByItsOutputs(credit.project->kind)) {
             credit.project->NoteModification(status.st_mtim.tv_sec);
         }
     }
 
+    bool sized_;
     WorkPool pool_;
     dev_t device_ = 0;
-    std::mutex mutex_;  // guards projects_ and problems_
+    std::mutex mutex_;  // guards projects_, problems_ and deeperClaims_
     std::deque<ProjectState> projects_;
     std::vector<WalkProblem> problems_;
+    std::set<FileId> deeperClaims_;
+    std::atomic<bool> anyDeeperClaim_{false};
 };
 
 }  // namespace
 
-ProjectSearch FindProjects(const SharedFolder& root, unsigned threads) {
-    Finder finder(root, threads);
+ProjectSearch FindProjects(const SharedFolder& root, unsigned threads, Sizing sizing) {
+    Finder finder(root, threads, sizing);
     return finder.Run();
 }
 
