@@ -503,5 +503,56 @@ TEST(TidrakCommandLine, ADryRunListThatCannotBeWrittenIsAFailure) {
     EXPECT_FALSE(folder.Exists("a.obj"));
 }
 
+// A run that finds nothing of its type's files, on a folder where --projects finds projects of
+// other kinds, says so in one line after its summary, naming the command to type.
+TEST(TidrakCommandLine, NothingFoundNamesTheProjectsOfOtherKinds) {
+    const std::string tag = "Signature: 8a477f597d28d172789f06886806bc55\n";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> arguments;
+        std::string hint;  // the line after the summary; "" for none
+    };
+    const Case cases[] = {
+        {"a Cargo project",
+         {{"rs/Cargo.toml", ""}, {"rs/target/CACHEDIR.TAG", tag}},
+         {"rs"},
+         "tidrak: rs holds a cargo project, whose outputs --projects lists: tidrak --projects "
+         "rs\n"},
+        {"projects below, in a folder whose name the shell would split",
+         {{"my src/a/package.json", ""},
+          {"my src/a/node_modules/x.js", "x"},
+          {"my src/b/Cargo.toml", ""},
+          {"my src/b/target/.rustc_info.json", "{}"},
+          {"my src/c/package.json", ""},
+          {"my src/c/node_modules/y.js", "y"}},
+         {"--dry-run", "--type=c", "my src"},
+         "tidrak: my src holds 3 projects of other kinds (cargo, node), which --projects lists: "
+         "tidrak --projects 'my src'\n"},
+        {"a marker whose output fails its proof",
+         {{"rs/Cargo.toml", ""}, {"rs/target/notes.txt", "n"}},
+         {"rs"},
+         ""},
+        {"a Visual C++ project already clean",
+         {{"vc/App.sln", ""}, {"vc/Debug/notes.txt", "n"}},
+         {"vc"},
+         ""},
+        {"a run that found files to delete",
+         {{"mixed/a.obj", "o"}, {"mixed/Cargo.toml", ""}, {"mixed/target/CACHEDIR.TAG", tag}},
+         {"--dry-run", "--type=c", "mixed"},
+         ""},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder tree;
+        for (const auto& [path, content] : c.files) {
+            tree.Write(path, content);
+        }
+        const auto run = RunTidrak(c.arguments, tree.root());
+        const auto summary = run.err.rfind("could not be deleted\n");
+        ASSERT_NE(summary, std::string::npos) << c.what << ": " << run.err;
+        EXPECT_EQ(run.err.substr(summary + 21), c.hint) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace tidrak

@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "disk_usage.h"
 #include "tidrak/command_line.h"
 #include "tidrak/fs/disposal.h"
 #include "tidrak/fs/folder.h"
+#include "tidrak/fs/tally.h"
 #include "tidrak/fs/trash.h"
 #include "velmora/file_extension.h"
 #include "velmora/testing/console_capture.h"
@@ -223,14 +225,14 @@ TEST(TrashCommandLine, MovesTheRunsFilesIntoTheHomeTrash) {
     const auto object = sandbox.Write("home/cli/debug/cli-run.obj", "abc");
     const auto symbols = sandbox.Write("home/cli/release/cli-run.pdb", "defg");
     sandbox.Write("home/cli/release/cli-run.cpp", "int main() {}");
+    const auto disk = testing::DiskUsage({object, symbols});
 
     const auto run = RunTidrak({"--trash", sandbox.Path("home/cli")});
 
     EXPECT_EQ(run.status, ExitStatus::Cleaned);
     EXPECT_EQ(run.out, "cleaning...\nproject cleaned\n");
-    EXPECT_EQ(run.err,
-              "2 files moved to the trash, 7 B (7 bytes), 0 files could not be moved to the "
-              "trash\n");
+    EXPECT_EQ(run.err, "2 files moved to the trash, " + SizeAndBytes(disk) +
+                           ", 0 files could not be moved to the trash\n");
     EXPECT_EQ(ReadFile(sandbox.TrashPath("files/cli-run.obj")), "abc");
     EXPECT_EQ(ReadFile(sandbox.TrashPath("files/cli-run.pdb")), "defg");
     EXPECT_TRUE(Contains(ReadFile(sandbox.TrashPath("info/cli-run.obj.trashinfo")),
@@ -261,12 +263,13 @@ TEST(DesktopTrash, TheProjectsCleaningMovesEachOutputFolderWhole) {
     sandbox.Write("home/tree/app/package.json", "{}");
     sandbox.Write("home/tree/app/node_modules/pad/index.js", "pad");
     sandbox.Write("home/tree/app/node_modules/pad/package.json", "{}");
+    const auto disk = testing::DiskUsage({sandbox.Path("home/tree/app/node_modules")});
     const auto run = RunTidrak({"--projects", "--clean", "--trash", sandbox.Path("home/tree")});
 
     EXPECT_EQ(run.status, ExitStatus::Cleaned) << run.err;
-    EXPECT_EQ(run.err,
-              "1 project cleaned, 5 B moved to the trash (5 bytes), 0 files could not be moved "
-              "to the trash\n");
+    EXPECT_EQ(run.err, "1 project cleaned, " + FormatByteSize(disk) + " moved to the trash (" +
+                           std::to_string(disk) +
+                           " bytes), 0 files could not be moved to the trash\n");
     EXPECT_EQ(ReadFile(sandbox.TrashPath("files/node_modules/pad/index.js")), "pad");
     EXPECT_TRUE(Contains(ReadFile(sandbox.TrashPath("info/node_modules.trashinfo")),
                          "\nPath=" + sandbox.Path("home/tree/app/node_modules") + "\n"));
