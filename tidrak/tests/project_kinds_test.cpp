@@ -87,7 +87,7 @@ TEST(ProjectKinds, EveryRowIsNamedOnceAndFoundByItsName) {
               "terraform, pixi, platformio, unity, unreal, godot, latex, cache");
     EXPECT_THAT(KindsDescribed(),
                 ::testing::EndsWith(", godot, latex and cache (a folder tagged with CACHEDIR.TAG, "
-                                    "or a cache whose parts are)"));
+                                    "or a cache whose parts are tagged)"));
 }
 
 TEST(ProjectKinds, NamesMatchTheirPatterns) {

@@ -221,7 +221,7 @@ const std::array<ProjectKindRule, 30> kKinds = {
         .Marked(kCacheMarkers)
         .ProvenBy(IsCache)
         .Outputs(kCacheOutputs)
-        .Note("a folder tagged with CACHEDIR.TAG, or a cache whose parts are"),
+        .Note("a folder tagged with CACHEDIR.TAG, or a cache whose parts are tagged"),
 };
 
 bool HasExtensionIn(std::string_view name, std::span<const std::string_view> extensions) {
