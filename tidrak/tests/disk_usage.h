@@ -19,6 +19,7 @@ inline std::string RunDu(const std::vector<std::string>& paths) {
     std::vector<std::string> words = {"du", "-B1", "-s", "-c", "-x", "--"};
     words.insert(words.end(), paths.begin(), paths.end());
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (auto& word : words) {
         argv.push_back(word.data());
     }

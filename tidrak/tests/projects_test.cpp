@@ -503,11 +503,12 @@ std::set<std::string> WithoutOutputs(const std::set<std::string>& before,
     std::set<std::string> after;
     for (const auto& path : before) {
         const bool inOutput = std::any_of(outputs.begin(), outputs.end(), [&](std::string output) {
-            output = "work/" + output;
+            output.insert(0, "work/");
             if (output.back() != '/') {
                 return path == output;
             }
-            return path + "/" == output || path.rfind(output, 0) == 0;
+            return std::string_view(output).substr(0, output.size() - 1) == path ||
+                   path.rfind(output, 0) == 0;
         });
         if (!inOutput) {
             after.insert(path);
@@ -951,7 +952,7 @@ TEST(ProjectsAsOrdinaryUser, AnUnreadableFolderIsReportedAndKept) {
 
 TEST(ProjectsCommandLine, RefusesWhatDoesNotFit) {
     TemporaryFolder tree;
-    const std::string dir = tree.root();
+    const std::string& dir = tree.root();
     struct Case {
         std::vector<std::string> arguments;
         const char* message;
