@@ -383,13 +383,10 @@ class Finder {
     // project (the nearest that it names) as its source: an output of it, sized and not walked.
     bool ClaimedAsBuildFolder(const SharedFolder& folder, const std::string& path,
                               const Chain& chain, const std::vector<FolderEntry>& entries) {
-        for (const auto& build : BuildFolders()) {
-            if (!Lists(entries, build.rule->name)) {
-                continue;
-            }
-            for (auto link = chain.get(); link != nullptr; link = link->next.get()) {
-                ProjectState& project = *link->project;
-                if (project.kind != build.kind ||
+        for (auto link = chain.get(); link != nullptr; link = link->next.get()) {
+            ProjectState& project = *link->project;
+            for (const auto& build : BuildFolders()) {
+                if (project.kind != build.kind || !Lists(entries, build.rule->name) ||
                     !build.rule->source(*folder, project.folderStatus)) {
                     continue;
                 }
@@ -508,7 +505,6 @@ class Finder {
             project.CountFolder(output, status);
             plan.AddFolder(name, std::move(descriptor), status, Credit{&project, &output});
         };
-        const FileNames files = FileNamesOf(entries);
         for (const auto& rule : project.kind->outputs) {
             if (!rule.beside.empty() && claimed.count(rule.beside) == 0) {
                 continue;
@@ -527,7 +523,7 @@ class Finder {
                     }
                     break;
                 case Where::Beside:
-                    ClaimBeside(project, folder, path, entries, files, rule, claim, plan);
+                    ClaimBeside(project, folder, path, entries, rule, claim, plan);
                     break;
                 case Where::AnyDepth:  // met by the walk
                 case Where::BuildFolder:
@@ -544,8 +540,9 @@ class Finder {
     // each folder an output like any other.
     template <class Claim>
     void ClaimBeside(ProjectState& project, const SharedFolder& folder, const std::string& path,
-                     const std::vector<FolderEntry>& entries, const FileNames& files,
-                     const OutputRule& rule, Claim& claim, FolderPlan& plan) {
+                     const std::vector<FolderEntry>& entries, const OutputRule& rule, Claim& claim,
+                     FolderPlan& plan) {
+        const FileNames files = FileNamesOf(entries);
         for (const auto& entry : entries) {
             if (!rule.entry(entry, files)) {
                 continue;

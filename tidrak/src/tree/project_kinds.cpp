@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "tidrak/tree/kind_proofs.h"
 #include "velmora/file_extension.h"
@@ -269,6 +270,62 @@ bool HoldsMarkerPath(const Folder& folder, std::string_view marker) {
     return status && S_ISREG(status->st_mode);
 }
 
+// The markers of every row by what a folder's entry shows of them: a file's name, a file's
+// extension (in lower case), a folder's name (a marker path's first folder). The walk asks it
+// of every entry of every folder: a lookup each, not a comparison with every marker.
+class MarkerIndex {
+  public:
+    MarkerIndex() {
+        for (std::size_t row = 0; row < kKinds.size(); ++row) {
+            for (const auto marker : kKinds[row].markerNames) {
+                const auto folder = FirstFolder(marker);
+                (folder ? folders_[*folder] : files_[marker]).push_back(row);
+            }
+            for (const auto extension : kKinds[row].markerExtensions) {
+                extensions_[Lowered(extension)].push_back(row);
+            }
+        }
+    }
+
+    // Sets the rows the entry marks.
+    void Mark(const FolderEntry& entry, std::vector<bool>& marked) const {
+        if (entry.type == EntryType::Folder) {
+            MarkAll(folders_, entry.name, marked);
+        } else if (entry.type == EntryType::File) {
+            MarkAll(files_, entry.name, marked);
+            const auto dot = entry.name.rfind('.');
+            if (dot != std::string::npos) {
+                MarkAll(extensions_, Lowered(std::string_view(entry.name).substr(dot + 1)), marked);
+            }
+        }
+    }
+
+  private:
+    static std::string Lowered(std::string_view text) {
+        std::string lowered(text);
+        for (auto& c : lowered) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return lowered;
+    }
+
+    template <class Map, class Key>
+    static void MarkAll(const Map& map, const Key& key, std::vector<bool>& marked) {
+        const auto found = map.find(key);
+        if (found != map.end()) {
+            for (const auto row : found->second) {
+                marked[row] = true;
+            }
+        }
+    }
+
+    std::unordered_map<std::string_view, std::vector<std::size_t>> files_;
+    std::unordered_map<std::string_view, std::vector<std::size_t>> folders_;
+    std::unordered_map<std::string, std::vector<std::size_t>> extensions_;
+};
+
 }  // namespace
 
 FileNames FileNamesOf(std::span<const FolderEntry> listing) {
@@ -320,11 +377,15 @@ std::string KindsDescribed() {
 }
 
 std::vector<ProjectKind> KindsMarkedBy(std::span<const FolderEntry> entries) {
+    static const MarkerIndex index;
+    std::vector<bool> marked(kKinds.size(), false);
+    for (const auto& entry : entries) {
+        index.Mark(entry, marked);
+    }
     std::vector<ProjectKind> kinds;
-    for (const auto& row : kKinds) {
-        if (std::any_of(entries.begin(), entries.end(),
-                        [&](const FolderEntry& entry) { return IsMarker(row, entry); })) {
-            kinds.push_back(&row);
+    for (std::size_t row = 0; row < kKinds.size(); ++row) {
+        if (marked[row]) {
+            kinds.push_back(&kKinds[row]);
         }
     }
     return kinds;
