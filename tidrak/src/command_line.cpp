@@ -1,5 +1,6 @@
 #include "tidrak/command_line.h"
 
+#include "tidrak/fs/freedesktop_trash.h"
 #include "tidrak/fs/paths.h"
 #include "tidrak/project/project_command.h"
 #include "tidrak/tree/project_kinds.h"
@@ -106,7 +107,7 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
                           const std::string& currentDirectory) {
-    DesktopTrash trash;
+    FreedesktopTrash trash;
     return RunCommandLine(arguments, streams, currentDirectory, trash);
 }
 

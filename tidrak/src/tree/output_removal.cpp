@@ -112,8 +112,7 @@ class Remover {
                                            : removal_.rootPath + "/" + path;
         static NoTrash none;
         return FileDisposer(removal_.disposal, removal_.dryRun,
-                            removal_.trash != nullptr ? *removal_.trash : none, folder, systemPath,
-                            path.empty() ? FileDisposer::Reach::Named : FileDisposer::Reach::Child);
+                            removal_.trash != nullptr ? *removal_.trash : none, folder, systemPath);
     }
 
     void Start(RequestState& state) {
@@ -429,7 +428,8 @@ std::string OutputLocation(const OutputToRemove& request) {
 
 OutputsRemoved RemoveOutputs(const SharedFolder& root, std::span<const OutputToRemove> requests,
                              const OutputRemoval& removal, unsigned threads) {
-    // GIO goes one entry at a time.
+    // Into the trash each output is one rename: one at a time, in the order of the requests, so
+    // that the names the trash makes unique follow that order.
     Remover remover(root, removal, removal.disposal == Disposal::Trash ? 1 : threads);
     return remover.Run(requests);
 }

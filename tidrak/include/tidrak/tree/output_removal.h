@@ -42,7 +42,7 @@ struct OutputRemoval {
     Disposal disposal = Disposal::Delete;
     bool dryRun = false;
     // The trash, and the root's path as the system resolves it, without a trailing slash (the
-    // trash is handed paths).
+    // trash records where each entry was).
     Trash* trash = nullptr;
     std::string rootPath;
     // A dry run: what would go, in the order of the requests, each a path below the root and
