@@ -9,6 +9,7 @@
 #include <set>
 
 #include "tidrak/fs/disposal.h"
+#include "tidrak/fs/mount_point.h"
 #include "tidrak/fs/work_pool.h"
 #include "velmora/file_extension.h"
 
@@ -22,6 +23,7 @@ struct OutputState {
     ProjectOutput found;
     SharedByteTotal bytes;
     std::atomic<std::uint64_t> files{0};
+    std::atomic<bool> holdsMount{false};
 };
 
 struct ProjectState {
@@ -109,8 +111,8 @@ bool SelectedByRule(const CleanRule& rule, std::string_view name) {
 class Finder {
   public:
     Finder(const SharedFolder& root, unsigned threads) : pool_(threads) {
-        if (const auto status = root->Status()) {
-            device_ = status->st_dev;
+        if (const MountRead mount = MountOf(*root)) {
+            mount_ = mount.identity;
         }
         pool_.Add([this, root] { Visit(root, "", nullptr); });
     }
@@ -158,6 +160,7 @@ class Finder {
             auto found = output.found;
             found.bytes = output.bytes.Load();
             found.files = output.files;
+            found.holdsMount = output.holdsMount;
             project.outputs.push_back(std::move(found));
         }
         std::sort(project.outputs.begin(), project.outputs.end(),
@@ -178,10 +181,12 @@ class Finder {
         return project;
     }
 
-    // Opens a subfolder on the walk's file system; nothing (and no message) for a link, a
-    // folder on another file system or one that went away.
-    SharedFolder OpenOnDevice(const Folder& parent, const std::string& name,
-                              const std::string& path, struct stat& status) {
+    // Opens a subfolder on the walk's mount; nothing (and no message) for a link, a mount point
+    // (told by its mount ID: a bind mount of the same file system too) or a folder that went
+    // away. `mountPoint`, when given, says whether it was a mount point.
+    SharedFolder OpenOnTheMount(const Folder& parent, const std::string& name,
+                                const std::string& path, struct stat& status,
+                                bool* mountPoint = nullptr) {
         auto child = OpenSharedChild(parent, name);
         if (!child.folder) {
             if (child.error != ELOOP && child.error != ENOTDIR && child.error != ENOENT) {
@@ -189,10 +194,18 @@ class Finder {
             }
             return nullptr;
         }
-        status = child.status;
-        if (status.st_dev != device_) {
+        const MountRead mount = MountOf(*child.folder);
+        if (!mount) {
+            Problem(path, mount.error);
             return nullptr;
         }
+        if (!SameMount(mount.identity, mount_)) {
+            if (mountPoint != nullptr) {
+                *mountPoint = true;
+            }
+            return nullptr;
+        }
+        status = child.status;
         return child.folder;
     }
 
@@ -207,7 +220,7 @@ class Finder {
     void VisitBelow(const SharedFolder& parent, const std::string& name, const std::string& path,
                     Chain chain) {
         struct stat status {};
-        if (auto folder = OpenOnDevice(*parent, name, path, status)) {
+        if (auto folder = OpenOnTheMount(*parent, name, path, status)) {
             Visit(folder, path, std::move(chain));
         }
     }
@@ -349,7 +362,7 @@ class Finder {
                          const std::string& path, const Chain& chain, ProjectState& project,
                          const OutputRule& rule) {
         struct stat status {};
-        auto folder = OpenOnDevice(*parent, name, path, status);
+        auto folder = OpenOnTheMount(*parent, name, path, status);
         std::vector<FolderEntry> entries;
         if (!folder || !List(*folder, path, entries)) {
             return;
@@ -408,7 +421,7 @@ class Finder {
     bool ProveFolder(const SharedFolder& folder, const std::string& path, const std::string& name,
                      Claim& claim, FolderProof proof) {
         struct stat status {};
-        auto output = OpenOnDevice(*folder, name, PathBelow(path, name), status);
+        auto output = OpenOnTheMount(*folder, name, PathBelow(path, name), status);
         if (!output || (proof != nullptr && !proof(*output))) {
             return false;
         }
@@ -445,7 +458,7 @@ class Finder {
     bool ClaimFilesBelow(ProjectState& project, const CleanRule& rule, const SharedFolder& folder,
                          const std::string& path, const std::string& name) {
         struct stat status {};
-        auto ruleFolder = OpenOnDevice(*folder, name, PathBelow(path, name), status);
+        auto ruleFolder = OpenOnTheMount(*folder, name, PathBelow(path, name), status);
         std::vector<FolderEntry> entries;
         if (!ruleFolder || !List(*ruleFolder, PathBelow(path, name), entries)) {
             return false;
@@ -497,16 +510,21 @@ class Finder {
         }
     }
 
-    // One entry of an output: a subfolder on the walk's file system is sized on another thread,
-    // anything else counted.
+    // One entry of an output: a subfolder on the walk's mount is sized on another thread, a mount
+    // point noted in the output, anything else counted.
     void SizeEntry(const SharedFolder& folder, const std::string& path, const Credits& credits,
                    const std::string& name, EntryType type) {
         if (type == EntryType::Folder) {
             const std::string below = PathBelow(path, name);
             pool_.Add([this, folder, name, below, credits] {
                 struct stat status {};
-                if (auto sub = OpenOnDevice(*folder, name, below, status)) {
+                bool mountPoint = false;
+                if (auto sub = OpenOnTheMount(*folder, name, below, status, &mountPoint)) {
                     Size(sub, below, credits);
+                } else if (mountPoint) {
+                    for (const auto& credit : *credits) {
+                        credit.output->holdsMount = true;
+                    }
                 }
             });
             return;
@@ -534,8 +552,8 @@ class Finder {
     }
 
     WorkPool pool_;
-    dev_t device_ = 0;
-    std::mutex mutex_;  // guards projects_ and problems_
+    MountIdentity mount_;  // the root's: the walk stays on it
+    std::mutex mutex_;     // guards projects_ and problems_
     std::deque<ProjectState> projects_;
     std::vector<WalkProblem> problems_;
 };

@@ -1,9 +1,10 @@
 // Finds the projects of every kind in a tree, in one walk on several threads, and sizes their
 // build outputs, by the rows of the kinds' table (project_kinds.h). The walk reaches every
-// folder by descriptor (see fs/folder.h), never follows a link, never leaves the file system of
-// the folder it starts in, does not walk the version-control folders (.git, .hg, .svn) or the
-// folders a kind says are not walked (virtual environments) and enters an output only to size
-// it: projects inside a project are found, those inside an output are not.
+// folder by descriptor (see fs/folder.h), never follows a link, never leaves the mount of the
+// folder it starts in (a bind mount inside it included, fs/mount_point.h), does not walk the
+// version-control folders (.git, .hg, .svn) or the folders a kind says are not walked (virtual
+// environments) and enters an output only to size it: projects inside a project are found, those
+// inside an output are not.
 #pragma once
 
 #include <sys/types.h>
@@ -30,6 +31,9 @@ struct ProjectOutput {
     // A file of the Visual C++ or Builder rule with no write bit: the cleaning keeps it, as the
     // one-project run does, and the dry run says so.
     bool readOnly = false;
+    // A mount point lies inside the folder: neither sized nor entered; the cleaning leaves it
+    // with what it holds, and the trash keeps the whole output, which would take it along.
+    bool holdsMount = false;
 };
 
 struct FoundProject {
