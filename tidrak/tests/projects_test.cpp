@@ -273,8 +273,8 @@ TEST_F(ProjectTree, ListsEveryKindLargestFirst) {
 TEST_F(ProjectTree, TheSameOnOneThreadAsOnMany) {
     const auto root = std::make_shared<const Folder>(Folder::OpenNamed(tree_.Path("work")));
     ASSERT_TRUE(root->isOpen());
-    const auto one = FindProjects(root, 1);
-    const auto many = FindProjects(root, 8);
+    const auto one = FindProjects(root, {1, tree_.Path("work")});
+    const auto many = FindProjects(root, {8, tree_.Path("work")});
     ASSERT_EQ(one.projects.size(), 16u);
     ASSERT_EQ(many.projects.size(), one.projects.size());
     for (std::size_t i = 0; i < one.projects.size(); ++i) {
@@ -439,7 +439,7 @@ TEST_F(ProjectTree, AReadOnlyFileOfTheVisualCppRuleIsKept) {
 TEST_F(ProjectTree, AnOutputSwappedForALinkAfterTheWalkIsKept) {
     const auto root = std::make_shared<const Folder>(Folder::OpenNamed(tree_.Path("work")));
     ASSERT_TRUE(root->isOpen());
-    auto search = FindProjects(root, 4);
+    auto search = FindProjects(root, {4, tree_.Path("work")});
     std::vector<OutputToRemove> requests;
     for (const auto& project : search.projects) {
         if (project.path == "cargo" || project.path == "node") {
@@ -690,6 +690,7 @@ TEST(ProjectsCommandLine, RefusesWhatDoesNotFit) {
         {{"--json", dir}, "tidrak: --json goes with --projects\n"},
         {{"--clean", dir}, "tidrak: --clean goes with --projects\n"},
         {{"--older-than=3", dir}, "tidrak: --older-than goes with --projects\n"},
+        {{"--hidden", dir}, "tidrak: --hidden goes with --projects\n"},
     };
     for (const auto& c : cases) {
         const auto run = RunTidrak(c.arguments);
