@@ -249,7 +249,7 @@ std::set<std::string> WithoutOutputs(const std::set<std::string>& before,
     std::set<std::string> after;
     for (const auto& path : before) {
         const bool inOutput = std::any_of(outputs.begin(), outputs.end(), [&](std::string output) {
-            output = "work/" + output;
+            output.insert(0, "work/");
             if (output.back() != '/') {
                 return path == output;
             }
@@ -658,7 +658,7 @@ TEST(ProjectsAsOrdinaryUser, AnUnreadableFolderIsReportedAndKept) {
 
 TEST(ProjectsCommandLine, RefusesWhatDoesNotFit) {
     TemporaryFolder tree;
-    const std::string dir = tree.root();
+    const std::string& dir = tree.root();
     struct Case {
         std::vector<std::string> arguments;
         const char* message;

@@ -368,10 +368,10 @@ class Finder {
                 return;
             }
         }
-        if (IsVersionControlFolder(name) || plan.skipped.count(name) != 0 ||
-            IsInstalledSoftwareFolder(name) || (!hidden_ && name.starts_with('.'))) {
+        if (IsVersionControlFolder(name) || plan.skipped.count(name) != 0) {
             return;
         }
+        // An output a kind names at any depth is found even where its name begins with ".".
         for (const auto& deep : DeepOutputs()) {
             if (name != deep.rule->name) {
                 continue;
@@ -383,6 +383,9 @@ class Finder {
                 });
                 return;
             }
+        }
+        if (IsInstalledSoftwareFolder(name) || (!hidden_ && name.starts_with('.'))) {
+            return;
         }
         pool_.Add([this, folder, name, below, chain] { VisitBelow(folder, name, below, chain); });
     }
