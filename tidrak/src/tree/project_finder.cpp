@@ -122,7 +122,7 @@ bool SelectedByRule(const CleanRule& rule, std::string_view name) {
 class Finder {
   public:
     Finder(const SharedFolder& root, const WalkSettings& settings)
-        : pool_(settings.threads), hidden_(settings.hidden), guard_(settings.rootPath) {
+        : guard_(settings.rootPath), pool_(settings.threads), hidden_(settings.hidden) {
         if (const MountRead mount = MountOf(*root)) {
             mount_ = mount.identity;
         }
@@ -673,9 +673,11 @@ class Finder {
         }
     }
 
-    WorkPool pool_;
-    bool hidden_;  // folders whose names begin with "." are walked too
+    // Before the pool: the pool's threads end first, and then libgit2, whose state of each of
+    // its threads is freed as that thread ends only while libgit2 is still set up.
     OutputGuard guard_;
+    WorkPool pool_;
+    bool hidden_;          // folders whose names begin with "." are walked too
     MountIdentity mount_;  // the root's: the walk stays on it
     std::mutex mutex_;     // guards projects_ and problems_
     std::deque<ProjectState> projects_;
