@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -248,7 +249,7 @@ std::set<std::string> WithoutOutputs(const std::set<std::string>& before,
     std::set<std::string> after;
     for (const auto& path : before) {
         const bool inOutput = std::any_of(outputs.begin(), outputs.end(), [&](std::string output) {
-            output = "work/" + output;
+            output.insert(0, "work/");
             if (output.back() != '/') {
                 return path == output;
             }
@@ -272,8 +273,8 @@ TEST_F(ProjectTree, ListsEveryKindLargestFirst) {
 TEST_F(ProjectTree, TheSameOnOneThreadAsOnMany) {
     const auto root = std::make_shared<const Folder>(Folder::OpenNamed(tree_.Path("work")));
     ASSERT_TRUE(root->isOpen());
-    const auto one = FindProjects(root, 1);
-    const auto many = FindProjects(root, 8);
+    const auto one = FindProjects(root, {1, tree_.Path("work")});
+    const auto many = FindProjects(root, {8, tree_.Path("work")});
     ASSERT_EQ(one.projects.size(), 16u);
     ASSERT_EQ(many.projects.size(), one.projects.size());
     for (std::size_t i = 0; i < one.projects.size(); ++i) {
@@ -438,7 +439,7 @@ TEST_F(ProjectTree, AReadOnlyFileOfTheVisualCppRuleIsKept) {
 TEST_F(ProjectTree, AnOutputSwappedForALinkAfterTheWalkIsKept) {
     const auto root = std::make_shared<const Folder>(Folder::OpenNamed(tree_.Path("work")));
     ASSERT_TRUE(root->isOpen());
-    auto search = FindProjects(root, 4);
+    auto search = FindProjects(root, {4, tree_.Path("work")});
     std::vector<OutputToRemove> requests;
     for (const auto& project : search.projects) {
         if (project.path == "cargo" || project.path == "node") {
@@ -522,33 +523,75 @@ TEST(ProjectsCommandLine, ATaggedDirectoryIsEmptiedIntoTheTrashAndKept) {
     EXPECT_EQ(tree.Names("trash").size(), 2u);
 }
 
-// A second file system inside the tree: a project on it is not found, a mount inside an output
-// is neither sized nor entered by the cleaning, which reports it and keeps it.
-TEST(ProjectsAcrossFileSystems, NeverCrossesIntoAnother) {
-    TemporaryFolder tree;
-    tree.Write("work/mounted/.keep");
-    tree.Write("work/node/package.json");
-    tree.Write("work/node/node_modules/a.js", "aaaa");
-    tree.MakeFolder("work/node/node_modules/mnt");
-    velmora::testing::SmallFileSystem inside(tree.Path("work/node/node_modules/mnt"), 1 << 20);
-    velmora::testing::SmallFileSystem beside(tree.Path("work/mounted"), 1 << 20);
-    if (!inside.mounted() || !beside.mounted()) {
-        GTEST_SKIP() << "no tmpfs can be mounted here";
-    }
-    velmora::testing::WriteFile(tree.Path("work/node/node_modules/mnt/big"),
-                                std::string(5000, 'b'));
-    velmora::testing::WriteFile(tree.Path("work/mounted/package.json"), "");
-    fs::create_directory(tree.Path("work/mounted/node_modules"));
+// A mount inside the tree: a project on it is not found, a mount point inside an output is
+// neither sized nor entered by the cleaning, which reports it and keeps it, and the trash keeps
+// the output that holds it. A bind mount of the same file system has the device number of the
+// folder it is in: its mount ID tells it.
+TEST(ProjectsAcrossMounts, NeverCrossesIntoAnother) {
+    enum class Mounted { Tmpfs, BindOfTheSameFileSystem };
+    for (const Mounted mounted : {Mounted::Tmpfs, Mounted::BindOfTheSameFileSystem}) {
+        SCOPED_TRACE(mounted == Mounted::Tmpfs ? "tmpfs" : "bind mount");
+        TemporaryFolder tree;
+        tree.Write("work/mounted/.keep");
+        tree.Write("work/node/package.json");
+        tree.Write("work/node/node_modules/a.js", "aaaa");
+        tree.MakeFolder("work/node/node_modules/mnt");
+        tree.Write("source/inside/.keep");
+        tree.Write("source/beside/package.json");
+        tree.MakeFolder("source/beside/node_modules");
+        std::vector<std::unique_ptr<velmora::testing::SmallFileSystem>> tmpfs;
+        std::vector<std::unique_ptr<velmora::testing::BindMount>> binds;
+        bool mountedBoth = true;
+        for (const auto& [source, target] :
+             {std::pair{"source/inside", "work/node/node_modules/mnt"},
+              std::pair{"source/beside", "work/mounted"}}) {
+            if (mounted == Mounted::Tmpfs) {
+                tmpfs.push_back(std::make_unique<velmora::testing::SmallFileSystem>(
+                    tree.Path(target), 1 << 20));
+                mountedBoth = mountedBoth && tmpfs.back()->mounted();
+            } else {
+                binds.push_back(std::make_unique<velmora::testing::BindMount>(tree.Path(source),
+                                                                              tree.Path(target)));
+                mountedBoth = mountedBoth && binds.back()->mounted();
+            }
+        }
+        if (!mountedBoth) {
+            GTEST_SKIP() << "no tmpfs or bind mount can be made here (needs root)";
+        }
+        struct statx id {};
+        if (mounted == Mounted::BindOfTheSameFileSystem &&
+            (statx(AT_FDCWD, tree.Path("work/mounted").c_str(), 0, STATX_MNT_ID, &id) != 0 ||
+             (id.stx_mask & STATX_MNT_ID) == 0)) {
+            GTEST_SKIP() << "this kernel gives no mount ID, which alone tells a bind mount";
+        }
+        velmora::testing::WriteFile(tree.Path("work/node/node_modules/mnt/big"),
+                                    std::string(5000, 'b'));
+        velmora::testing::WriteFile(tree.Path("work/mounted/package.json"), "");
+        fs::create_directories(tree.Path("work/mounted/node_modules"));
 
-    const auto list = RunTidrak({"--projects", "work"}, tree.root());
-    EXPECT_EQ(list.out, "4 B\tnode\t0 days\twork/node\n");
-    const auto clean = RunTidrak({"--projects", "--clean", "work"}, tree.root());
-    EXPECT_EQ(clean.status, ExitStatus::SomeFailed);
-    EXPECT_EQ(clean.err,
-              "tidrak: work/node/node_modules/mnt: on another file system, kept\n"
-              "0 projects cleaned, 4 B freed (4 bytes), 1 file could not be deleted\n");
-    EXPECT_TRUE(velmora::testing::Exists(tree.Path("work/node/node_modules/mnt/big")));
-    EXPECT_FALSE(velmora::testing::Exists(tree.Path("work/node/node_modules/a.js")));
+        const auto list = RunTidrak({"--projects", "work"}, tree.root());
+        EXPECT_EQ(list.out, "4 B\tnode\t0 days\twork/node\n");
+
+        FolderTrash trash(tree.MakeFolder("trash"));
+        const auto trashed =
+            RunTidrak({"--projects", "--clean", "--trash", "work"}, tree.root(), trash);
+        EXPECT_EQ(trashed.status, ExitStatus::SomeFailed);
+        EXPECT_EQ(trashed.err,
+                  "tidrak: work/node/node_modules: not moved to the trash, kept: it holds a mount "
+                  "point\n"
+                  "0 projects cleaned, 0 B moved to the trash (0 bytes), 1 file could not be "
+                  "moved to the trash\n");
+        EXPECT_TRUE(trash.taken.empty());
+
+        const auto clean = RunTidrak({"--projects", "--clean", "work"}, tree.root());
+        EXPECT_EQ(clean.status, ExitStatus::SomeFailed);
+        EXPECT_EQ(clean.err,
+                  "tidrak: work/node/node_modules/mnt: a mount point, kept\n"
+                  "0 projects cleaned, 4 B freed (4 bytes), 1 file could not be deleted\n");
+        EXPECT_EQ(velmora::testing::ReadFile(tree.Path("work/node/node_modules/mnt/big")),
+                  std::string(5000, 'b'));
+        EXPECT_FALSE(velmora::testing::Exists(tree.Path("work/node/node_modules/a.js")));
+    }
 }
 
 std::string ReadOutput(const TemporaryFolder& tree, const std::string& name) {
@@ -615,7 +658,7 @@ TEST(ProjectsAsOrdinaryUser, AnUnreadableFolderIsReportedAndKept) {
 
 TEST(ProjectsCommandLine, RefusesWhatDoesNotFit) {
     TemporaryFolder tree;
-    const std::string dir = tree.root();
+    const std::string& dir = tree.root();
     struct Case {
         std::vector<std::string> arguments;
         const char* message;
@@ -647,6 +690,7 @@ TEST(ProjectsCommandLine, RefusesWhatDoesNotFit) {
         {{"--json", dir}, "tidrak: --json goes with --projects\n"},
         {{"--clean", dir}, "tidrak: --clean goes with --projects\n"},
         {{"--older-than=3", dir}, "tidrak: --older-than goes with --projects\n"},
+        {{"--hidden", dir}, "tidrak: --hidden goes with --projects\n"},
     };
     for (const auto& c : cases) {
         const auto run = RunTidrak(c.arguments);

@@ -6,9 +6,11 @@
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "tidrak/fs/disposal.h"
+#include "tidrak/fs/mount_point.h"
 #include "tidrak/fs/work_pool.h"
 #include "velmora/file_extension.h"
 
@@ -22,12 +24,15 @@ struct OutputState {
     ProjectOutput found;
     SharedByteTotal bytes;
     std::atomic<std::uint64_t> files{0};
+    std::atomic<bool> holdsMount{false};
 };
 
 struct ProjectState {
     std::string path;
     ProjectKind kind = nullptr;
-    std::mutex mutex;                 // guards outputs' growth
+    uid_t owner = 0;                  // of the folder and the marker: each output must be theirs
+    std::mutex mutex;                 // guards outputs' growth and foreignOutput
+    std::string foreignOutput;        // the first by path below the project that is not theirs
     std::deque<OutputState> outputs;  // stable addresses for the sizing tasks
     HardLinks links;                  // a hard-linked file counts once in the project
     SharedByteTotal bytes;
@@ -42,6 +47,14 @@ struct ProjectState {
         output.found.device = status.st_dev;
         output.found.inode = status.st_ino;
         return output;
+    }
+
+    // An output found deeper down that is someone else's: the project is passed over.
+    void NoteForeignOutput(const std::string& below) {
+        const std::lock_guard lock(mutex);
+        if (foreignOutput.empty() || below < foreignOutput) {
+            foreignOutput = below;
+        }
     }
 
     bool CountsOnce(const struct stat& status) {
@@ -108,9 +121,10 @@ bool SelectedByRule(const CleanRule& rule, std::string_view name) {
 
 class Finder {
   public:
-    Finder(const SharedFolder& root, unsigned threads) : pool_(threads) {
-        if (const auto status = root->Status()) {
-            device_ = status->st_dev;
+    Finder(const SharedFolder& root, const WalkSettings& settings)
+        : guard_(settings.rootPath), pool_(settings.threads), hidden_(settings.hidden) {
+        if (const MountRead mount = MountOf(*root)) {
+            mount_ = mount.identity;
         }
         pool_.Add([this, root] { Visit(root, "", nullptr); });
     }
@@ -119,10 +133,13 @@ class Finder {
         pool_.Run();
         ProjectSearch search;
         for (auto& state : projects_) {
-            if (!state.outputs.empty()) {
+            if (!state.foreignOutput.empty()) {
+                guard_.PassOver(state.path, state.kind, BelongsToAnotherUser(state.foreignOutput));
+            } else if (!state.outputs.empty()) {
                 search.projects.push_back(Result(state));
             }
         }
+        search.passedOver = guard_.PassedOverByPath();
         std::sort(search.projects.begin(), search.projects.end(),
                   [](const FoundProject& a, const FoundProject& b) {
                       if (a.bytes != b.bytes)
@@ -158,6 +175,7 @@ class Finder {
             auto found = output.found;
             found.bytes = output.bytes.Load();
             found.files = output.files;
+            found.holdsMount = output.holdsMount;
             project.outputs.push_back(std::move(found));
         }
         std::sort(project.outputs.begin(), project.outputs.end(),
@@ -170,18 +188,21 @@ class Finder {
         problems_.push_back({path, error});
     }
 
-    ProjectState& NewProject(const std::string& path, ProjectKind kind) {
+    ProjectState& NewProject(const std::string& path, ProjectKind kind, uid_t owner) {
         const std::lock_guard lock(mutex_);
         auto& project = projects_.emplace_back();
         project.path = path;
         project.kind = kind;
+        project.owner = owner;
         return project;
     }
 
-    // Opens a subfolder on the walk's file system; nothing (and no message) for a link, a
-    // folder on another file system or one that went away.
-    SharedFolder OpenOnDevice(const Folder& parent, const std::string& name,
-                              const std::string& path, struct stat& status) {
+    // Opens a subfolder on the walk's mount; nothing (and no message) for a link, a mount point
+    // (told by its mount ID: a bind mount of the same file system too) or a folder that went
+    // away. `mountPoint`, when given, says whether it was a mount point.
+    SharedFolder OpenOnTheMount(const Folder& parent, const std::string& name,
+                                const std::string& path, struct stat& status,
+                                bool* mountPoint = nullptr) {
         auto child = OpenSharedChild(parent, name);
         if (!child.folder) {
             if (child.error != ELOOP && child.error != ENOTDIR && child.error != ENOENT) {
@@ -189,10 +210,18 @@ class Finder {
             }
             return nullptr;
         }
-        status = child.status;
-        if (status.st_dev != device_) {
+        const MountRead mount = MountOf(*child.folder);
+        if (!mount) {
+            Problem(path, mount.error);
             return nullptr;
         }
+        if (!SameMount(mount.identity, mount_)) {
+            if (mountPoint != nullptr) {
+                *mountPoint = true;
+            }
+            return nullptr;
+        }
+        status = child.status;
         return child.folder;
     }
 
@@ -207,7 +236,7 @@ class Finder {
     void VisitBelow(const SharedFolder& parent, const std::string& name, const std::string& path,
                     Chain chain) {
         struct stat status {};
-        if (auto folder = OpenOnDevice(*parent, name, path, status)) {
+        if (auto folder = OpenOnTheMount(*parent, name, path, status)) {
             Visit(folder, path, std::move(chain));
         }
     }
@@ -246,24 +275,56 @@ class Finder {
         return kinds;
     }
 
+    // The kinds whose marker in the folder is its owner's; the others are passed over.
+    std::vector<ProjectKind> OwnersKinds(std::vector<ProjectKind> kinds, const Folder& folder,
+                                         const struct stat& status, const std::string& path,
+                                         const std::vector<FolderEntry>& entries) {
+        std::erase_if(kinds, [&](ProjectKind kind) {
+            std::string foreign;
+            if (MarkedByTheOwner(kind, folder, status, entries, foreign)) {
+                return false;
+            }
+            if (!foreign.empty()) {
+                guard_.PassOver(path, kind, BelongsToAnotherUser(foreign));
+            }
+            return true;
+        });
+        return kinds;
+    }
+
     void VisitListed(const SharedFolder& folder, const std::string& path, Chain chain,
                      const std::vector<FolderEntry>& entries) {
         if (NotWalked(entries)) {
             return;
         }
-        const auto kinds = KindsOf(*folder, entries);
+        auto kinds = KindsOf(*folder, entries);
+        const auto status = kinds.empty() ? StatusRead{} : folder->Status();
+        if (!status) {
+            kinds.clear();
+        }
+        kinds = OwnersKinds(std::move(kinds), *folder, *status, path, entries);
         // A folder that is an output in itself holds no other project: it is sized, not walked.
+        // One that is passed over is walked as any other.
         const auto whole = std::find_if(kinds.begin(), kinds.end(), IsItsOwnOutput);
         if (whole != kinds.end()) {
-            FoundWhole(*whole, folder, path, entries);
-            return;
+            if (FoundWhole(*whole, folder, path, *status, entries)) {
+                return;
+            }
+            kinds.erase(whole);
         }
         FolderPlan plan;
         for (const auto kind : kinds) {
+            Claims claims = ClaimsOf(kind, folder, path, entries);
+            plan.skipped.insert(claims.ruleFolders.begin(), claims.ruleFolders.end());
+            if (const auto foreign = ForeignOutput(claims, status->st_uid)) {
+                guard_.PassOver(path, kind, BelongsToAnotherUser(*foreign));
+                SkipClaimedFolders(claims, plan);
+                continue;
+            }
             // A project with no output here still dates its files, and a kind may have its
             // outputs deeper down; one without any is left out of the result.
-            auto& project = NewProject(path, kind);
-            ProveOutputs(project, folder, path, entries, plan);
+            auto& project = NewProject(path, kind, status->st_uid);
+            Take(project, claims, path, plan);
             chain = std::make_shared<const Enclosing>(Enclosing{&project, chain});
         }
         for (const auto& entry : entries) {
@@ -280,7 +341,8 @@ class Finder {
         std::vector<std::pair<std::string, std::vector<Credit>>> outputFolders;
         std::vector<SharedFolder> outputDescriptors;  // parallel to outputFolders
         std::set<std::string> outputFiles;            // files of a rule in the folder itself
-        std::set<std::string> skipped;                // the folders of a rule's files
+        // The folders of a rule's files, and outputs passed over: neither walked nor sized.
+        std::set<std::string> skipped;
 
         void AddFolder(const std::string& name, SharedFolder descriptor, Credit credit) {
             for (auto& [claimed, credits] : outputFolders) {
@@ -309,6 +371,7 @@ class Finder {
         if (IsVersionControlFolder(name) || plan.skipped.count(name) != 0) {
             return;
         }
+        // An output a kind names at any depth is found even where its name begins with ".".
         for (const auto& deep : DeepOutputs()) {
             if (name != deep.rule->name) {
                 continue;
@@ -320,6 +383,9 @@ class Finder {
                 });
                 return;
             }
+        }
+        if (IsInstalledSoftwareFolder(name) || (!hidden_ && name.starts_with('.'))) {
+            return;
         }
         pool_.Add([this, folder, name, below, chain] { VisitBelow(folder, name, below, chain); });
     }
@@ -349,7 +415,7 @@ class Finder {
                          const std::string& path, const Chain& chain, ProjectState& project,
                          const OutputRule& rule) {
         struct stat status {};
-        auto folder = OpenOnDevice(*parent, name, path, status);
+        auto folder = OpenOnTheMount(*parent, name, path, status);
         std::vector<FolderEntry> entries;
         if (!folder || !List(*folder, path, entries)) {
             return;
@@ -358,76 +424,141 @@ class Finder {
             VisitListed(folder, path, chain, entries);
             return;
         }
+        if (status.st_uid != project.owner) {
+            project.NoteForeignOutput(RelativeTo(project, path));
+            return;
+        }
+        if (!guard_.LeftByGit(project.kind, path)) {
+            return;
+        }
         auto& output = project.AddOutput(RelativeTo(project, path) + "/", true, status);
         SizeListed(folder, path, {Credit{&project, &output}}, entries);
     }
 
-    void FoundWhole(ProjectKind kind, const SharedFolder& folder, const std::string& path,
-                    const std::vector<FolderEntry>& entries) {
-        const auto status = folder->Status();
-        if (!status) {
-            return;
+    // A folder that is its kind's output (a tagged cache), sized whole; false when git passes
+    // it over.
+    bool FoundWhole(ProjectKind kind, const SharedFolder& folder, const std::string& path,
+                    const struct stat& status, const std::vector<FolderEntry>& entries) {
+        if (!guard_.LeftByGit(kind, path)) {
+            return false;
         }
-        auto& project = NewProject(path, kind);
-        auto& output = project.AddOutput("./", true, *status);
+        auto& project = NewProject(path, kind, status.st_uid);
+        auto& output = project.AddOutput("./", true, status);
         SizeListed(folder, path, {Credit{&project, &output}}, entries);
+        return true;
     }
 
-    // The outputs of the project's kind in its folder that pass the kind's proofs.
-    void ProveOutputs(ProjectState& project, const SharedFolder& folder, const std::string& path,
-                      const std::vector<FolderEntry>& entries, FolderPlan& plan) {
-        std::set<std::string_view> claimed;
-        auto claim = [&](const std::string& name, SharedFolder descriptor,
-                         const struct stat& status) {
-            auto& output = project.AddOutput(name + "/", true, status);
-            plan.AddFolder(name, std::move(descriptor), Credit{&project, &output});
+    // What a kind claims in a project folder before it is taken: the output folders and files
+    // that pass its proofs, and the folders of a rule's files, which the walk leaves alone.
+    struct Claims {
+        struct Output {
+            std::string path;     // below the project: "target/", "debug/a.obj", "a.obj"
+            std::string name;     // the entry of the project folder it is or lies in
+            SharedFolder folder;  // an output folder, open; nothing for a file
+            struct stat status {};
         };
-        for (const auto& rule : project.kind->outputs) {
+        std::vector<Output> outputs;
+        std::set<std::string> ruleFolders;
+    };
+
+    Claims ClaimsOf(ProjectKind kind, const SharedFolder& folder, const std::string& path,
+                    const std::vector<FolderEntry>& entries) {
+        Claims claims;
+        std::set<std::string_view> claimed;
+        for (const auto& rule : kind->outputs) {
             if (!rule.beside.empty() && claimed.count(rule.beside) == 0) {
                 continue;
             }
             if (rule.where == Where::Named &&
-                ProveFolder(folder, path, std::string(rule.name), claim, rule.proof)) {
+                ClaimFolder(folder, path, std::string(rule.name), rule.proof, claims)) {
                 claimed.insert(rule.name);
             } else if (rule.where == Where::AnySubfolder) {
                 for (const auto& entry : entries) {
                     if (entry.type == EntryType::Folder) {
-                        ProveFolder(folder, path, entry.name, claim, rule.proof);
+                        ClaimFolder(folder, path, entry.name, rule.proof, claims);
                     }
                 }
             }
         }
-        if (project.kind->ruleFiles) {
-            ClaimRuleFiles(project, *project.kind->ruleFiles, folder, path, entries, plan);
+        if (kind->ruleFiles) {
+            ClaimRuleFiles(*kind->ruleFiles, folder, path, entries, claims);
+        }
+        return claims;
+    }
+
+    // The first claimed output, by path below the project, that is not the owner's.
+    static std::optional<std::string> ForeignOutput(const Claims& claims, uid_t owner) {
+        std::optional<std::string> foreign;
+        for (const auto& output : claims.outputs) {
+            std::string below = output.path;
+            if (below.ends_with('/')) {
+                below.pop_back();
+            }
+            if (output.status.st_uid != owner && (!foreign || below < *foreign)) {
+                foreign = std::move(below);
+            }
+        }
+        return foreign;
+    }
+
+    static void SkipClaimedFolders(const Claims& claims, FolderPlan& plan) {
+        for (const auto& output : claims.outputs) {
+            if (output.folder) {
+                plan.skipped.insert(output.name);
+            }
         }
     }
 
-    // Claims the subfolder `name` when it is a folder on the walk's file system (not a link)
-    // and `proof` (if any) holds for it.
-    template <class Claim>
-    bool ProveFolder(const SharedFolder& folder, const std::string& path, const std::string& name,
-                     Claim& claim, FolderProof proof) {
+    // The claimed outputs that git leaves to the cleaning become the project's: a folder to be
+    // sized, a file counted now.
+    void Take(ProjectState& project, Claims& claims, const std::string& path, FolderPlan& plan) {
+        for (auto& claim : claims.outputs) {
+            const bool isFolder = claim.folder != nullptr;
+            std::string below = claim.path;
+            if (isFolder) {
+                below.pop_back();
+            }
+            if (!guard_.LeftByGit(project.kind, PathBelow(path, below))) {
+                if (isFolder) {
+                    plan.skipped.insert(claim.name);
+                }
+                continue;
+            }
+            auto& output = project.AddOutput(claim.path, isFolder, claim.status);
+            if (isFolder) {
+                plan.AddFolder(claim.name, std::move(claim.folder), Credit{&project, &output});
+                continue;
+            }
+            CountFile(project, output, claim.status);
+            if (claim.name == claim.path) {
+                plan.outputFiles.insert(claim.name);
+            }
+        }
+    }
+
+    // Claims the subfolder `name` when it is a folder on the walk's mount (not a link) and
+    // `proof` (if any) holds for it.
+    bool ClaimFolder(const SharedFolder& folder, const std::string& path, const std::string& name,
+                     FolderProof proof, Claims& claims) {
         struct stat status {};
-        auto output = OpenOnDevice(*folder, name, PathBelow(path, name), status);
+        auto output = OpenOnTheMount(*folder, name, PathBelow(path, name), status);
         if (!output || (proof != nullptr && !proof(*output))) {
             return false;
         }
-        claim(name, std::move(output), status);
+        claims.outputs.push_back({name + "/", name, std::move(output), status});
         return true;
     }
 
     // The files that the one-project rules of `type` select, each an output: those in the
     // project folder itself, and those in each subfolder a rule names (matched ignoring case),
     // which the walk then leaves alone.
-    void ClaimRuleFiles(ProjectState& project, ProjectType type, const SharedFolder& folder,
-                        const std::string& path, const std::vector<FolderEntry>& entries,
-                        FolderPlan& plan) {
+    void ClaimRuleFiles(ProjectType type, const SharedFolder& folder, const std::string& path,
+                        const std::vector<FolderEntry>& entries, Claims& claims) {
         for (const auto& rule : CleanRulesFor(type)) {
             if (rule.subdirectory.empty()) {
                 for (const auto& entry : entries) {
-                    if (entry.type == EntryType::File && SelectedByRule(rule, entry.name) &&
-                        ClaimFileAt(project, *folder, entry.name, entry.name)) {
-                        plan.outputFiles.insert(entry.name);
+                    if (entry.type == EntryType::File && SelectedByRule(rule, entry.name)) {
+                        ClaimFile(*folder, entry.name, entry.name, entry.name, claims);
                     }
                 }
                 continue;
@@ -435,17 +566,17 @@ class Finder {
             for (const auto& entry : entries) {
                 if (entry.type == EntryType::Folder &&
                     velmora::EqualsIgnoringAsciiCase(rule.subdirectory, entry.name) &&
-                    ClaimFilesBelow(project, rule, folder, path, entry.name)) {
-                    plan.skipped.insert(entry.name);
+                    ClaimFilesBelow(rule, folder, path, entry.name, claims)) {
+                    claims.ruleFolders.insert(entry.name);
                 }
             }
         }
     }
 
-    bool ClaimFilesBelow(ProjectState& project, const CleanRule& rule, const SharedFolder& folder,
-                         const std::string& path, const std::string& name) {
+    bool ClaimFilesBelow(const CleanRule& rule, const SharedFolder& folder, const std::string& path,
+                         const std::string& name, Claims& claims) {
         struct stat status {};
-        auto ruleFolder = OpenOnDevice(*folder, name, PathBelow(path, name), status);
+        auto ruleFolder = OpenOnTheMount(*folder, name, PathBelow(path, name), status);
         std::vector<FolderEntry> entries;
         if (!ruleFolder || !List(*ruleFolder, PathBelow(path, name), entries)) {
             return false;
@@ -453,28 +584,32 @@ class Finder {
         bool any = false;
         for (const auto& entry : entries) {
             if (entry.type == EntryType::File && SelectedByRule(rule, entry.name)) {
-                any = ClaimFileAt(project, *ruleFolder, entry.name, name + "/" + entry.name) || any;
+                any = ClaimFile(*ruleFolder, entry.name, name + "/" + entry.name, name, claims) ||
+                      any;
             }
         }
         return any;
     }
 
     // A regular file an output of its own.
-    bool ClaimFileAt(ProjectState& project, const Folder& folder, const std::string& name,
-                     const std::string& outputPath) {
+    static bool ClaimFile(const Folder& folder, const std::string& name, std::string outputPath,
+                          std::string inFolder, Claims& claims) {
         const auto status = folder.Examine(name);
         if (!status || !S_ISREG(status->st_mode)) {
             return false;
         }
-        auto& output = project.AddOutput(outputPath, false, *status);
-        output.found.readOnly = !HasWriteBit(*status);
+        claims.outputs.push_back({std::move(outputPath), std::move(inFolder), nullptr, *status});
+        return true;
+    }
+
+    static void CountFile(ProjectState& project, OutputState& output, const struct stat& status) {
+        output.found.readOnly = !HasWriteBit(status);
         output.files = 1;
         project.files++;
-        if (project.CountsOnce(*status)) {
-            output.bytes.Add(static_cast<std::uint64_t>(status->st_size));
-            project.bytes.Add(static_cast<std::uint64_t>(status->st_size));
+        if (project.CountsOnce(status)) {
+            output.bytes.Add(static_cast<std::uint64_t>(status.st_size));
+            project.bytes.Add(static_cast<std::uint64_t>(status.st_size));
         }
-        return true;
     }
 
     // An output folder read as a stream: its files counted to its credits, its subfolders
@@ -497,16 +632,21 @@ class Finder {
         }
     }
 
-    // One entry of an output: a subfolder on the walk's file system is sized on another thread,
-    // anything else counted.
+    // One entry of an output: a subfolder on the walk's mount is sized on another thread, a mount
+    // point noted in the output, anything else counted.
     void SizeEntry(const SharedFolder& folder, const std::string& path, const Credits& credits,
                    const std::string& name, EntryType type) {
         if (type == EntryType::Folder) {
             const std::string below = PathBelow(path, name);
             pool_.Add([this, folder, name, below, credits] {
                 struct stat status {};
-                if (auto sub = OpenOnDevice(*folder, name, below, status)) {
+                bool mountPoint = false;
+                if (auto sub = OpenOnTheMount(*folder, name, below, status, &mountPoint)) {
                     Size(sub, below, credits);
+                } else if (mountPoint) {
+                    for (const auto& credit : *credits) {
+                        credit.output->holdsMount = true;
+                    }
                 }
             });
             return;
@@ -533,17 +673,21 @@ class Finder {
         }
     }
 
+    // Before the pool: the pool's threads end first, and then libgit2, whose state of each of
+    // its threads is freed as that thread ends only while libgit2 is still set up.
+    OutputGuard guard_;
     WorkPool pool_;
-    dev_t device_ = 0;
-    std::mutex mutex_;  // guards projects_ and problems_
+    bool hidden_;          // folders whose names begin with "." are walked too
+    MountIdentity mount_;  // the root's: the walk stays on it
+    std::mutex mutex_;     // guards projects_ and problems_
     std::deque<ProjectState> projects_;
     std::vector<WalkProblem> problems_;
 };
 
 }  // namespace
 
-ProjectSearch FindProjects(const SharedFolder& root, unsigned threads) {
-    Finder finder(root, threads);
+ProjectSearch FindProjects(const SharedFolder& root, const WalkSettings& settings) {
+    Finder finder(root, settings);
     return finder.Run();
 }
 

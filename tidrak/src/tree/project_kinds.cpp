@@ -255,6 +255,10 @@ std::vector<ProjectKind> KindsMarkedBy(std::span<const std::string> fileNames) {
     return kinds;
 }
 
+bool IsMarkerOf(ProjectKind kind, std::string_view fileName) {
+    return IsMarker(*kind, fileName);
+}
+
 bool IsItsOwnOutput(ProjectKind kind) {
     return std::any_of(kind->outputs.begin(), kind->outputs.end(),
                        [](const OutputRule& output) { return output.where == Where::Itself; });
@@ -262,6 +266,10 @@ bool IsItsOwnOutput(ProjectKind kind) {
 
 bool IsVersionControlFolder(std::string_view name) {
     return name == ".git" || name == ".hg" || name == ".svn";
+}
+
+bool IsInstalledSoftwareFolder(std::string_view name) {
+    return name == "node_modules" || name == "site-packages" || name == "dist-packages";
 }
 
 }  // namespace tidrak

@@ -1,9 +1,14 @@
 // Finds the projects of every kind in a tree, in one walk on several threads, and sizes their
 // build outputs, by the rows of the kinds' table (project_kinds.h). The walk reaches every
-// folder by descriptor (see fs/folder.h), never follows a link, never leaves the file system of
-// the folder it starts in, does not walk the version-control folders (.git, .hg, .svn) or the
-// folders a kind says are not walked (virtual environments) and enters an output only to size
-// it: projects inside a project are found, those inside an output are not.
+// folder by descriptor (see fs/folder.h), never follows a link, never leaves the mount of the
+// folder it starts in (a bind mount inside it included, fs/mount_point.h), does not walk the
+// version-control folders (.git, .hg, .svn), the folders a kind says are not walked (virtual
+// environments), the folders of installed software (node_modules, site-packages and
+// dist-packages, unless an output) or, unless asked to, the folders below the root whose names
+// begin with "." (the outputs a kind names beside its marker, such as .tox, are still found),
+// and enters an output only to size it: projects inside a project are found, those inside an
+// output are not. Every project and every output passes the owner proof and git's tracked
+// state (output_guard.h) before it is listed.
 #pragma once
 
 #include <sys/types.h>
@@ -14,6 +19,7 @@
 
 #include "tidrak/fs/folder.h"
 #include "tidrak/fs/tally.h"
+#include "tidrak/tree/output_guard.h"
 #include "tidrak/tree/project_kinds.h"
 
 namespace tidrak {
@@ -30,6 +36,9 @@ struct ProjectOutput {
     // A file of the Visual C++ or Builder rule with no write bit: the cleaning keeps it, as the
     // one-project run does, and the dry run says so.
     bool readOnly = false;
+    // A mount point lies inside the folder: neither sized nor entered; the cleaning leaves it
+    // with what it holds, and the trash keeps the whole output, which would take it along.
+    bool holdsMount = false;
 };
 
 struct FoundProject {
@@ -52,10 +61,18 @@ struct WalkProblem {
 struct ProjectSearch {
     // Largest first, then by path, then in the kinds' order.
     std::vector<FoundProject> projects;
-    std::vector<WalkProblem> problems;  // by path
+    std::vector<WalkProblem> problems;   // by path
+    std::vector<PassedOver> passedOver;  // by path: found, not listed, and why
 };
 
-// Walks the folder `root` (open, as the user named it) on `threads` threads.
-ProjectSearch FindProjects(const SharedFolder& root, unsigned threads);
+struct WalkSettings {
+    unsigned threads = 1;
+    // The root's path as the system resolves it, for git's index, which is read by path.
+    std::string rootPath;
+    bool hidden = false;  // walk the folders whose names begin with "." too
+};
+
+// Walks the folder `root` (open, as the user named it).
+ProjectSearch FindProjects(const SharedFolder& root, const WalkSettings& settings);
 
 }  // namespace tidrak

@@ -72,10 +72,15 @@ std::string KindsDescribed();
 // The kinds whose marker names or extensions are among a folder's regular files, in table
 // order (their marker proofs still to be asked).
 std::vector<ProjectKind> KindsMarkedBy(std::span<const std::string> fileNames);
+// Whether a regular file of that name marks a folder as a project of the kind.
+bool IsMarkerOf(ProjectKind kind, std::string_view fileName);
 // Whether the kind's one output is its project folder itself.
 bool IsItsOwnOutput(ProjectKind kind);
 
 // Version-control folders, never walked for projects.
 bool IsVersionControlFolder(std::string_view name);
+// Folders that installed software lives in (node_modules, site-packages, dist-packages): nothing
+// in them is ever a project, whatever it holds.
+bool IsInstalledSoftwareFolder(std::string_view name);
 
 }  // namespace tidrak
