@@ -11,8 +11,8 @@
 #include <string>
 
 #include "project_path_dialog.h"
+#include "tidrak/fs/freedesktop_trash.h"
 #include "tidrak/fs/paths.h"
-#include "tidrak/fs/trash.h"
 #include "tidrak/picker/browse_location.h"
 #include "tidrak/picker/local_file_system.h"
 #include "tidrak/project/cleaner.h"
@@ -62,7 +62,7 @@ class CTidrakDlg : public velmora::ui::MainDialog, public CleanerHost {
 
   private:
     // The walk's trash; a run from the dialog deletes and never trashes.
-    DesktopTrash trash_;
+    FreedesktopTrash trash_;
     BrowseLocation location_;  // where the next picker opens
     bool cleaning_ = false;
     // The bar has 16-bit bounds; a larger count is shown scaled instead of wrapping.

@@ -1,5 +1,6 @@
 #include "tidrak/command_line.h"
 
+#include "tidrak/fs/freedesktop_trash.h"
 #include "tidrak/fs/paths.h"
 #include "tidrak/project/project_command.h"
 #include "tidrak/tree/project_kinds.h"
@@ -30,7 +31,11 @@ std::string Description() {
                "\n"
                "--projects finds the projects below DIRECTORY and lists each with the disk space\n"
                "its build outputs hold, its kind and its age; --clean removes those outputs,\n"
-               "nothing else. The kinds: ") +
+               "nothing else. A project whose folder, marker and outputs are not all one user's,\n"
+               "and an output that holds a file git tracks, are not listed: standard error says\n"
+               "why. Folders whose names begin with a dot are walked only with --hidden, and\n"
+               "nothing inside node_modules, site-packages or dist-packages is a project. The\n"
+               "kinds: ") +
            KindsDescribed() +
            ".\n"
            "\n"
@@ -44,9 +49,9 @@ struct CommandLine {
         "tidrak",
         "cleans the build intermediates out of a project directory",
         {"[--type=vc|builder|c] [--delete-exe] [--trash] [--dry-run [--null]] DIRECTORY",
-         "--projects [--kind=KIND[,KIND...]] [--older-than=DAYS] [--json] DIRECTORY",
+         "--projects [--kind=KIND[,KIND...]] [--older-than=DAYS] [--hidden] [--json] DIRECTORY",
          "--projects --clean [--dry-run [--null]] [--trash] [--kind=KIND[,KIND...]] "
-         "[--older-than=DAYS] DIRECTORY"},
+         "[--older-than=DAYS] [--hidden] DIRECTORY"},
         Description(),
         {},
         {{"DIRECTORY", Completion::Directory}},
@@ -72,6 +77,8 @@ struct CommandLine {
         declaration.AddFlag("json", '\0',
                             "with --projects: one JSON object a line instead of the list"),
         declaration.AddFlag("clean", '\0', "with --projects: clean the projects listed"),
+        declaration.AddFlag("hidden", '\0',
+                            "with --projects: walk the folders whose names begin with a dot too"),
     };
 };
 
@@ -82,7 +89,8 @@ std::optional<std::string> ProjectsOptionMisplaced(const velmora::cli::ParsedCom
     const CommandLineOptions& declared = DeclaredOptions();
     for (const velmora::cli::OptionHandle& option :
          {velmora::cli::OptionHandle(declared.kind), velmora::cli::OptionHandle(declared.olderThan),
-          velmora::cli::OptionHandle(declared.json), velmora::cli::OptionHandle(declared.clean)}) {
+          velmora::cli::OptionHandle(declared.json), velmora::cli::OptionHandle(declared.clean),
+          velmora::cli::OptionHandle(declared.hidden)}) {
         if (line.Has(option)) {
             return CommandLineDeclaration().Spelling(option) + " goes with --projects";
         }
@@ -107,7 +115,7 @@ ExitStatus RunCommandLine(const std::vector<std::string>& arguments,
 
 ExitStatus RunCommandLine(const std::vector<std::string>& arguments, ConsoleStreams streams,
                           const std::string& currentDirectory) {
-    DesktopTrash trash;
+    FreedesktopTrash trash;
     return RunCommandLine(arguments, streams, currentDirectory, trash);
 }
 

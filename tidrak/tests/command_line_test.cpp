@@ -12,6 +12,7 @@
 
 #include "disk_usage.h"
 #include "fake_trash.h"
+#include "git_program.h"
 #include "tidrak/fs/tally.h"
 #include "tidrak/project/cleaner.h"
 #include "velmora/testing/console_capture.h"
@@ -511,7 +512,8 @@ TEST(TidrakCommandLine, NothingFoundNamesTheProjectsOfOtherKinds) {
         const char* what;
         std::vector<std::pair<std::string, std::string>> files;
         std::vector<std::string> arguments;
-        std::string hint;  // the line after the summary; "" for none
+        std::string hint;        // the line after the summary; "" for none
+        bool committed = false;  // every file committed to a git repository made of the tree
     };
     const Case cases[] = {
         {"a Cargo project",
@@ -541,11 +543,27 @@ TEST(TidrakCommandLine, NothingFoundNamesTheProjectsOfOtherKinds) {
          {{"mixed/a.obj", "o"}, {"mixed/Cargo.toml", ""}, {"mixed/target/CACHEDIR.TAG", tag}},
          {"--dry-run", "--type=c", "mixed"},
          ""},
+        // The hint's walk is the one of the command it names: no hidden folder, no output git
+        // tracks.
+        {"a project in a hidden folder only",
+         {{"home/.nvm/tool/package.json", ""}, {"home/.nvm/tool/node_modules/a.js", "a"}},
+         {"home"},
+         ""},
+        {"an output git tracks",
+         {{"action/package.json", ""}, {"action/node_modules/dep/index.js", "x"}},
+         {"action"},
+         "",
+         true},
     };
     for (const auto& c : cases) {
         TemporaryFolder tree;
         for (const auto& [path, content] : c.files) {
             tree.Write(path, content);
+        }
+        if (c.committed) {
+            GIT_OK(tree.root(), {"init", "-q"});
+            GIT_OK(tree.root(), {"add", "."});
+            GIT_OK(tree.root(), {"commit", "-q", "-m", "tree"});
         }
         const auto run = RunTidrak(c.arguments, tree.root());
         const auto summary = run.err.rfind("could not be deleted\n");

@@ -1,13 +1,16 @@
-// A trash for the tests: refuses the paths it is told to, takes (removes) the others, and
-// remembers what it was asked and what it took.
+// A trash for the tests: refuses the paths it is told to, takes (removes) the others from the
+// folder held open, as a real trash moves them, and remembers what it was asked and what it took.
 #pragma once
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tidrak/fs/folder.h"
 #include "tidrak/fs/trash.h"
 
 namespace tidrak::testing {
@@ -21,7 +24,9 @@ class FakeTrash : public Trash {
             return false;
         }
         taken.push_back(entry.path);
-        std::remove(entry.path.c_str());
+        if (unlinkat(entry.folder.descriptor(), entry.name.c_str(), 0) != 0) {
+            unlinkat(entry.folder.descriptor(), entry.name.c_str(), AT_REMOVEDIR);
+        }
         return true;
     }
     bool CanTrash(const TrashEntry& entry, std::string& reason) override {

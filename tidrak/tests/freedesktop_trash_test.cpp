@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tidrak/fs/folder.h"
+#include "trash_info.h"
 #include "velmora/testing/named_cases.h"
 #include "velmora/testing/program_run.h"
 #include "velmora/testing/temporary_folder.h"
@@ -32,6 +33,8 @@
 namespace tidrak {
 namespace {
 
+using testing::PercentDecoded;
+using testing::ReadTrashInfo;
 using velmora::testing::CaseName;
 using velmora::testing::PrintTo;
 
@@ -39,82 +42,6 @@ namespace fs = std::filesystem;
 using velmora::testing::Exists;
 using velmora::testing::ReadFile;
 using velmora::testing::TemporaryFolder;
-
-// ---- Reading a trash as a file manager does
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-std::optional<std::string> PercentDecoded(std::string_view text) {
-    std::string decoded;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            decoded += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) {
-            return std::nullopt;
-        }
-        const int high = HexValue(text[i + 1]);
-        const int low = HexValue(text[i + 2]);
-        if (high < 0 || low < 0) {
-            return std::nullopt;
-        }
-        decoded += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return decoded;
-}
-
-struct TrashInfo {
-    std::string rawPath;  // as written
-    std::string path;     // decoded
-    std::string deletionDate;
-};
-
-// The .trashinfo as the specification lays it out: the group line first, then Path and
-// DeletionDate once each; nothing when it is not that.
-std::optional<TrashInfo> ReadTrashInfo(const std::string& file) {
-    const std::string text = ReadFile(file);
-    if (text.rfind("[Trash Info]\n", 0) != 0) {
-        return std::nullopt;
-    }
-    TrashInfo info;
-    int paths = 0;
-    int dates = 0;
-    std::size_t start = text.find('\n') + 1;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            return std::nullopt;  // every line ends
-        }
-        const std::string line = text.substr(start, end - start);
-        if (line.rfind("Path=", 0) == 0) {
-            info.rawPath = line.substr(5);
-            ++paths;
-        } else if (line.rfind("DeletionDate=", 0) == 0) {
-            info.deletionDate = line.substr(13);
-            ++dates;
-        }
-        start = end + 1;
-    }
-    const auto decoded = PercentDecoded(info.rawPath);
-    if (paths != 1 || dates != 1 || !decoded) {
-        return std::nullopt;
-    }
-    info.path = *decoded;
-    return info;
-}
 
 // YYYY-MM-DDThh:mm:ss, in the local time of the process, within a minute of now.
 ::testing::AssertionResult IsLocalTimeNow(const std::string& date) {
@@ -466,7 +393,6 @@ const ListedCase kBadListings[] = {
     {"RelativePath", "main.obj", "!project/main.obj"},
     {"EmptyPath", "main.obj", ""},
     {"PathOfAnotherName", "main.obj", "project/other.obj"},
-    {"PathWithDotDot", "main.obj", "project/../project/main.obj"},
     {"NameOfTwoComponents", "sub/main.obj", "project/sub/main.obj"},
     {"DotDotAsName", "..", "project/.."},
 };
@@ -499,6 +425,27 @@ TEST_P(BadListing, IsRefusedAndMovesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Listings, BadListing, ::testing::ValuesIn(kBadListings), CaseName);
+
+// ".." after a link leads elsewhere than the text says: the path recorded is the one the system
+// resolves, where the file manager finds the entry's folder again.
+TEST(TrashByDescriptor, APathThroughDotDotIsRecordedAsTheSystemResolvesIt) {
+    Sandbox sandbox;
+    sandbox.tree.Write("real/project/main.obj", "listed");
+    sandbox.tree.MakeFolder("real/other");
+    sandbox.tree.MakeSymlink("via", sandbox.tree.Path("real/other"));
+    FreedesktopTrash trash(sandbox.settings);
+    const Folder project = Folder::OpenNamed(sandbox.tree.Path("real/project"));
+    // Read as text, via/../project would be <tree>/project, which does not exist.
+    const std::string listed = sandbox.tree.Path("via/../project/main.obj");
+
+    const TrashResult move = trash.Move(project, "main.obj", listed);
+
+    ASSERT_TRUE(move) << move.reason;
+    const auto info = ReadTrashInfo(sandbox.Trash("info/main.obj.trashinfo"));
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->path, sandbox.tree.Path("real/project/main.obj"));
+    EXPECT_EQ(ReadFile(sandbox.Trash("files/main.obj")), "listed");
+}
 
 TEST(TrashByDescriptor, ARedundantSpellingOfThePathIsRecordedClean) {
     Sandbox sandbox;

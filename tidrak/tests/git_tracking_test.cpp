@@ -5,12 +5,11 @@
 #include "tidrak/tree/git_tracking.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -18,14 +17,14 @@
 #include <string_view>
 #include <vector>
 
+#include "git_program.h"
 #include "velmora/testing/named_cases.h"
 #include "velmora/testing/temporary_folder.h"
-
-extern char** environ;
 
 namespace tidrak {
 namespace {
 
+using testing::Git;
 using velmora::testing::CaseName;
 using velmora::testing::PrintTo;
 
@@ -33,58 +32,6 @@ namespace fs = std::filesystem;
 using velmora::testing::ReadFile;
 using velmora::testing::TemporaryFolder;
 using velmora::testing::WriteFile;
-
-// Runs git in `folder` with no configuration of the machine's or the user's; its exit status.
-int Git(const std::string& folder, const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {"git",
-                                      "-C",
-                                      folder,
-                                      "-c",
-                                      "init.defaultBranch=main",
-                                      "-c",
-                                      "protocol.file.allow=always",
-                                      "-c",
-                                      "commit.gpgsign=false"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (auto& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    const std::vector<std::string> settings = {
-        "GIT_CONFIG_NOSYSTEM=1",   "GIT_CONFIG_GLOBAL=/dev/null",
-        "GIT_AUTHOR_NAME=Test",    "GIT_AUTHOR_EMAIL=t@example.org",
-        "GIT_COMMITTER_NAME=Test", "GIT_COMMITTER_EMAIL=t@example.org"};
-    std::vector<std::string> environment;
-    for (char** variable = environ; *variable != nullptr; ++variable) {
-        const std::string_view entry(*variable);
-        if (entry.rfind("GIT_", 0) != 0) {
-            environment.emplace_back(entry);
-        }
-    }
-    environment.insert(environment.end(), settings.begin(), settings.end());
-    std::vector<char*> envp;
-    envp.reserve(environment.size() + 1);
-    for (auto& entry : environment) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    const int spawned = posix_spawnp(&child, "git", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-#define GIT_OK(folder, ...) ASSERT_EQ(Git(folder, __VA_ARGS__), 0)
 
 // One tree of repositories for every question below, made once.
 class GitTree : public ::testing::Test {
@@ -182,6 +129,12 @@ const Question kQuestions[] = {
     {"LinkIntoAnotherRepository", "mono/web/lib-link/node_modules", GitState::Tracked, "lib"},
     {"LinkIntoAnotherRepositoryIgnored", "mono/web/lib-link/build", GitState::Untracked, "lib"},
     {"InNoRepository", "plain/node_modules", GitState::NotInWorkTree, ""},
+    {"CommittedFile", "mono/tools/action/node_modules/dep/index.js", GitState::Tracked, "mono"},
+    {"FileNeverAdded", "mono/web/dist/app.js", GitState::Untracked, "mono"},
+    {"FileTakenOutOfTheIndex", "mono/web/vendor/lib.js", GitState::Untracked, "mono"},
+    {"FileInTheSubmodule", "mono/third/lib/node_modules/left-pad/index.js", GitState::Tracked,
+     "mono/third/lib"},
+    {"FileInNoRepository", "plain/node_modules/x.js", GitState::NotInWorkTree, ""},
 };
 // clang-format on
 
@@ -238,6 +191,35 @@ TEST_F(GitTree, WithoutLibgit2ARepositoryCannotTellAndNoneIsStillKnown) {
     EXPECT_EQ(inside.state, GitState::CannotTell);
     EXPECT_EQ(inside.reason.rfind("git's index cannot be read: ", 0), 0u) << inside.reason;
     EXPECT_EQ(git.TracksAnythingIn(Path("plain/node_modules")).state, GitState::NotInWorkTree);
+}
+
+// A folder deeper than PATH_MAX is looked at one component at a time: outside any repository
+// it is in none; inside one, the index (of a work tree with a short path) answers for it.
+TEST(GitDeepFolders, BeyondPathMaxAreAnswered) {
+    TemporaryFolder tree;
+    tree.MakeFolder("plain");
+    tree.Write("repo/x.js", "x");
+    GIT_OK(tree.Path("repo"), {"init", "-q"});
+    GIT_OK(tree.Path("repo"), {"add", "."});
+    for (const char* top : {"plain", "repo"}) {
+        std::string path = tree.Path(top);
+        int folder = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const std::string component(250, 'd');
+        for (int level = 0; level < 20; ++level) {
+            ASSERT_EQ(mkdirat(folder, component.c_str(), 0755), 0);
+            const int next = openat(folder, component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            close(folder);
+            folder = next;
+            path += "/" + component;
+        }
+        close(folder);
+        ASSERT_GT(path.size(), static_cast<std::size_t>(PATH_MAX));
+        GitTracking git;
+        const GitAnswer answer = git.TracksAnythingIn(path);
+        EXPECT_EQ(answer.state,
+                  std::string(top) == "plain" ? GitState::NotInWorkTree : GitState::Untracked)
+            << top << ": " << answer.reason;
+    }
 }
 
 // ---- Indexes that cannot be read

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -538,8 +539,8 @@ TEST_F(ProjectTree, ListsEveryKindLargestOnDiskFirst) {
 TEST_F(ProjectTree, TheSameOnOneThreadAsOnMany) {
     const auto root = std::make_shared<const Folder>(Folder::OpenNamed(tree_.Path("work")));
     ASSERT_TRUE(root->isOpen());
-    const auto one = FindProjects(root, 1);
-    const auto many = FindProjects(root, 8);
+    const auto one = FindProjects(root, {1, tree_.Path("work")});
+    const auto many = FindProjects(root, {8, tree_.Path("work")});
     ASSERT_EQ(one.projects.size(), Expected().size());
     ASSERT_EQ(many.projects.size(), one.projects.size());
     for (std::size_t i = 0; i < one.projects.size(); ++i) {
@@ -555,8 +556,10 @@ TEST_F(ProjectTree, TheSameOnOneThreadAsOnMany) {
 // A quick look proves the same outputs without reading the folders: their figures stay 0.
 TEST_F(ProjectTree, AnUnsizedWalkFindsTheSameOutputs) {
     const auto root = std::make_shared<const Folder>(Folder::OpenNamed(tree_.Path("work")));
-    const auto sized = FindProjects(root, 4);
-    auto unsized = FindProjects(root, 4, Sizing::Unsized);
+    WalkSettings settings{4, tree_.Path("work")};
+    const auto sized = FindProjects(root, settings);
+    settings.sizing = Sizing::Unsized;
+    auto unsized = FindProjects(root, settings);
     ASSERT_EQ(unsized.projects.size(), sized.projects.size());
     auto byPath = [](const FoundProject& a, const FoundProject& b) {
         return std::pair(a.path, KindOrder(a.kind)) < std::pair(b.path, KindOrder(b.kind));
@@ -747,7 +750,7 @@ TEST_F(ProjectTree, AReadOnlyFileOfTheVisualCppRuleIsKept) {
 TEST_F(ProjectTree, AnOutputSwappedForALinkAfterTheWalkIsKept) {
     const auto root = std::make_shared<const Folder>(Folder::OpenNamed(tree_.Path("work")));
     ASSERT_TRUE(root->isOpen());
-    auto search = FindProjects(root, 4);
+    auto search = FindProjects(root, {4, tree_.Path("work")});
     std::vector<OutputToRemove> requests;
     for (const auto& project : search.projects) {
         if (project.path == "cargo" || project.path == "node") {
@@ -839,38 +842,83 @@ TEST(ProjectsCommandLine, ATaggedDirectoryIsEmptiedIntoTheTrashAndKept) {
     EXPECT_EQ(tree.Names("trash").size(), 2u);
 }
 
-// A second file system inside the tree: a project on it is not found, a mount inside an output
-// is neither sized nor entered by the cleaning, which reports it and keeps it.
-TEST(ProjectsAcrossFileSystems, NeverCrossesIntoAnother) {
-    TemporaryFolder tree;
-    tree.Write("work/mounted/.keep");
-    tree.Write("work/node/package.json");
-    tree.Write("work/node/node_modules/a.js", "aaaa");
-    tree.MakeFolder("work/node/node_modules/mnt");
-    velmora::testing::SmallFileSystem inside(tree.Path("work/node/node_modules/mnt"), 1 << 20);
-    velmora::testing::SmallFileSystem beside(tree.Path("work/mounted"), 1 << 20);
-    if (!inside.mounted() || !beside.mounted()) {
-        GTEST_SKIP() << "no tmpfs can be mounted here";
-    }
-    velmora::testing::WriteFile(tree.Path("work/node/node_modules/mnt/big"),
-                                std::string(5000, 'b'));
-    velmora::testing::WriteFile(tree.Path("work/mounted/package.json"), "");
-    fs::create_directory(tree.Path("work/mounted/node_modules"));
+// A mount inside the tree: a project on it is not found, a mount point inside an output is
+// neither sized nor entered by the cleaning, which reports it and keeps it, and the trash keeps
+// the output that holds it. A bind mount of the same file system has the device number of the
+// folder it is in: its mount ID tells it.
+TEST(ProjectsAcrossMounts, NeverCrossesIntoAnother) {
+    enum class Mounted { Tmpfs, BindOfTheSameFileSystem };
+    for (const Mounted mounted : {Mounted::Tmpfs, Mounted::BindOfTheSameFileSystem}) {
+        SCOPED_TRACE(mounted == Mounted::Tmpfs ? "tmpfs" : "bind mount");
+        TemporaryFolder tree;
+        tree.Write("work/mounted/.keep");
+        tree.Write("work/node/package.json");
+        tree.Write("work/node/node_modules/a.js", "aaaa");
+        tree.MakeFolder("work/node/node_modules/mnt");
+        tree.Write("source/inside/.keep");
+        tree.Write("source/beside/package.json");
+        tree.MakeFolder("source/beside/node_modules");
+        std::vector<std::unique_ptr<velmora::testing::SmallFileSystem>> tmpfs;
+        std::vector<std::unique_ptr<velmora::testing::BindMount>> binds;
+        bool mountedBoth = true;
+        for (const auto& [source, target] :
+             {std::pair{"source/inside", "work/node/node_modules/mnt"},
+              std::pair{"source/beside", "work/mounted"}}) {
+            if (mounted == Mounted::Tmpfs) {
+                tmpfs.push_back(std::make_unique<velmora::testing::SmallFileSystem>(
+                    tree.Path(target), 1 << 20));
+                mountedBoth = mountedBoth && tmpfs.back()->mounted();
+            } else {
+                binds.push_back(std::make_unique<velmora::testing::BindMount>(tree.Path(source),
+                                                                              tree.Path(target)));
+                mountedBoth = mountedBoth && binds.back()->mounted();
+            }
+        }
+        if (!mountedBoth) {
+            GTEST_SKIP() << "no tmpfs or bind mount can be made here (needs root)";
+        }
+        struct statx id {};
+        if (mounted == Mounted::BindOfTheSameFileSystem &&
+            (statx(AT_FDCWD, tree.Path("work/mounted").c_str(), 0, STATX_MNT_ID, &id) != 0 ||
+             (id.stx_mask & STATX_MNT_ID) == 0)) {
+            GTEST_SKIP() << "this kernel gives no mount ID, which alone tells a bind mount";
+        }
+        velmora::testing::WriteFile(tree.Path("work/node/node_modules/mnt/big"),
+                                    std::string(5000, 'b'));
+        velmora::testing::WriteFile(tree.Path("work/mounted/package.json"), "");
+        fs::create_directories(tree.Path("work/mounted/node_modules"));
 
-    // The mount is not counted; the folder that holds it is not removed.
-    const auto listed = testing::DiskUsage({tree.Path("work/node/node_modules")});
-    const auto freed = testing::DiskUsage({tree.Path("work/node/node_modules/a.js")});
-    const auto list = RunTidrak({"--projects", "work"}, tree.root());
-    EXPECT_EQ(list.out, FormatByteSize(listed) + "\tnode\t0 days\twork/node\n");
-    const auto clean = RunTidrak({"--projects", "--clean", "work"}, tree.root());
-    EXPECT_EQ(clean.status, ExitStatus::SomeFailed);
-    EXPECT_EQ(clean.err,
-              "tidrak: work/node/node_modules/mnt: on another file system, kept\n"
-              "0 projects cleaned, " +
-                  FormatByteSize(freed) + " freed (" + std::to_string(freed) +
-                  " bytes), 1 file could not be deleted\n");
-    EXPECT_TRUE(velmora::testing::Exists(tree.Path("work/node/node_modules/mnt/big")));
-    EXPECT_FALSE(velmora::testing::Exists(tree.Path("work/node/node_modules/a.js")));
+        // The mount point is not counted (du, which tells a mount by its device only, would
+        // count a bind mount's files): the output folder's own blocks and a.js's.
+        struct stat outputFolder {};
+        ASSERT_EQ(stat(tree.Path("work/node/node_modules").c_str(), &outputFolder), 0);
+        const auto freed = testing::DiskUsage({tree.Path("work/node/node_modules/a.js")});
+        const auto listed = freed + static_cast<std::uint64_t>(outputFolder.st_blocks) * 512;
+        const auto list = RunTidrak({"--projects", "work"}, tree.root());
+        EXPECT_EQ(list.out, FormatByteSize(listed) + "\tnode\t0 days\twork/node\n");
+
+        FolderTrash trash(tree.MakeFolder("trash"));
+        const auto trashed =
+            RunTidrak({"--projects", "--clean", "--trash", "work"}, tree.root(), trash);
+        EXPECT_EQ(trashed.status, ExitStatus::SomeFailed);
+        EXPECT_EQ(trashed.err,
+                  "tidrak: work/node/node_modules: not moved to the trash, kept: it holds a mount "
+                  "point\n"
+                  "0 projects cleaned, 0 B moved to the trash (0 bytes), 1 file could not be "
+                  "moved to the trash\n");
+        EXPECT_TRUE(trash.taken.empty());
+
+        const auto clean = RunTidrak({"--projects", "--clean", "work"}, tree.root());
+        EXPECT_EQ(clean.status, ExitStatus::SomeFailed);
+        EXPECT_EQ(clean.err,
+                  "tidrak: work/node/node_modules/mnt: a mount point, kept\n"
+                  "0 projects cleaned, " +
+                      FormatByteSize(freed) + " freed (" + std::to_string(freed) +
+                      " bytes), 1 file could not be deleted\n");
+        EXPECT_EQ(velmora::testing::ReadFile(tree.Path("work/node/node_modules/mnt/big")),
+                  std::string(5000, 'b'));
+        EXPECT_FALSE(velmora::testing::Exists(tree.Path("work/node/node_modules/a.js")));
+    }
 }
 
 // The exact figure of a summary line: "... freed (4096 bytes), ...".
@@ -986,6 +1034,7 @@ TEST(ProjectsCommandLine, RefusesWhatDoesNotFit) {
         {{"--json", dir}, "tidrak: --json goes with --projects\n"},
         {{"--clean", dir}, "tidrak: --clean goes with --projects\n"},
         {{"--older-than=3", dir}, "tidrak: --older-than goes with --projects\n"},
+        {{"--hidden", dir}, "tidrak: --hidden goes with --projects\n"},
     };
     for (const auto& c : cases) {
         const auto run = RunTidrak(c.arguments);

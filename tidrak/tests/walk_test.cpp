@@ -23,6 +23,8 @@
 #include "deep_tree.h"
 #include "fake_trash.h"
 #include "tidrak/command_line.h"
+#include "tidrak/fs/freedesktop_trash.h"
+#include "trash_info.h"
 #include "velmora/testing/console_capture.h"
 #include "velmora/testing/temporary_folder.h"
 
@@ -32,6 +34,7 @@ namespace {
 using testing::DeepTree;
 using testing::FakeTrash;
 using ::testing::HasSubstr;
+using testing::ReadTrashInfo;
 using velmora::testing::TemporaryFolder;
 
 constexpr uid_t kNobody = 65534;
@@ -136,7 +139,8 @@ TEST(ProjectFiles, AFolderSwappedForALinkAfterListingLosesNothingOutsideTheProje
         const auto messages = swap.Path("messages");
         const int status = AsOrdinaryUser([&] {
             swap.Make();
-            FakeTrash trash;  // takes by path, as GIO does: through the link, were it asked
+            // Moves out of the folder held open, and only while its path still leads there.
+            FreedesktopTrash trash(TrashSettings{swap.Path("home/.local/share"), geteuid()});
             ProjectFilesOptions options = c.options;
             options.afterListing = [&](const std::string& listed) { swap.SwapDebug(listed); };
             ProjectFiles walk(options, trash);
@@ -163,29 +167,42 @@ TEST(ProjectFiles, AFolderSwappedForALinkAfterListingLosesNothingOutsideTheProje
             }
             EXPECT_FALSE(velmora::testing::Exists(swap.Path("proj/release/" + name))) << name;
         }
+        if (c.options.disposal == Disposal::Trash) {
+            // Only release's files reached the trash, each recorded where it was.
+            const auto infos = swap.tree.Names("home/.local/share/Trash/info");
+            EXPECT_EQ(infos.size(), swap.selected.size());
+            for (const auto& info : infos) {
+                const auto read = ReadTrashInfo(swap.Path("home/.local/share/Trash/info/" + info));
+                ASSERT_TRUE(read.has_value()) << info;
+                EXPECT_EQ(read->path,
+                          swap.Path("proj/release/" + info.substr(0, info.size() - 10)));
+            }
+        }
     }
 }
 
-// GIO goes by path: a path that no longer leads to the folder that was listed is not taken.
+// The trash moves the entry out of the folder held open, and records the path it was listed
+// at only while that path still leads there: a folder replaced by a link to another's keeps its
+// file, and nothing of the other folder reaches the trash.
 TEST(FileDisposer, TheTrashKeepsAFileWhoseFolderIsNoLongerAtItsPath) {
     TemporaryFolder tree;
     tree.Write("proj/debug/a.obj", "project");
     tree.Write("victim/a.obj", "victim");
-    FakeTrash trash;
+    FreedesktopTrash trash(TrashSettings{tree.Path("home/.local/share"), geteuid()});
     const Folder project = Folder::OpenNamed(tree.Path("proj"));
     const Folder debug = project.OpenChild("debug");
-    FileDisposer disposer(Disposal::Trash, false, trash, debug, tree.Path("proj/debug"),
-                          FileDisposer::Reach::Child);
+    FileDisposer disposer(Disposal::Trash, false, trash, debug, tree.Path("proj/debug"));
     ASSERT_EQ(rename(tree.Path("proj/debug").c_str(), tree.Path("proj/moved").c_str()), 0);
     tree.MakeSymlink("proj/debug", tree.Path("victim"));
 
     const FileOutcome outcome = disposer.Dispose("a.obj");
 
     EXPECT_EQ(outcome.removal, Removal::Refused);
-    EXPECT_EQ(outcome.reason, kFolderMovedReason);
-    EXPECT_TRUE(trash.asked.empty());
+    EXPECT_TRUE(outcome.byTrash);
+    EXPECT_EQ(outcome.reason, "its folder is no longer at the path it was listed at");
     EXPECT_EQ(velmora::testing::ReadFile(tree.Path("victim/a.obj")), "victim");
     EXPECT_EQ(velmora::testing::ReadFile(tree.Path("proj/moved/a.obj")), "project");
+    EXPECT_FALSE(tree.Exists("home/.local/share/Trash/files/a.obj"));
 }
 
 auto RunTidrak(std::vector<std::string> arguments, const std::string& currentDirectory,
@@ -195,32 +212,32 @@ auto RunTidrak(std::vector<std::string> arguments, const std::string& currentDir
     });
 }
 
-TEST(ProjectFiles, APathLongerThanPathMaxIsDryRunCleanedAndKeptFromTheTrash) {
+TEST(ProjectFiles, APathLongerThanPathMaxIsDryRunCleanedAndTrashed) {
     DeepTree deep({"proj", "proj/debug", "proj/release"},
                   {"proj/debug/a.obj", "proj/debug/keep.cpp", "proj/release/b.pdb", "proj/a.obj"});
     ASSERT_GT(deep.ProjectPath().size(), static_cast<std::size_t>(PATH_MAX));
     const auto debugFile = deep.ProjectPath() + "/debug/a.obj";
     const auto releaseFile = deep.ProjectPath() + "/release/b.pdb";
-    FakeTrash trash;
+    FakeTrash fake;
 
     // Relative to the given working folder, and below a working folder that deep.
-    const auto dry = RunTidrak({"--dry-run", deep.ProjectRelative()}, deep.tree().root(), trash);
+    const auto dry = RunTidrak({"--dry-run", deep.ProjectRelative()}, deep.tree().root(), fake);
     EXPECT_EQ(dry.status, ExitStatus::Cleaned) << dry.err;
     EXPECT_EQ(dry.out, debugFile + "\n" + releaseFile + "\n");
     EXPECT_TRUE(deep.Exists("proj/debug/a.obj"));
 
+    // The trash goes by the folder's descriptor, and records the whole path.
+    const std::string dataHome = deep.tree().Path("home/.local/share");
+    FreedesktopTrash trash(TrashSettings{dataHome, geteuid()});
     const auto trashed = RunTidrak({"--trash", "--type=c", "proj"}, deep.HolderPath(), trash);
-    EXPECT_EQ(trashed.status, ExitStatus::SomeFailed);
-    EXPECT_THAT(trashed.err,
-                HasSubstr("Error : " + deep.ProjectPath() +
-                          "/a.obj could not be "
-                          "deleted !\ntidrak: " +
-                          deep.ProjectPath() +
-                          "/a.obj: not moved to the trash, kept: " + kPathTooLongReason + "\n"));
-    EXPECT_TRUE(trash.asked.empty());
-    EXPECT_TRUE(deep.Exists("proj/a.obj"));
+    EXPECT_EQ(trashed.status, ExitStatus::Cleaned) << trashed.err;
+    EXPECT_FALSE(deep.Exists("proj/a.obj"));
+    EXPECT_TRUE(deep.tree().Exists("home/.local/share/Trash/files/a.obj"));
+    const auto info = ReadTrashInfo(dataHome + "/Trash/info/a.obj.trashinfo");
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->path, deep.ProjectPath() + "/a.obj");
 
-    const auto cleaned = RunTidrak({deep.ProjectRelative()}, deep.tree().root(), trash);
+    const auto cleaned = RunTidrak({deep.ProjectRelative()}, deep.tree().root(), fake);
     EXPECT_EQ(cleaned.status, ExitStatus::Cleaned) << cleaned.err;
     EXPECT_EQ(cleaned.out, "cleaning...\nproject cleaned\n");
     EXPECT_FALSE(deep.Exists("proj/debug/a.obj"));

@@ -34,6 +34,7 @@ struct CommandLineOptions {
     velmora::cli::ValueHandle olderThan;
     velmora::cli::FlagHandle json;
     velmora::cli::FlagHandle clean;
+    velmora::cli::FlagHandle hidden;
 };
 
 // The options and operands, for --help, the man page and the shell completion.

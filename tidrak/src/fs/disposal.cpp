@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -18,13 +17,12 @@ bool HasWriteBit(const struct stat& status) {
 }
 
 FileDisposer::FileDisposer(Disposal disposal, bool dryRun, Trash& trash, const Folder& folder,
-                           std::string folderPath, Reach reach)
+                           std::string folderPath)
     : disposal_(disposal),
       dryRun_(dryRun),
       trash_(trash),
       folder_(folder),
-      folderPath_(std::move(folderPath)),
-      reach_(reach) {
+      folderPath_(std::move(folderPath)) {
     if (dryRun_ || disposal_ == Disposal::Trash) {
         const auto status = folder_.Status();
         folderChangeError_ = status ? folder_.ChangeError() : status.error;
@@ -134,28 +132,15 @@ int FileDisposer::RemoveEmptied(const std::string& name, const struct stat& stat
     return dryRun_ ? ChangeRefusal(status) : folder_.RemoveSubdirectory(name);
 }
 
-bool FileDisposer::StillTheOpenedFolder() const {
-    return folderStatus_ && PathLeadsTo(folderPath_, *folderStatus_, reach_ == Reach::Named);
-}
-
-// A trash that goes by path is handed the entry only while the folder's path still leads to the
-// folder that was opened, checked just before each move (the project directory as the user
-// named it, links and all; a folder below it only as itself, never through a link).
+// The trash is handed the entry of the folder held open; a dry run only asks whether it would
+// take it.
 FileOutcome FileDisposer::TrashEntry(const std::string& name, FileOutcome check) const {
     const std::string path = folderPath_ + "/" + name;
     const tidrak::TrashEntry entry{folder_, name, path};
     FileOutcome kept = Refused(0);
     kept.byTrash = true;
-    if (trash_.MovesByPath() && path.size() >= PATH_MAX) {
-        kept.reason = kPathTooLongReason;
-        return kept;
-    }
     if (dryRun_) {
         return trash_.CanTrash(entry, kept.reason) ? check : kept;
-    }
-    if (trash_.MovesByPath() && !StillTheOpenedFolder()) {
-        kept.reason = kFolderMovedReason;
-        return kept;
     }
     if (trash_.MoveToTrash(entry, kept.reason)) {
         return check;

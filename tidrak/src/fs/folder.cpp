@@ -246,13 +246,6 @@ int Folder::ChangeError() const {
     return faccessat(descriptor_, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-bool PathLeadsTo(const std::string& path, const struct stat& folder, bool followLast) {
-    struct stat status {};
-    const int result = followLast ? stat(path.c_str(), &status) : lstat(path.c_str(), &status);
-    return result == 0 && S_ISDIR(status.st_mode) &&
-           IsSameFile(status, folder.st_dev, folder.st_ino);
-}
-
 SharedChild OpenSharedChild(const Folder& parent, const std::string& name) {
     Folder folder = parent.OpenChild(name);
     if (!folder.isOpen()) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tidrak/fs/mount_point.h"
+#include "velmora/result_file.h"
 #include "velmora/utf8.h"
 
 namespace tidrak {
@@ -498,17 +499,62 @@ struct Entry {
     MountIdentity mount;  // the parent's
 };
 
+// The path with every link resolved, or nothing.
+std::optional<std::string> Resolved(const std::string& path) {
+    char* const resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::nullopt;
+    }
+    std::string text(resolved);
+    std::free(resolved);
+    return text;
+}
+
+// The path a .trashinfo records for the listed path: the path itself, clean, where it holds no
+// "..", else its folder as the system resolves it, since ".." after a link leads elsewhere than
+// the text says. Nothing for a path that is not absolute or ends in no name.
+std::optional<std::string> RecordablePath(const std::string& listedPath) {
+    if (auto clean = CleanAbsolute(listedPath)) {
+        return clean;
+    }
+    const std::size_t slash = listedPath.rfind('/');
+    if (listedPath.empty() || listedPath.front() != '/' || slash == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string name = listedPath.substr(slash + 1);
+    const auto folder = Resolved(slash == 0 ? std::string("/") : listedPath.substr(0, slash));
+    if (!IsOneComponent(name) || !folder) {
+        return std::nullopt;
+    }
+    return Below(*folder, name);
+}
+
+// Whether the path leads to the folder now (same device and inode); a path too long for one
+// lookup is opened one component at a time.
+bool StillLeadsTo(const std::string& path, const struct stat& folder) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0) {
+        return S_ISDIR(status.st_mode) && IsSameFile(status, folder.st_dev, folder.st_ino);
+    }
+    if (errno != ENAMETOOLONG) {
+        return false;
+    }
+    const auto opened = Folder::OpenNamed(path).Status();
+    return opened && IsSameFile(*opened, folder.st_dev, folder.st_ino);
+}
+
 // The entry, checked: one name, listed at an absolute path ending in it whose folder is still
 // the opened one.
 std::optional<Entry> Examined(const Folder& parent, const std::string& name,
                               const std::string& listedPath, TrashResult& refusal) {
-    const auto clean = CleanAbsolute(listedPath);
-    if (!IsOneComponent(name) || !clean || *clean == "/" || LastComponent(*clean) != name) {
+    const auto recorded = RecordablePath(listedPath);
+    if (!IsOneComponent(name) || !recorded || *recorded == "/" ||
+        LastComponent(*recorded) != name) {
         refusal = Refused(EINVAL, "not listed at an absolute path ending in its name");
         return std::nullopt;
     }
     Entry entry;
-    entry.path = *clean;
+    entry.path = *recorded;
     const auto parentStatus = parent.Status();
     const auto status = parent.Examine(name);
     const MountRead mount = MountOf(parent);
@@ -518,7 +564,7 @@ std::optional<Entry> Examined(const Folder& parent, const std::string& name,
             return std::nullopt;
         }
     }
-    if (!PathLeadsTo(ParentOf(entry.path), *parentStatus, true)) {
+    if (!StillLeadsTo(ParentOf(entry.path), *parentStatus)) {
         refusal = Refused(ESTALE, "its folder is no longer at the path it was listed at");
         return std::nullopt;
     }
@@ -547,17 +593,6 @@ int RemovalError(const Folder& parent, const std::string& name, const Entry& ent
     return 0;
 }
 
-// The path with every link resolved, or nothing.
-std::optional<std::string> Resolved(const std::string& path) {
-    char* const resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) {
-        return std::nullopt;
-    }
-    std::string text(resolved);
-    std::free(resolved);
-    return text;
-}
-
 // The trash for the entry: the home trash when the entry is on its mount, else its mount's
 // own. `cached` gives a trash opened before and keeps one newly made.
 template <class Cache>
@@ -584,7 +619,7 @@ FoundTrash LocateTrash(const Entry& entry, const TrashSettings& settings, Making
     const auto folder = Resolved(ParentOf(entry.path));
     const std::string topdir = folder ? TopOfMount(*folder, entry.mount) : std::string();
     const Folder top = Folder::OpenNamed(topdir);
-    if (!folder || !PathLeadsTo(*folder, entry.parent, true) || !top.isOpen() ||
+    if (!folder || !StillLeadsTo(*folder, entry.parent) || !top.isOpen() ||
         !IsRootOfMount(top, entry.mount)) {
         return TrashFailure(ENOENT, "cannot find the top folder of its file system");
     }
@@ -691,6 +726,8 @@ TrashResult FreedesktopTrash::Move(const Folder& parent, const std::string& name
     }
     const OpenTrash& trash = *found.trash;
     const std::string info = TrashInfoText(found.recordedPath, std::time(nullptr));
+    // A file-size limit must fail the write of the .trashinfo, not kill the run part way.
+    velmora::IgnoreFileSizeSignal();
     for (unsigned attempt = 1;; ++attempt) {
         const std::string trashed = TrashedName(name, attempt);
         const std::string infoName = trashed + std::string(kInfoSuffix);
@@ -742,6 +779,18 @@ TrashResult FreedesktopTrash::Move(const Folder& parent, const std::string& name
         result.trashedName = trashed;
         return result;
     }
+}
+
+bool FreedesktopTrash::MoveToTrash(const TrashEntry& entry, std::string& reason) {
+    TrashResult result = Move(entry.folder, entry.name, entry.path);
+    reason = std::move(result.reason);
+    return static_cast<bool>(result);
+}
+
+bool FreedesktopTrash::CanTrash(const TrashEntry& entry, std::string& reason) {
+    TrashResult result = Check(entry.folder, entry.name, entry.path);
+    reason = std::move(result.reason);
+    return static_cast<bool>(result);
 }
 
 }  // namespace tidrak

@@ -10,10 +10,10 @@ namespace {
 // file and where that is counted.
 class OpenedFolder : public CleanerFolder {
   public:
-    OpenedFolder(Folder folder, const std::string& path, FileDisposer::Reach reach,
-                 const ProjectFilesOptions& options, Trash& trash, Tally& tally, HardLinks& links)
+    OpenedFolder(Folder folder, const std::string& path, const ProjectFilesOptions& options,
+                 Trash& trash, Tally& tally, HardLinks& links)
         : folder_(std::move(folder)),
-          disposer_(options.disposal, options.dryRun, trash, folder_, path, reach),
+          disposer_(options.disposal, options.dryRun, trash, folder_, path),
           batchBytes_(options.batchBytes),
           tally_(tally),
           links_(links) {}
@@ -76,9 +76,8 @@ std::unique_ptr<CleanerFolder> ProjectFiles::ListFiles(const std::string& projec
     // The project itself is listed through a descriptor of its own, so that every folder of the
     // run is held the same way.
     Folder folder = named ? project.OpenChild(".") : project.OpenChild(subdirectory);
-    auto opened = std::make_unique<OpenedFolder>(
-        std::move(folder), path, named ? FileDisposer::Reach::Named : FileDisposer::Reach::Child,
-        options_, trash_, tally_, links_);
+    auto opened =
+        std::make_unique<OpenedFolder>(std::move(folder), path, options_, trash_, tally_, links_);
     if (opened->isOpen()) {
         lastListedDirectory_ = path;
     }

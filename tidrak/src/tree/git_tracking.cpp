@@ -14,6 +14,8 @@
 #include <optional>
 #include <string_view>
 
+#include "tidrak/fs/folder.h"
+
 namespace tidrak {
 
 // libgit2 is loaded when a first `.git` is met, not linked: it brings a dozen libraries (TLS,
@@ -82,6 +84,30 @@ const GitTracking::Library* LoadedLibrary(const std::string& name, std::string& 
     }
     loaded[name] = functions;
     return &*loaded[name];
+}
+
+// lstat, also of a path longer than PATH_MAX: its folder is then opened one component at a
+// time (following links on the way, as the system's lookup does) and the entry examined there.
+int LinkStatus(const std::string& path, struct stat& status) {
+    if (lstat(path.c_str(), &status) == 0) {
+        return 0;
+    }
+    if (errno != ENAMETOOLONG) {
+        return -1;
+    }
+    const std::size_t slash = path.rfind('/');
+    const Folder folder = Folder::OpenNamed(path.substr(0, slash));
+    if (!folder.isOpen()) {
+        errno = folder.error();
+        return -1;
+    }
+    const auto examined = folder.Examine(path.substr(slash + 1));
+    if (!examined) {
+        errno = examined.error;
+        return -1;
+    }
+    status = *examined;
+    return 0;
 }
 
 // The path with every link resolved, or nothing with errno set.
@@ -265,7 +291,7 @@ const GitTracking::Place* GitTracking::PlaceOf(const std::string& path) {
     if (path == "/") {
         place.resolved = path;
         place.repository = RepositoryAt(path, -1);
-    } else if (lstat(path.c_str(), &status) != 0) {
+    } else if (LinkStatus(path, status) != 0) {
         return nullptr;
     } else if (S_ISLNK(status.st_mode)) {
         const auto target = Resolved(path);
@@ -274,16 +300,16 @@ const GitTracking::Place* GitTracking::PlaceOf(const std::string& path) {
             return nullptr;
         }
         place = *real;
-    } else if (!S_ISDIR(status.st_mode)) {
-        errno = ENOTDIR;
-        return nullptr;
     } else {
         const Place* const parent = PlaceOf(ParentOf(path));
         if (parent == nullptr) {
             return nullptr;
         }
         place.resolved = Below(parent->resolved, path.substr(path.rfind('/') + 1));
-        place.repository = RepositoryAt(place.resolved, parent->repository);
+        // A file holds no repository of its own: its folder's answers for it.
+        place.repository = S_ISDIR(status.st_mode)
+                               ? RepositoryAt(place.resolved, parent->repository)
+                               : parent->repository;
     }
     return &places_.emplace(path, std::move(place)).first->second;
 }
@@ -292,7 +318,7 @@ const GitTracking::Place* GitTracking::PlaceOf(const std::string& path) {
 // the one of the folder above it.
 int GitTracking::RepositoryAt(const std::string& resolved, int above) {
     struct stat status {};
-    if (lstat(Below(resolved, ".git").c_str(), &status) == 0) {
+    if (LinkStatus(Below(resolved, ".git"), status) == 0) {
         return Open(resolved);
     }
     if (errno != ENOENT) {

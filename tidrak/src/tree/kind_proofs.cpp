@@ -106,10 +106,14 @@ std::optional<std::string_view> CacheEntry(std::string_view text, std::string_vi
     return std::nullopt;
 }
 
-// Whether an absolute path, as the system resolves it now, is the project folder.
+// Whether an absolute path, as the system resolves it now (links and all, as the build tool
+// wrote it), is the project folder: the same device and inode. It only proves; nothing is done
+// through the path.
 bool IsProjectFolder(std::string_view path, const struct stat& projectFolder) {
+    struct stat status {};
     return path.starts_with('/') && path.find('\0') == std::string_view::npos &&
-           PathLeadsTo(std::string(path), projectFolder, true);
+           stat(std::string(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           IsSameFile(status, projectFolder.st_dev, projectFolder.st_ino);
 }
 
 std::optional<nlohmann::json> ReadJson(const Folder& folder, std::string_view path) {
@@ -133,6 +137,34 @@ constexpr std::string_view kMintedPrefix = "_minted-";
 
 bool IsSourceStem(const FileNames& files, std::string_view stem) {
     return !stem.empty() && files.count(std::string(stem) + ".tex") != 0;
+}
+
+// The owner of the folder's CACHEDIR.TAG when it is a regular file that starts with the Cache
+// Directory Tagging signature.
+std::optional<uid_t> CacheTagOwner(const Folder& folder) {
+    constexpr std::string_view kSignature = "Signature: 8a477f597d28d172789f06886806bc55";
+    const int fd =
+        openat(folder.descriptor(), "CACHEDIR.TAG", O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    std::string start(kSignature.size(), '\0');
+    std::size_t got = 0;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        while (got < start.size()) {
+            const ssize_t n = read(fd, start.data() + got, start.size() - got);
+            if (n <= 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+    }
+    close(fd);
+    if (got != start.size() || start != kSignature) {
+        return std::nullopt;
+    }
+    return status.st_uid;
 }
 
 }  // namespace
@@ -184,26 +216,13 @@ bool HoldsOnly(const Folder& folder, std::string_view word) {
 }
 
 bool HoldsCacheTag(const Folder& folder, std::string_view) {
-    constexpr std::string_view kSignature = "Signature: 8a477f597d28d172789f06886806bc55";
-    const int fd =
-        openat(folder.descriptor(), "CACHEDIR.TAG", O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat status {};
-    std::string start(kSignature.size(), '\0');
-    std::size_t got = 0;
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        while (got < start.size()) {
-            const ssize_t n = read(fd, start.data() + got, start.size() - got);
-            if (n <= 0) {
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-    }
-    close(fd);
-    return got == start.size() && start == kSignature;
+    return CacheTagOwner(folder).has_value();
+}
+
+bool HoldsOwnCacheTag(const Folder& folder, std::string_view) {
+    const auto tagOwner = CacheTagOwner(folder);
+    const auto status = tagOwner ? folder.Status() : StatusRead{};
+    return tagOwner && status && *tagOwner == status->st_uid;
 }
 
 bool IsTopOfTaggedParts(const Folder& folder, std::string_view) {
@@ -224,7 +243,7 @@ bool IsTopOfTaggedParts(const Folder& folder, std::string_view) {
             continue;
         }
         const Folder part = folder.OpenChild(entry.name);
-        if (!part.isOpen() || !HoldsCacheTag(part)) {
+        if (!part.isOpen() || !HoldsOwnCacheTag(part)) {
             return false;
         }
         anyPart = true;

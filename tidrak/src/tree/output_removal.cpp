@@ -10,13 +10,15 @@
 #include <utility>
 
 #include "tidrak/fs/disposal.h"
+#include "tidrak/fs/mount_point.h"
 #include "tidrak/fs/work_pool.h"
 
 namespace tidrak {
 
 namespace {
 
-constexpr const char* kOtherFileSystem = "on another file system, kept";
+constexpr const char* kMountPoint = "a mount point, kept";
+constexpr const char* kHoldsMountPoint = "it holds a mount point";
 
 // "a/b" as the folder "a" and the name "b"; "b" as "" and "b".
 std::pair<std::string, std::string> Split(const std::string& path) {
@@ -59,8 +61,8 @@ class Remover {
   public:
     Remover(const SharedFolder& root, const OutputRemoval& removal, unsigned threads)
         : root_(root), removal_(removal), pool_(threads) {
-        if (const auto status = root->Status()) {
-            device_ = status->st_dev;
+        if (const MountRead mount = MountOf(*root)) {
+            mount_ = mount.identity;
         }
     }
 
@@ -112,8 +114,7 @@ class Remover {
                                            : removal_.rootPath + "/" + path;
         static NoTrash none;
         return FileDisposer(removal_.disposal, removal_.dryRun,
-                            removal_.trash != nullptr ? *removal_.trash : none, folder, systemPath,
-                            path.empty() ? FileDisposer::Reach::Named : FileDisposer::Reach::Child);
+                            removal_.trash != nullptr ? *removal_.trash : none, folder, systemPath);
     }
 
     void Start(RequestState& state) {
@@ -158,10 +159,19 @@ class Remover {
         Empty(node, child.folder);
     }
 
-    // An output file, or into the trash any output as one entry.
+    // An output file, or into the trash any output as one entry; one that holds a mount point
+    // stays, as the rename would take the mount along.
     void DisposeWhole(RequestState& state, const Folder& parent, const std::string& folderPath,
                       const std::string& name) {
         const ProjectOutput& output = state.request->output;
+        if (output.holdsMount) {
+            FileOutcome kept(Removal::Refused);
+            kept.reason = kHoldsMountPoint;
+            kept.byTrash = true;
+            Fail(state, PathBelow(folderPath, name), kept);
+            state.tally.CountFailures(output.files > 1 ? output.files - 1 : 0);
+            return;
+        }
         EntryRule rule;
         rule.selectedFile = !output.folder;  // a file of the Visual C++ or Builder rule
         rule.found = FileId{output.device, output.inode};
@@ -279,8 +289,9 @@ class Remover {
             Finish(node, nullptr, parent);
             return;
         }
-        if (child.status.st_dev != device_) {
-            Fail(*node->request, node->path, 0, kOtherFileSystem);
+        const MountRead mount = MountOf(*child.folder);
+        if (!mount || !SameMount(mount.identity, mount_)) {
+            Fail(*node->request, node->path, mount.error, mount ? kMountPoint : "");
             node->failedBelow = true;
             Finish(node, nullptr, parent);
             return;
@@ -409,7 +420,7 @@ class Remover {
     SharedFolder root_;
     const OutputRemoval& removal_;
     WorkPool pool_;
-    dev_t device_ = 0;
+    MountIdentity mount_;  // the root's: what lies on another mount stays
     HardLinks links_;
     std::mutex mutex_;  // guards failures_, failed_ and partial_
     std::vector<RemovalFailure> failures_;
@@ -432,7 +443,8 @@ std::string OutputLocation(const OutputToRemove& request) {
 
 OutputsRemoved RemoveOutputs(const SharedFolder& root, std::span<const OutputToRemove> requests,
                              const OutputRemoval& removal, unsigned threads) {
-    // GIO goes one entry at a time.
+    // Into the trash each output is one rename: one at a time, in the order of the requests, so
+    // that the names the trash makes unique follow that order.
     Remover remover(root, removal, removal.disposal == Disposal::Trash ? 1 : threads);
     return remover.Run(requests);
 }

@@ -6,9 +6,11 @@
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "tidrak/fs/disposal.h"
+#include "tidrak/fs/mount_point.h"
 #include "tidrak/fs/work_pool.h"
 #include "tidrak/tree/kind_proofs.h"
 #include "velmora/file_extension.h"
@@ -24,19 +26,25 @@ struct OutputState {
     SharedByteTotal bytes;
     SharedByteTotal disk;
     std::atomic<std::uint64_t> files{0};
+    std::atomic<bool> holdsMount{false};
 };
 
 struct ProjectState {
     std::string path;
     ProjectKind kind = nullptr;
-    struct stat folderStatus {};      // the project folder, which a build folder names
-    std::mutex mutex;                 // guards outputs' growth
+    // The project folder, which a build folder names; its owner owns the marker, and each
+    // output must be theirs too.
+    struct stat folderStatus {};
+    std::mutex mutex;                 // guards outputs' growth and foreignOutput
+    std::string foreignOutput;        // the first by path below the project that is not theirs
     std::deque<OutputState> outputs;  // stable addresses for the sizing tasks
     HardLinks links;                  // a hard-linked file counts once in the project
     SharedByteTotal bytes;
     SharedByteTotal disk;
     std::atomic<std::uint64_t> files{0};
     std::atomic<std::int64_t> newest{std::numeric_limits<std::int64_t>::min()};
+
+    uid_t owner() const { return folderStatus.st_uid; }
 
     OutputState& AddOutput(std::string outputPath, bool folder, const struct stat& status) {
         const std::lock_guard lock(mutex);
@@ -46,6 +54,14 @@ struct ProjectState {
         output.found.device = status.st_dev;
         output.found.inode = status.st_ino;
         return output;
+    }
+
+    // An output found deeper down that is someone else's: the project is passed over.
+    void NoteForeignOutput(const std::string& below) {
+        const std::lock_guard lock(mutex);
+        if (foreignOutput.empty() || below < foreignOutput) {
+            foreignOutput = below;
+        }
     }
 
     bool CountsOnce(const struct stat& status) {
@@ -149,10 +165,13 @@ bool SelectedByRule(const CleanRule& rule, std::string_view name) {
 
 class Finder {
   public:
-    Finder(const SharedFolder& root, unsigned threads, Sizing sizing)
-        : sized_(sizing == Sizing::Sized), pool_(threads) {
-        if (const auto status = root->Status()) {
-            device_ = status->st_dev;
+    Finder(const SharedFolder& root, const WalkSettings& settings)
+        : guard_(settings.rootPath),
+          pool_(settings.threads),
+          sized_(settings.sizing == Sizing::Sized),
+          hidden_(settings.hidden) {
+        if (const MountRead mount = MountOf(*root)) {
+            mount_ = mount.identity;
         }
         pool_.Add([this, root] { Visit(root, "", nullptr); });
     }
@@ -161,10 +180,13 @@ class Finder {
         pool_.Run();
         ProjectSearch search;
         for (auto& state : projects_) {
-            if (!state.outputs.empty()) {
+            if (!state.foreignOutput.empty()) {
+                guard_.PassOver(state.path, state.kind, BelongsToAnotherUser(state.foreignOutput));
+            } else if (!state.outputs.empty()) {
                 search.projects.push_back(Result(state));
             }
         }
+        search.passedOver = guard_.PassedOverByPath();
         std::sort(search.projects.begin(), search.projects.end(),
                   [](const FoundProject& a, const FoundProject& b) {
                       if (a.diskBytes != b.diskBytes)
@@ -202,6 +224,7 @@ class Finder {
             found.bytes = output.bytes.Load();
             found.diskBytes = output.disk.Load();
             found.files = output.files;
+            found.holdsMount = output.holdsMount;
             project.outputs.push_back(std::move(found));
         }
         std::sort(project.outputs.begin(), project.outputs.end(),
@@ -223,8 +246,8 @@ class Finder {
         return project;
     }
 
-    // An output folder claimed below another folder than its parent ("project/target"): the
-    // walk, reaching it, leaves it to its sizing.
+    // A folder claimed (or passed over) below another folder than its parent ("project/target"):
+    // the walk, reaching it, leaves it to its sizing, or alone.
     void ClaimDeeper(const struct stat& status) {
         const std::lock_guard lock(mutex_);
         deeperClaims_.insert({status.st_dev, status.st_ino});
@@ -239,10 +262,12 @@ class Finder {
         return deeperClaims_.count({status.st_dev, status.st_ino}) != 0;
     }
 
-    // Opens a subfolder on the walk's file system; nothing (and no message) for a link, a
-    // folder on another file system or one that went away.
-    SharedFolder OpenOnDevice(const Folder& parent, const std::string& name,
-                              const std::string& path, struct stat& status) {
+    // Opens a subfolder on the walk's mount; nothing (and no message) for a link, a mount point
+    // (told by its mount ID: a bind mount of the same file system too) or a folder that went
+    // away. `mountPoint`, when given, says whether it was a mount point.
+    SharedFolder OpenOnTheMount(const Folder& parent, const std::string& name,
+                                const std::string& path, struct stat& status,
+                                bool* mountPoint = nullptr) {
         auto child = OpenSharedChild(parent, name);
         if (!child.folder) {
             if (child.error != ELOOP && child.error != ENOTDIR && child.error != ENOENT) {
@@ -250,10 +275,18 @@ class Finder {
             }
             return nullptr;
         }
-        status = child.status;
-        if (status.st_dev != device_) {
+        const MountRead mount = MountOf(*child.folder);
+        if (!mount) {
+            Problem(path, mount.error);
             return nullptr;
         }
+        if (!SameMount(mount.identity, mount_)) {
+            if (mountPoint != nullptr) {
+                *mountPoint = true;
+            }
+            return nullptr;
+        }
+        status = child.status;
         return child.folder;
     }
 
@@ -268,7 +301,7 @@ class Finder {
     void VisitBelow(const SharedFolder& parent, const std::string& name, const std::string& path,
                     Chain chain) {
         struct stat status {};
-        if (auto folder = OpenOnDevice(*parent, name, path, status);
+        if (auto folder = OpenOnTheMount(*parent, name, path, status);
             folder && !ClaimedDeeper(status)) {
             Visit(folder, path, std::move(chain));
         }
@@ -292,6 +325,12 @@ class Finder {
         });
     }
 
+    // Whether the walk enters a folder of that name that is no output: not one of installed
+    // software, nor (unless asked) a hidden one.
+    bool Walked(const std::string& name) const {
+        return !IsInstalledSoftwareFolder(name) && (hidden_ || !name.starts_with('.'));
+    }
+
     // The kinds whose markers the folder holds and whose marker proofs (if any) hold.
     static std::vector<ProjectKind> KindsOf(const Folder& folder,
                                             const std::vector<FolderEntry>& entries) {
@@ -300,31 +339,62 @@ class Finder {
         return kinds;
     }
 
+    // The kinds whose marker in the folder is its owner's; the others are passed over.
+    std::vector<ProjectKind> OwnersKinds(std::vector<ProjectKind> kinds, const Folder& folder,
+                                         const struct stat& status, const std::string& path,
+                                         const std::vector<FolderEntry>& entries) {
+        std::erase_if(kinds, [&](ProjectKind kind) {
+            std::string foreign;
+            if (MarkedByTheOwner(kind, folder, status, entries, foreign)) {
+                return false;
+            }
+            if (!foreign.empty()) {
+                guard_.PassOver(path, kind, BelongsToAnotherUser(foreign));
+            }
+            return true;
+        });
+        return kinds;
+    }
+
     void VisitListed(const SharedFolder& folder, const std::string& path, Chain chain,
                      const std::vector<FolderEntry>& entries) {
         if (NotWalked(entries) || (chain && ClaimedAsBuildFolder(folder, path, chain, entries))) {
             return;
         }
-        const auto kinds = KindsOf(*folder, entries);
-        // A folder that is an output in itself holds no other project: it is sized, not walked.
-        for (const auto kind : kinds) {
-            if (const OutputRule* itself = ItselfRule(kind);
-                itself && itself->proof.Holds(*folder)) {
-                FoundWhole(kind, folder, path, entries);
-                return;
-            }
-        }
+        auto kinds = KindsOf(*folder, entries);
         const auto status = kinds.empty() ? StatusRead{} : folder->Status();
-        if (!kinds.empty() && !status) {
+        if (!status) {
             Problem(path, status.error);
-            return;
+            kinds.clear();
+        }
+        kinds = OwnersKinds(std::move(kinds), *folder, *status, path, entries);
+        // A folder that is an output in itself holds no other project: it is sized, not walked.
+        // One that git passes over is walked as any other.
+        for (auto kind = kinds.begin(); kind != kinds.end();) {
+            const OutputRule* itself = ItselfRule(*kind);
+            if (itself == nullptr || !itself->proof.Holds(*folder)) {
+                ++kind;
+            } else if (FoundWhole(*kind, folder, path, *status, entries)) {
+                return;
+            } else {
+                kind = kinds.erase(kind);
+            }
         }
         FolderPlan plan;
         for (const auto kind : kinds) {
+            Claims claims = ClaimsOf(kind, folder, path, entries);
+            plan.skipped.insert(claims.ruleFolders.begin(), claims.ruleFolders.end());
+            if (const auto foreign = ForeignOutput(claims, status->st_uid)) {
+                guard_.PassOver(path, kind, BelongsToAnotherUser(*foreign));
+                for (const auto& claim : claims.outputs) {
+                    LeaveAlone(claim, plan);
+                }
+                continue;
+            }
             // A project with no output here still dates its files, and a kind may have its
             // outputs deeper down; one without any is left out of the result.
             auto& project = NewProject(path, kind, *status);
-            ProveOutputs(project, folder, path, entries, plan);
+            Take(project, claims, path, plan);
             chain = std::make_shared<const Enclosing>(Enclosing{&project, chain});
         }
         SizeDeeperClaims(path, plan);
@@ -348,7 +418,8 @@ class Finder {
     struct FolderPlan {
         std::vector<ClaimedFolder> outputFolders;
         std::set<std::string> outputFiles;  // files of a rule in the folder itself
-        std::set<std::string> skipped;      // the folders of a rule's files
+        // The folders of a rule's files, and outputs passed over: neither walked nor sized.
+        std::set<std::string> skipped;
 
         void AddFolder(const std::string& name, SharedFolder descriptor, const struct stat& status,
                        Credit credit) {
@@ -381,6 +452,8 @@ class Finder {
 
     // A folder below a project that holds what a kind's build folder holds, and names that
     // project (the nearest that it names) as its source: an output of it, sized and not walked.
+    // One of another user's, or one git tracks, passes over its project or itself, and is not
+    // walked either.
     bool ClaimedAsBuildFolder(const SharedFolder& folder, const std::string& path,
                               const Chain& chain, const std::vector<FolderEntry>& entries) {
         for (auto link = chain.get(); link != nullptr; link = link->next.get()) {
@@ -394,11 +467,7 @@ class Finder {
                 if (!status) {
                     return false;
                 }
-                auto& output = project.AddOutput(RelativeTo(project, path) + "/", true, *status);
-                project.CountFolder(output, *status);
-                if (sized_) {
-                    SizeListed(folder, path, {Credit{&project, &output}}, entries);
-                }
+                TakeDeepOutput(project, folder, path, *status, entries);
                 return true;
             }
         }
@@ -422,6 +491,7 @@ class Finder {
         if (IsVersionControlFolder(name) || plan.skipped.count(name) != 0) {
             return;
         }
+        // An output a kind names at any depth is found even where its name begins with ".".
         for (const auto& deep : DeepOutputs()) {
             if (!NameMatches(deep.rule->name, name)) {
                 continue;
@@ -433,6 +503,9 @@ class Finder {
                 });
                 return;
             }
+        }
+        if (!Walked(name)) {
+            return;
         }
         pool_.Add([this, folder, name, below, chain] { VisitBelow(folder, name, below, chain); });
     }
@@ -462,68 +535,94 @@ class Finder {
                          const std::string& path, const Chain& chain, ProjectState& project,
                          const OutputRule& rule) {
         struct stat status {};
-        auto folder = OpenOnDevice(*parent, name, path, status);
+        auto folder = OpenOnTheMount(*parent, name, path, status);
         std::vector<FolderEntry> entries;
         if (!folder || !List(*folder, path, entries)) {
             return;
         }
         if (!rule.proof.Holds(*folder)) {
-            VisitListed(folder, path, chain, entries);
+            if (Walked(name)) {
+                VisitListed(folder, path, chain, entries);
+            }
             return;
         }
-        auto& output = project.AddOutput(RelativeTo(project, path) + "/", true, status);
+        TakeDeepOutput(project, folder, path, status, entries);
+    }
+
+    // An output found below the project by the walk (at any depth, a build folder): the
+    // project's when it is its owner's and git leaves it, then sized.
+    void TakeDeepOutput(ProjectState& project, const SharedFolder& folder, const std::string& path,
+                        const struct stat& status, const std::vector<FolderEntry>& entries) {
+        const std::string below = RelativeTo(project, path);
+        if (status.st_uid != project.owner()) {
+            project.NoteForeignOutput(below);
+            return;
+        }
+        if (!guard_.LeftByGit(project.kind, path)) {
+            return;
+        }
+        auto& output = project.AddOutput(below + "/", true, status);
         project.CountFolder(output, status);
         if (sized_) {
             SizeListed(folder, path, {Credit{&project, &output}}, entries);
         }
     }
 
-    // The walk's root itself, a tagged cache, is emptied and kept: its own blocks stay.
-    void FoundWhole(ProjectKind kind, const SharedFolder& folder, const std::string& path,
-                    const std::vector<FolderEntry>& entries) {
-        const auto status = folder->Status();
-        if (!status) {
-            return;
+    // A folder that is its kind's output (a tagged cache), sized whole; false when git passes
+    // it over. The walk's root itself is emptied and kept: its own blocks stay.
+    bool FoundWhole(ProjectKind kind, const SharedFolder& folder, const std::string& path,
+                    const struct stat& status, const std::vector<FolderEntry>& entries) {
+        if (!guard_.LeftByGit(kind, path)) {
+            return false;
         }
-        auto& project = NewProject(path, kind, *status);
-        auto& output = project.AddOutput("./", true, *status);
+        auto& project = NewProject(path, kind, status);
+        auto& output = project.AddOutput("./", true, status);
         if (!path.empty()) {
-            project.CountFolder(output, *status);
+            project.CountFolder(output, status);
         }
         if (sized_) {
             SizeListed(folder, path, {Credit{&project, &output}}, entries);
         }
+        return true;
     }
 
-    // The outputs of the project's kind in its folder that pass the kind's proofs.
-    void ProveOutputs(ProjectState& project, const SharedFolder& folder, const std::string& path,
-                      const std::vector<FolderEntry>& entries, FolderPlan& plan) {
-        std::set<std::string_view> claimed;
-        auto claim = [&](const std::string& name, SharedFolder descriptor,
-                         const struct stat& status) {
-            auto& output = project.AddOutput(name + "/", true, status);
-            project.CountFolder(output, status);
-            plan.AddFolder(name, std::move(descriptor), status, Credit{&project, &output});
+    // What a kind claims in a project folder before it is taken: the output folders and files
+    // that pass its proofs, and the folders of a rule's files, which the walk leaves alone.
+    struct Claims {
+        struct Output {
+            std::string path;     // below the project: "target/", "debug/a.obj", "a.obj"
+            std::string name;     // the entry of the project folder it is or lies in, or the
+                                  // path of a folder claimed deeper ("project/target")
+            SharedFolder folder;  // an output folder, open; nothing for a file
+            struct stat status {};
         };
-        for (const auto& rule : project.kind->outputs) {
+        std::vector<Output> outputs;
+        std::set<std::string> ruleFolders;
+    };
+
+    Claims ClaimsOf(ProjectKind kind, const SharedFolder& folder, const std::string& path,
+                    const std::vector<FolderEntry>& entries) {
+        Claims claims;
+        std::set<std::string_view> claimed;
+        for (const auto& rule : kind->outputs) {
             if (!rule.beside.empty() && claimed.count(rule.beside) == 0) {
                 continue;
             }
             switch (rule.where) {
                 case Where::Named:
-                    if (ProveFolder(*folder, path, std::string(rule.name), claim, rule)) {
+                    if (ClaimFolder(*folder, path, std::string(rule.name), rule, claims)) {
                         claimed.insert(rule.name);
                     }
                     break;
                 case Where::AnySubfolder:
                     for (const auto& entry : entries) {
                         if (entry.type == EntryType::Folder) {
-                            ProveFolder(*folder, path, entry.name, claim, rule);
+                            ClaimFolder(*folder, path, entry.name, rule, claims);
                         }
                     }
                     break;
                 case Where::Beside:
-                    ClaimBeside(project, folder, path, entries, rule, claim, plan);
+                    ClaimBeside(*folder, path, entries, rule, claims);
                     break;
                 case Where::AnyDepth:  // met by the walk
                 case Where::BuildFolder:
@@ -531,36 +630,90 @@ class Finder {
                     break;
             }
         }
-        if (project.kind->ruleFiles) {
-            ClaimRuleFiles(project, *project.kind->ruleFiles, folder, path, entries, plan);
+        if (kind->ruleFiles) {
+            ClaimRuleFiles(*kind->ruleFiles, folder, path, entries, claims);
+        }
+        return claims;
+    }
+
+    // The first claimed output, by path below the project, that is not the owner's.
+    static std::optional<std::string> ForeignOutput(const Claims& claims, uid_t owner) {
+        std::optional<std::string> foreign;
+        for (const auto& output : claims.outputs) {
+            std::string below = output.path;
+            if (below.ends_with('/')) {
+                below.pop_back();
+            }
+            if (output.status.st_uid != owner && (!foreign || below < *foreign)) {
+                foreign = std::move(below);
+            }
+        }
+        return foreign;
+    }
+
+    // An output folder claimed and then passed over: the walk neither enters nor sizes it.
+    void LeaveAlone(const Claims::Output& claim, FolderPlan& plan) {
+        if (!claim.folder) {
+            return;
+        }
+        if (claim.name.find('/') != std::string::npos) {
+            ClaimDeeper(claim.status);
+        } else {
+            plan.skipped.insert(claim.name);
+        }
+    }
+
+    // The claimed outputs that git leaves to the cleaning become the project's: a folder to be
+    // sized, a file counted now.
+    void Take(ProjectState& project, Claims& claims, const std::string& path, FolderPlan& plan) {
+        for (auto& claim : claims.outputs) {
+            const bool isFolder = claim.folder != nullptr;
+            std::string below = claim.path;
+            if (isFolder) {
+                below.pop_back();
+            }
+            if (!guard_.LeftByGit(project.kind, PathBelow(path, below))) {
+                LeaveAlone(claim, plan);
+                continue;
+            }
+            auto& output = project.AddOutput(claim.path, isFolder, claim.status);
+            if (isFolder) {
+                project.CountFolder(output, claim.status);
+                plan.AddFolder(claim.name, std::move(claim.folder), claim.status,
+                               Credit{&project, &output});
+                continue;
+            }
+            output.found.readOnly = !HasWriteBit(claim.status);
+            project.CountFile(output, claim.status);
+            if (claim.name == claim.path) {
+                plan.outputFiles.insert(claim.name);
+            }
         }
     }
 
     // The entries of the project folder that the rule picks: each file an output of its own,
     // each folder an output like any other.
-    template <class Claim>
-    void ClaimBeside(ProjectState& project, const SharedFolder& folder, const std::string& path,
-                     const std::vector<FolderEntry>& entries, const OutputRule& rule, Claim& claim,
-                     FolderPlan& plan) {
+    void ClaimBeside(const Folder& folder, const std::string& path,
+                     const std::vector<FolderEntry>& entries, const OutputRule& rule,
+                     Claims& claims) {
         const FileNames files = FileNamesOf(entries);
         for (const auto& entry : entries) {
             if (!rule.entry(entry, files)) {
                 continue;
             }
             if (entry.type == EntryType::Folder) {
-                ProveFolder(*folder, path, entry.name, claim, rule);
-            } else if (ClaimFileAt(project, *folder, entry.name, entry.name)) {
-                plan.outputFiles.insert(entry.name);
+                ClaimFolder(folder, path, entry.name, rule, claims);
+            } else {
+                ClaimFile(folder, entry.name, entry.name, entry.name, claims);
             }
         }
     }
 
     // Claims the folder `name` below the project folder (a subfolder, or a path through
-    // subfolders) when it is a folder on the walk's file system reached without a link, and the
-    // rule's proofs hold: of the project folder, and of the output.
-    template <class Claim>
-    bool ProveFolder(const Folder& folder, const std::string& path, const std::string& name,
-                     Claim& claim, const OutputRule& rule) {
+    // subfolders) when it is a folder on the walk's mount reached without a link, and the rule's
+    // proofs hold: of the project folder, and of the output.
+    bool ClaimFolder(const Folder& folder, const std::string& path, const std::string& name,
+                     const OutputRule& rule, Claims& claims) {
         struct stat status {};
         SharedFolder output;
         const Folder* parent = &folder;
@@ -570,7 +723,7 @@ class Finder {
             const std::string part(rest.substr(0, slash));
             rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
             below = PathBelow(below, part);
-            output = OpenOnDevice(*parent, part, below, status);
+            output = OpenOnTheMount(*parent, part, below, status);
             if (!output) {
                 return false;
             }
@@ -579,22 +732,20 @@ class Finder {
         if (!output || !rule.projectProof.Holds(folder) || !rule.proof.Holds(*output)) {
             return false;
         }
-        claim(name, std::move(output), status);
+        claims.outputs.push_back({name + "/", name, std::move(output), status});
         return true;
     }
 
     // The files that the one-project rules of `type` select, each an output: those in the
     // project folder itself, and those in each subfolder a rule names (matched ignoring case),
     // which the walk then leaves alone.
-    void ClaimRuleFiles(ProjectState& project, ProjectType type, const SharedFolder& folder,
-                        const std::string& path, const std::vector<FolderEntry>& entries,
-                        FolderPlan& plan) {
+    void ClaimRuleFiles(ProjectType type, const SharedFolder& folder, const std::string& path,
+                        const std::vector<FolderEntry>& entries, Claims& claims) {
         for (const auto& rule : CleanRulesFor(type)) {
             if (rule.subdirectory.empty()) {
                 for (const auto& entry : entries) {
-                    if (entry.type == EntryType::File && SelectedByRule(rule, entry.name) &&
-                        ClaimFileAt(project, *folder, entry.name, entry.name)) {
-                        plan.outputFiles.insert(entry.name);
+                    if (entry.type == EntryType::File && SelectedByRule(rule, entry.name)) {
+                        ClaimFile(*folder, entry.name, entry.name, entry.name, claims);
                     }
                 }
                 continue;
@@ -602,17 +753,17 @@ class Finder {
             for (const auto& entry : entries) {
                 if (entry.type == EntryType::Folder &&
                     velmora::EqualsIgnoringAsciiCase(rule.subdirectory, entry.name) &&
-                    ClaimFilesBelow(project, rule, folder, path, entry.name)) {
-                    plan.skipped.insert(entry.name);
+                    ClaimFilesBelow(rule, folder, path, entry.name, claims)) {
+                    claims.ruleFolders.insert(entry.name);
                 }
             }
         }
     }
 
-    bool ClaimFilesBelow(ProjectState& project, const CleanRule& rule, const SharedFolder& folder,
-                         const std::string& path, const std::string& name) {
+    bool ClaimFilesBelow(const CleanRule& rule, const SharedFolder& folder, const std::string& path,
+                         const std::string& name, Claims& claims) {
         struct stat status {};
-        auto ruleFolder = OpenOnDevice(*folder, name, PathBelow(path, name), status);
+        auto ruleFolder = OpenOnTheMount(*folder, name, PathBelow(path, name), status);
         std::vector<FolderEntry> entries;
         if (!ruleFolder || !List(*ruleFolder, PathBelow(path, name), entries)) {
             return false;
@@ -620,22 +771,21 @@ class Finder {
         bool any = false;
         for (const auto& entry : entries) {
             if (entry.type == EntryType::File && SelectedByRule(rule, entry.name)) {
-                any = ClaimFileAt(project, *ruleFolder, entry.name, name + "/" + entry.name) || any;
+                any = ClaimFile(*ruleFolder, entry.name, name + "/" + entry.name, name, claims) ||
+                      any;
             }
         }
         return any;
     }
 
     // A regular file an output of its own.
-    bool ClaimFileAt(ProjectState& project, const Folder& folder, const std::string& name,
-                     const std::string& outputPath) {
+    static bool ClaimFile(const Folder& folder, const std::string& name, std::string outputPath,
+                          std::string inFolder, Claims& claims) {
         const auto status = folder.Examine(name);
         if (!status || !S_ISREG(status->st_mode)) {
             return false;
         }
-        auto& output = project.AddOutput(outputPath, false, *status);
-        output.found.readOnly = !HasWriteBit(*status);
-        project.CountFile(output, *status);
+        claims.outputs.push_back({std::move(outputPath), std::move(inFolder), nullptr, *status});
         return true;
     }
 
@@ -659,19 +809,24 @@ class Finder {
         }
     }
 
-    // One entry of an output: a subfolder on the walk's file system is sized on another thread,
-    // anything else counted.
+    // One entry of an output: a subfolder on the walk's mount is sized on another thread, a mount
+    // point noted in the output, anything else counted.
     void SizeEntry(const SharedFolder& folder, const std::string& path, const Credits& credits,
                    const std::string& name, EntryType type) {
         if (type == EntryType::Folder) {
             const std::string below = PathBelow(path, name);
             pool_.Add([this, folder, name, below, credits] {
                 struct stat status {};
-                if (auto sub = OpenOnDevice(*folder, name, below, status)) {
+                bool mountPoint = false;
+                if (auto sub = OpenOnTheMount(*folder, name, below, status, &mountPoint)) {
                     for (const auto& credit : *credits) {
                         credit.project->CountFolder(*credit.output, status);
                     }
                     Size(sub, below, credits);
+                } else if (mountPoint) {
+                    for (const auto& credit : *credits) {
+                        credit.output->holdsMount = true;
+                    }
                 }
             });
             return;
@@ -692,10 +847,14 @@ class Finder {
         }
     }
 
-    bool sized_;
+    // Before the pool: the pool's threads end first, and then libgit2, whose state of each of
+    // its threads is freed as that thread ends only while libgit2 is still set up.
+    OutputGuard guard_;
     WorkPool pool_;
-    dev_t device_ = 0;
-    std::mutex mutex_;  // guards projects_, problems_ and deeperClaims_
+    bool sized_;           // outputs are read to their end
+    bool hidden_;          // folders whose names begin with "." are walked too
+    MountIdentity mount_;  // the root's: the walk stays on it
+    std::mutex mutex_;     // guards projects_, problems_ and deeperClaims_
     std::deque<ProjectState> projects_;
     std::vector<WalkProblem> problems_;
     std::set<FileId> deeperClaims_;
@@ -704,8 +863,8 @@ class Finder {
 
 }  // namespace
 
-ProjectSearch FindProjects(const SharedFolder& root, unsigned threads, Sizing sizing) {
-    Finder finder(root, threads, sizing);
+ProjectSearch FindProjects(const SharedFolder& root, const WalkSettings& settings) {
+    Finder finder(root, settings);
     return finder.Run();
 }
 

@@ -149,8 +149,9 @@ constexpr std::array kUnrealOutputs = {Named("Binaries"), Named("Intermediate"),
                                        Named("DerivedDataCache")};
 constexpr std::array kGodotOutputs = {Named(".godot"), Named(".import")};
 constexpr std::array kLatexOutputs = {BesideTheMarker(IsLatexByproduct)};
-// A tagged folder goes whole; the top of a cache whose parts are tagged keeps what is not.
-constexpr std::array kCacheOutputs = {Itself().If(HoldsCacheTag), AnySubfolder().If(HoldsCacheTag)};
+// A folder its owner tagged goes whole; the top of a cache whose parts are tagged keeps the rest.
+constexpr std::array kCacheOutputs = {Itself().If(HoldsOwnCacheTag),
+                                      AnySubfolder().If(HoldsOwnCacheTag)};
 
 // A row of the table, written field by field.
 struct Row : ProjectKindRule {
@@ -391,16 +392,30 @@ std::vector<ProjectKind> KindsMarkedBy(std::span<const FolderEntry> entries) {
     return kinds;
 }
 
-bool HoldsMarker(ProjectKind kind, const Folder& folder, std::span<const FolderEntry> entries) {
-    const bool marked = std::any_of(entries.begin(), entries.end(), [&](const FolderEntry& entry) {
-        if (entry.type == EntryType::File) {
-            return IsMarker(*kind, entry);
+std::vector<std::string> MarkersListed(ProjectKind kind, std::span<const FolderEntry> entries) {
+    std::vector<std::string> markers;
+    for (const auto& entry : entries) {
+        if (!IsMarker(*kind, entry)) {
+            continue;
         }
-        return std::any_of(kind->markerNames.begin(), kind->markerNames.end(),
-                           [&](std::string_view marker) {
-                               return FirstFolder(marker) == std::string_view(entry.name) &&
-                                      HoldsMarkerPath(folder, marker);
-                           });
+        if (entry.type == EntryType::File) {
+            markers.push_back(entry.name);
+            continue;
+        }
+        for (const auto marker : kind->markerNames) {
+            if (FirstFolder(marker) == std::string_view(entry.name)) {
+                markers.emplace_back(marker);
+            }
+        }
+    }
+    std::sort(markers.begin(), markers.end());
+    return markers;
+}
+
+bool HoldsMarker(ProjectKind kind, const Folder& folder, std::span<const FolderEntry> entries) {
+    const auto markers = MarkersListed(kind, entries);
+    const bool marked = std::any_of(markers.begin(), markers.end(), [&](const std::string& marker) {
+        return marker.find('/') == std::string::npos || HoldsMarkerPath(folder, marker);
     });
     return marked && kind->markerProof.Holds(folder);
 }
@@ -435,6 +450,10 @@ bool NameMatches(std::string_view pattern, std::string_view name) {
 
 bool IsVersionControlFolder(std::string_view name) {
     return name == ".git" || name == ".hg" || name == ".svn";
+}
+
+bool IsInstalledSoftwareFolder(std::string_view name) {
+    return name == "node_modules" || name == "site-packages" || name == "dist-packages";
 }
 
 }  // namespace tidrak

@@ -32,6 +32,7 @@ struct ProjectsRun {
     bool dryRun = false;
     bool nullTerminated = false;
     bool trash = false;
+    bool hidden = false;
     std::string given;     // DIRECTORY as typed
     std::string resolved;  // against the current directory
 };
@@ -195,6 +196,19 @@ void ReportProblems(const std::vector<WalkProblem>& problems, const std::string&
     }
 }
 
+// "tidrak: shared/proj: pom.xml belongs to another user; not listed", for the kinds asked for.
+void ReportPassedOver(const std::vector<PassedOver>& passedOver, const ProjectsRun& options,
+                      ErrorLines& errors) {
+    for (const auto& project : passedOver) {
+        if (options.kinds.empty() || std::find(options.kinds.begin(), options.kinds.end(),
+                                               project.kind) != options.kinds.end()) {
+            errors.Write(std::string(kProgram) + ": " +
+                         Escaped(DisplayPath(options.given, project.path)) + ": " +
+                         Escaped(project.reason) + "; not listed");
+        }
+    }
+}
+
 // What a cleaning run does: every output of the listed projects once, even one that two kinds
 // share.
 struct CleaningPlan {
@@ -321,6 +335,7 @@ ExitStatus RunProjectsCommandLine(const velmora::cli::ParsedCommandLine& line,
     options.dryRun = line.Has(cleaning.dryRun);
     options.nullTerminated = line.Has(cleaning.null);
     options.trash = line.Has(cleaning.trash);
+    options.hidden = line.Has(projects.hidden);
     options.given = operands.front();
     options.resolved = ResolveProjectDirectory(options.given, currentDirectory);
 
@@ -332,9 +347,10 @@ ExitStatus RunProjectsCommandLine(const velmora::cli::ParsedCommandLine& line,
         return ExitStatus::UsageError;
     }
     RaiseDescriptorLimit();
-    auto search = FindProjects(root, WalkThreads());
+    auto search = FindProjects(root, {WalkThreads(), options.resolved, options.hidden});
     ErrorLines errors(streams.err);
     ReportProblems(search.problems, options.given, errors);
+    ReportPassedOver(search.passedOver, options, errors);
     const std::int64_t now = std::time(nullptr);
     std::erase_if(search.projects,
                   [&](const FoundProject& project) { return !Wanted(project, options, now); });

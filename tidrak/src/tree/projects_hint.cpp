@@ -18,7 +18,10 @@ std::optional<std::string> ProjectsHint(const std::string& given, const std::str
         return std::nullopt;
     }
     RaiseDescriptorLimit();
-    auto projects = FindProjects(root, WalkThreads(), Sizing::Unsized).projects;
+    // The walk of the command the hint names: the same owner, git and hidden-folder checks.
+    WalkSettings settings{WalkThreads(), resolved};
+    settings.sizing = Sizing::Unsized;
+    auto projects = FindProjects(root, settings).projects;
     // The run itself has looked for its own type's files in the folder.
     std::erase_if(projects, [&](const FoundProject& project) {
         return project.path.empty() && project.kind->ruleFiles == runType;

@@ -19,10 +19,7 @@ namespace tidrak {
 // runs it (root too).
 bool HasWriteBit(const struct stat& status);
 
-// The reasons an entry is kept.
-inline constexpr const char* kFolderMovedReason =
-    "its folder was moved or replaced after it was listed";
-inline constexpr const char* kPathTooLongReason = "its path is too long for the trash";
+// The reason an entry is kept that is no longer the one found.
 inline constexpr const char* kChangedReason = "changed since it was found, kept";
 
 // What an entry must be for the run to take it.
@@ -39,32 +36,25 @@ struct EntryRule {
 // called from several threads at once (into the trash, only when the Trash allows it).
 class FileDisposer {
   public:
-    // The folder as the run opened it, and its path as the system resolves it now (and the
-    // messages name it). A folder the user named may be reached through a link; one opened
-    // below it, never.
-    enum class Reach { Named, Child };
+    // The folder as the run opened it, and its path as the messages name it (and the trash
+    // records it).
     FileDisposer(Disposal disposal, bool dryRun, Trash& trash, const Folder& folder,
-                 std::string folderPath, Reach reach = Reach::Named);
+                 std::string folderPath);
 
     // Removed when the entry `name` was deleted or trashed (or, in a dry run, would be);
     // Vanished when it was gone already, which counts neither way. Deleting takes one fstatat
     // (the size, the mode and the identity) and one unlinkat, whose refusal is the outcome's
     // error. The dry run predicts what unlinkat would answer from the same fstatat and the
     // folder's rights, read once: write and search permission, and in a sticky folder the user's
-    // own entry or folder. The trash takes only what the dry run accepts, and only while the
-    // folder's path still leads to the folder that was opened; an entry it does not take stays,
-    // with the reason, and is never deleted instead. A folder entry is only ever trashed here;
-    // deleting one is emptying it and then RemoveEmptied.
+    // own entry or folder. The trash is handed only what the dry run accepts, and moves it out
+    // of the folder held open; an entry it does not take stays, with the reason, and is never
+    // deleted instead. A folder entry is only ever trashed here; deleting one is emptying it
+    // and then RemoveEmptied.
     FileOutcome Dispose(const std::string& name, const EntryRule& rule = {}) const;
 
     // Removes the subfolder `name`, emptied before; in a dry run, predicts whether the system
     // would (its status is the subfolder's own). 0, or the errno value.
     int RemoveEmptied(const std::string& name, const struct stat& status) const;
-
-    // Whether the folder's path still leads to the folder the run opened (same device and inode;
-    // a folder opened below the named one not through a link): the one check a run makes before
-    // it hands an entry of the folder to a trash that goes by path.
-    bool StillTheOpenedFolder() const;
 
     const std::string& folderPath() const { return folderPath_; }
 
@@ -79,7 +69,6 @@ class FileDisposer {
     Trash& trash_;
     const Folder& folder_;
     std::string folderPath_;
-    Reach reach_;
     // Read once, for the dry run's checks and the trash's; a deletion asks unlinkat instead.
     std::optional<struct stat> folderStatus_;
     int folderChangeError_ = 0;

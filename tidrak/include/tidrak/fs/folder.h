@@ -118,12 +118,6 @@ class Folder {
     int error_ = EBADF;
 };
 
-// Whether the path, as the system resolves it now, is the folder given by its status (same
-// device and inode); a link as its last component counts only when followLast is true. For work
-// that must go by path (the desktop's trash), just before it. False for a path too long to
-// resolve at once.
-bool PathLeadsTo(const std::string& path, const struct stat& folder, bool followLast);
-
 // Whether the status is of the file with that device and inode: the entry found before is the
 // one there now.
 inline bool IsSameFile(const struct stat& status, dev_t device, ino_t inode) {

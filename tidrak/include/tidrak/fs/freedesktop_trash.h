@@ -14,15 +14,15 @@
 // is made with mode 0700 where it is missing. A mount where none of these can be used refuses,
 // and the entry stays where it was.
 //
-// One move: the listed path is checked to still lead to the opened folder; a .trashinfo is
-// made in info/ with O_EXCL under a name that nothing in the trash has (the entry's own name,
-// then "name.2", "name.3", ..., shortened to fit the system's name limit), holding the listed
-// path percent-encoded (absolute in the home trash, relative to $topdir in a $topdir trash) and
-// the local time; then the entry is renamed into files/ under that name, never over anything
-// there. A rename that fails removes the .trashinfo. A folder's size (its blocks, as `du -B1`
-// counts them) is then added to the trash's directorysizes file, which is rewritten whole
-// through a temporary file and a rename, under a lock of the trash folder, so that a reader
-// sees the old file or the new one.
+// One move: the listed path is checked to still lead to the opened folder (one component at a
+// time where it is longer than PATH_MAX); a .trashinfo is made in info/ with O_EXCL under a name
+// that nothing in the trash has (the entry's own name, then "name.2", "name.3", ..., shortened
+// to fit the system's name limit), holding the listed path percent-encoded (absolute in the
+// home trash, relative to $topdir in a $topdir trash) and the local time; then the entry is
+// renamed into files/ under that name, never over anything there. A rename that fails removes
+// the .trashinfo. A folder's size (its blocks, as `du -B1` counts them) is then added to the
+// trash's directorysizes file, which is rewritten whole through a temporary file and a rename,
+// under a lock of the trash folder, so that a reader sees the old file or the new one.
 //
 // What it does not do: list, restore or empty a trash; copy an entry to a trash on another
 // mount (the rename is the move); make the .trashinfo durable with fsync (a crash may leave a
@@ -42,6 +42,7 @@
 #include <tuple>
 
 #include "tidrak/fs/folder.h"
+#include "tidrak/fs/trash.h"
 
 namespace tidrak {
 
@@ -63,21 +64,27 @@ struct TrashSettings {
     static TrashSettings FromEnvironment();
 };
 
-class FreedesktopTrash {
+// The trash both runs use: MoveToTrash and CanTrash are Move and Check, the reason in words.
+class FreedesktopTrash : public Trash {
   public:
     explicit FreedesktopTrash(TrashSettings settings = TrashSettings::FromEnvironment());
-    ~FreedesktopTrash();
+    ~FreedesktopTrash() override;
     FreedesktopTrash(const FreedesktopTrash&) = delete;
     FreedesktopTrash& operator=(const FreedesktopTrash&) = delete;
 
     // Moves the entry `name` (one component) of `parent` into the trash. `listedPath` is the
-    // absolute path it was listed at, ending in `name`; the .trashinfo names it.
+    // absolute path it was listed at, ending in `name`; the .trashinfo names it (with its
+    // folder resolved by the system where it holds ".."). A file-size limit fails the write of
+    // the .trashinfo instead of killing the process (SIGXFSZ is ignored).
     TrashResult Move(const Folder& parent, const std::string& name, const std::string& listedPath);
 
     // Whether Move would take the entry now, as far as permissions and the trash's folders
     // tell; makes and changes nothing.
     TrashResult Check(const Folder& parent, const std::string& name,
                       const std::string& listedPath) const;
+
+    bool MoveToTrash(const TrashEntry& entry, std::string& reason) override;
+    bool CanTrash(const TrashEntry& entry, std::string& reason) override;
 
     // Called by Move after the .trashinfo is written, just before the rename: lets a test
     // change the tree at the last moment.

@@ -1,8 +1,9 @@
-// Git's tracked state of the folders a walk finds: for a folder, the work tree it lies in (the
-// nearest folder at or above it, within or above the walk's root, that holds a `.git` folder
-// or a `.git` file, as a worktree or a submodule has) and whether that repository's index
-// holds any path in the folder, the folder itself included (a submodule, a link). So that an
-// output git tracks is never taken for a disposable one.
+// Git's tracked state of the folders (and files) a walk finds: for a folder, the work tree it
+// lies in (the nearest folder at or above it, within or above the walk's root, that holds a
+// `.git` folder or a `.git` file, as a worktree or a submodule has) and whether that
+// repository's index holds any path in the folder, the folder itself included (a submodule, a
+// link); for a file, whether the index holds that file. So that an output git tracks is never
+// taken for a disposable one. Paths longer than PATH_MAX are looked at one component at a time.
 //
 // The index is read with libgit2, loaded when a first `.git` is met (a run that meets none does
 // not load it), never by running the `git` program. Each repository is opened and its index read
@@ -55,8 +56,8 @@ class GitTracking {
     GitTracking(const GitTracking&) = delete;
     GitTracking& operator=(const GitTracking&) = delete;
 
-    // The answer for a folder, named by its path (absolute, or relative to the current folder;
-    // links in it are resolved, as git resolves its working folder).
+    // The answer for a folder or a file, named by its path (absolute, or relative to the current
+    // folder; links in it are resolved, as git resolves its working folder).
     GitAnswer TracksAnythingIn(const std::string& folder);
 
     struct Repository;  // one work tree and its index's paths

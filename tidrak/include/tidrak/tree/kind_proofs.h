@@ -38,9 +38,12 @@ bool HoldsOnly(const Folder& folder, std::string_view word);
 // A CACHEDIR.TAG that starts with the Cache Directory Tagging signature (a link or a folder by
 // that name is no tag).
 bool HoldsCacheTag(const Folder& folder, std::string_view unused = {});
+// The same tag, and it belongs to the folder's owner: what makes a folder, or a cache's part, an
+// output (a tag someone else put in a folder tags nothing of it).
+bool HoldsOwnCacheTag(const Folder& folder, std::string_view unused = {});
 // A cache whose parts are tagged, not its top (ccache 4): a ccache.conf, no marker of any other
-// kind, at least one tagged subfolder and every subfolder tagged but `tmp`, where ccache keeps
-// its temporary files untagged.
+// kind, at least one subfolder tagged by its owner and every subfolder so tagged but `tmp`,
+// where ccache keeps its temporary files untagged.
 bool IsTopOfTaggedParts(const Folder& folder, std::string_view unused = {});
 // Either: a tagged folder, or the top of tagged parts.
 bool IsCache(const Folder& folder, std::string_view unused = {});

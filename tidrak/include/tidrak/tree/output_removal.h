@@ -1,9 +1,9 @@
 // Removes the outputs that the walk found, through the one FileDisposer (fs/disposal.h): each
 // output is reached from the walk's root one name at a time without following a link, checked
 // to be the very folder (or file) that was sized, and emptied entry by entry relative to each
-// folder's descriptor, never through a link and never into another file system, on the
-// threads of a WorkPool. A folder is read as a stream of entries, never held whole, and no
-// folder stays open while its subfolders are emptied: the way back up goes through "..",
+// folder's descriptor, never through a link and never into another mount (told by its mount
+// ID), on the threads of a WorkPool. A folder is read as a stream of entries, never held whole,
+// and no folder stays open while its subfolders are emptied: the way back up goes through "..",
 // checked to be the folder that was left, so an output deeper than the open-file limit is
 // cleaned like any other.
 //
@@ -42,7 +42,7 @@ struct OutputRemoval {
     Disposal disposal = Disposal::Delete;
     bool dryRun = false;
     // The trash, and the root's path as the system resolves it, without a trailing slash (the
-    // trash is handed paths).
+    // trash records where each entry was).
     Trash* trash = nullptr;
     std::string rootPath;
     // A dry run: what would go, in the order of the requests, each a path below the root and

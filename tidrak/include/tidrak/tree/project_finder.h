@@ -1,10 +1,15 @@
 // Finds the projects of every kind in a tree, in one walk on several threads, and sizes their
 // build outputs, by the rows of the kinds' table (project_kinds.h). The walk reaches every
-// folder by descriptor (see fs/folder.h), never follows a link, never leaves the file system of
-// the folder it starts in, does not walk the version-control folders (.git, .hg, .svn) or the
-// folders a kind says are not walked (virtual environments) and enters an output only to size
-// it: projects inside a project are found, those inside an output are not. Sizes are given both
-// as the files' sizes and as the disk space they hold, which is what a cleaning frees.
+// folder by descriptor (see fs/folder.h), never follows a link, never leaves the mount of the
+// folder it starts in (a bind mount inside it included, fs/mount_point.h), does not walk the
+// version-control folders (.git, .hg, .svn), the folders a kind says are not walked (virtual
+// environments), the folders of installed software (node_modules, site-packages and
+// dist-packages, unless an output) or, unless asked to, the folders below the root whose names
+// begin with "." (the outputs a kind names beside its marker, such as .tox, are still found),
+// and enters an output only to size it: projects inside a project are found, those inside an
+// output are not. Every project and every output passes the owner proof and git's tracked
+// state (output_guard.h) before it is listed. Sizes are given both as the files' sizes and as
+// the disk space they hold, which is what a cleaning frees.
 #pragma once
 
 #include <sys/types.h>
@@ -15,6 +20,7 @@
 
 #include "tidrak/fs/folder.h"
 #include "tidrak/fs/tally.h"
+#include "tidrak/tree/output_guard.h"
 #include "tidrak/tree/project_kinds.h"
 
 namespace tidrak {
@@ -35,6 +41,9 @@ struct ProjectOutput {
     // A file of the Visual C++ or Builder rule with no write bit: the cleaning keeps it, as the
     // one-project run does, and the dry run says so.
     bool readOnly = false;
+    // A mount point lies inside the folder: neither sized nor entered; the cleaning leaves it
+    // with what it holds, and the trash keeps the whole output, which would take it along.
+    bool holdsMount = false;
 };
 
 struct FoundProject {
@@ -58,7 +67,8 @@ struct WalkProblem {
 struct ProjectSearch {
     // Largest on disk first, then by path, then in the kinds' order.
     std::vector<FoundProject> projects;
-    std::vector<WalkProblem> problems;  // by path
+    std::vector<WalkProblem> problems;   // by path
+    std::vector<PassedOver> passedOver;  // by path: found, not listed, and why
 };
 
 // How much a walk learns of the outputs it finds.
@@ -67,8 +77,15 @@ enum class Sizing {
     Unsized,  // output folders found and proven, not read (their figures stay 0): a quick look
 };
 
-// Walks the folder `root` (open, as the user named it) on `threads` threads.
-ProjectSearch FindProjects(const SharedFolder& root, unsigned threads,
-                           Sizing sizing = Sizing::Sized);
+struct WalkSettings {
+    unsigned threads = 1;
+    // The root's path as the system resolves it, for git's index, which is read by path.
+    std::string rootPath;
+    bool hidden = false;  // walk the folders whose names begin with "." too
+    Sizing sizing = Sizing::Sized;
+};
+
+// Walks the folder `root` (open, as the user named it).
+ProjectSearch FindProjects(const SharedFolder& root, const WalkSettings& settings);
 
 }  // namespace tidrak

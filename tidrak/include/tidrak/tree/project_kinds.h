@@ -124,6 +124,10 @@ std::string KindsDescribed();
 // examined, see HoldsMarker), a regular file with a marker extension. Their marker proofs are
 // still to be asked.
 std::vector<ProjectKind> KindsMarkedBy(std::span<const FolderEntry> entries);
+// The kind's markers that a folder's entries show, as paths below the folder in name order: its
+// regular files of a marker name or extension ("pom.xml", "App.csproj") and the marker paths
+// whose first folder it holds ("ProjectSettings/ProjectVersion.txt", still to be examined).
+std::vector<std::string> MarkersListed(ProjectKind kind, std::span<const FolderEntry> entries);
 // Whether the folder holds the kind's marker as a regular file, and passes its marker proof.
 bool HoldsMarker(ProjectKind kind, const Folder& folder, std::span<const FolderEntry> entries);
 // Whether the kind may be its own output (a tagged cache): then it is dated by what its outputs
@@ -135,5 +139,8 @@ bool NameMatches(std::string_view pattern, std::string_view name);
 
 // Version-control folders, never walked for projects.
 bool IsVersionControlFolder(std::string_view name);
+// Folders that installed software lives in (node_modules, site-packages, dist-packages): nothing
+// in them is ever a project, whatever it holds.
+bool IsInstalledSoftwareFolder(std::string_view name);
 
 }  // namespace tidrak
