@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
+#include "disk_usage.h"
 #include "fake_trash.h"
+#include "git_program.h"
+#include "tidrak/fs/tally.h"
 #include "tidrak/project/cleaner.h"
 #include "velmora/testing/console_capture.h"
 #include "velmora/testing/temporary_folder.h"
@@ -152,22 +156,31 @@ TEST(TidrakCommandLine, DryRunListsAndDeletesNothing) {
     EXPECT_EQ(none.out, "");
 }
 
-TEST(TidrakCommandLine, SummaryCountsFilesAndBytes) {
+// The summary gives the disk space the deleted files held, as du counts it: a sparse file by its
+// blocks, a file with two names once.
+TEST(TidrakCommandLine, SummaryCountsFilesAndTheirDiskSpace) {
     TemporaryFolder tree;
-    tree.Write("proj/debug/big.pdb", std::string(1048576, 'p'));
-    tree.Write("proj/release/half.obj", std::string(524288, 'o'));
+    const auto big = tree.Write("proj/debug/big.pdb", std::string(1048576, 'p'));
+    const auto half = tree.Write("proj/release/half.obj", std::string(524288, 'o'));
+    const auto holes = tree.Write("proj/release/holes.pch");
+    ASSERT_EQ(truncate(holes.c_str(), 1 << 30), 0);  // 1 GiB that holds no block
+    ASSERT_EQ(link(half.c_str(), tree.Path("proj/release/same.obj").c_str()), 0);
     tree.Write("proj/release/locked.obj", "12345");
     tree.Write("proj/release/keep.cpp", "int main() {}");
     tree.SetMode("proj/release/locked.obj", 0444);
+    const auto disk = testing::DiskUsage({big, half, holes});
+    auto freed = [&](const std::string& words) {
+        return FormatByteSize(disk) + " " + words + " (" + std::to_string(disk) + " bytes)";
+    };
     struct Case {
         std::vector<std::string> arguments;
         std::string summary;  // the last line of standard error
     };
     const Case cases[] = {
         {{"--dry-run", "proj"},
-         "2 files would be deleted, 1.5 MiB would be freed (1572864 bytes), 1 file could not be "
-         "deleted\n"},
-        {{"proj"}, "2 files deleted, 1.5 MiB freed (1572864 bytes), 1 file could not be deleted\n"},
+         "4 files would be deleted, " + freed("would be freed") +
+             ", 1 file could not be deleted\n"},
+        {{"proj"}, "4 files deleted, " + freed("freed") + ", 1 file could not be deleted\n"},
         {{"proj"}, "0 files deleted, 0 B freed (0 bytes), 1 file could not be deleted\n"},
     };
     for (const auto& c : cases) {
@@ -185,8 +198,10 @@ TEST(TidrakCommandLine, DryRunNamesEndWithNulOrALineEnd) {
     TemporaryFolder tree;
     const auto plain = tree.Write("proj/a.obj", "1");
     const auto odd = tree.Write("proj/b\nc\x1b.obj", "22");
-    const std::string summary =
-        "2 files would be deleted, 3 B would be freed (3 bytes), 0 files could not be deleted\n";
+    const auto disk = testing::DiskUsage({plain, odd});
+    const std::string summary = "2 files would be deleted, " + FormatByteSize(disk) +
+                                " would be freed (" + std::to_string(disk) +
+                                " bytes), 0 files could not be deleted\n";
     struct Case {
         std::vector<std::string> arguments;
         std::string out;
@@ -218,6 +233,7 @@ TEST(TidrakCommandLine, TrashRefusalKeepsTheFileAndExitsWith3) {
     const auto taken = tree.Write("proj/taken.obj", "12345");
     const auto refused = tree.Write("proj/refused.obj", "1234567");
     testing::FakeTrash trash({refused});
+    const auto disk = testing::DiskUsage({taken});
 
     const auto run = RunTidrakWithTrash({"--trash", "--type=c", tree.Path("proj")}, trash);
 
@@ -225,8 +241,8 @@ TEST(TidrakCommandLine, TrashRefusalKeepsTheFileAndExitsWith3) {
     EXPECT_EQ(run.out, "cleaning...\nproject cleaned\n");
     EXPECT_EQ(run.err, "Error : " + refused + " could not be deleted !\ntidrak: " + refused +
                            ": not moved to the trash, kept: no trash here\n"
-                           "1 file moved to the trash, 5 B (5 bytes), 1 file could not be moved "
-                           "to the trash\n");
+                           "1 file moved to the trash, " +
+                           SizeAndBytes(disk) + ", 1 file could not be moved to the trash\n");
     EXPECT_EQ(trash.taken, std::vector<std::string>{taken});
     EXPECT_EQ(velmora::testing::ReadFile(refused), "1234567");
 }
@@ -236,6 +252,7 @@ TEST(TidrakCommandLine, TrashDryRunListsWhatTheTrashWouldTake) {
     const auto taken = tree.Write("proj/taken.obj", "12345");
     const auto refused = tree.Write("proj/refused.obj", "1234567");
     testing::FakeTrash trash({refused});
+    const auto disk = testing::DiskUsage({taken});
 
     const auto run =
         RunTidrakWithTrash({"--trash", "--dry-run", "--type=c", tree.Path("proj")}, trash);
@@ -244,8 +261,8 @@ TEST(TidrakCommandLine, TrashDryRunListsWhatTheTrashWouldTake) {
     EXPECT_EQ(run.out, taken + "\n");
     EXPECT_EQ(run.err, "Error : " + refused + " could not be deleted !\ntidrak: " + refused +
                            ": not moved to the trash, kept: no trash here\n"
-                           "1 file would be moved to the trash, 5 B (5 bytes), 1 file could not "
-                           "be moved to the trash\n");
+                           "1 file would be moved to the trash, " +
+                           SizeAndBytes(disk) + ", 1 file could not be moved to the trash\n");
     EXPECT_TRUE(trash.taken.empty());
     EXPECT_TRUE(tree.Exists("proj/taken.obj"));
 }
@@ -485,6 +502,74 @@ TEST(TidrakCommandLine, ADryRunListThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(RunCommandLine({"--type=c", folder.root()}, {unwritable, err, false}, "/"),
               ExitStatus::Cleaned);
     EXPECT_FALSE(folder.Exists("a.obj"));
+}
+
+// A run that finds nothing of its type's files, on a folder where --projects finds projects of
+// other kinds, says so in one line after its summary, naming the command to type.
+TEST(TidrakCommandLine, NothingFoundNamesTheProjectsOfOtherKinds) {
+    const std::string tag = "Signature: 8a477f597d28d172789f06886806bc55\n";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> arguments;
+        std::string hint;        // the line after the summary; "" for none
+        bool committed = false;  // every file committed to a git repository made of the tree
+    };
+    const Case cases[] = {
+        {"a Cargo project",
+         {{"rs/Cargo.toml", ""}, {"rs/target/CACHEDIR.TAG", tag}},
+         {"rs"},
+         "tidrak: rs holds a cargo project, whose outputs --projects lists: tidrak --projects "
+         "rs\n"},
+        {"projects below, in a folder whose name the shell would split",
+         {{"my src/a/package.json", ""},
+          {"my src/a/node_modules/x.js", "x"},
+          {"my src/b/Cargo.toml", ""},
+          {"my src/b/target/.rustc_info.json", "{}"},
+          {"my src/c/package.json", ""},
+          {"my src/c/node_modules/y.js", "y"}},
+         {"--dry-run", "--type=c", "my src"},
+         "tidrak: my src holds 3 projects of other kinds (cargo, node), which --projects lists: "
+         "tidrak --projects 'my src'\n"},
+        {"a marker whose output fails its proof",
+         {{"rs/Cargo.toml", ""}, {"rs/target/notes.txt", "n"}},
+         {"rs"},
+         ""},
+        {"a Visual C++ project already clean",
+         {{"vc/App.sln", ""}, {"vc/Debug/notes.txt", "n"}},
+         {"vc"},
+         ""},
+        {"a run that found files to delete",
+         {{"mixed/a.obj", "o"}, {"mixed/Cargo.toml", ""}, {"mixed/target/CACHEDIR.TAG", tag}},
+         {"--dry-run", "--type=c", "mixed"},
+         ""},
+        // The hint's walk is the one of the command it names: no hidden folder, no output git
+        // tracks.
+        {"a project in a hidden folder only",
+         {{"home/.nvm/tool/package.json", ""}, {"home/.nvm/tool/node_modules/a.js", "a"}},
+         {"home"},
+         ""},
+        {"an output git tracks",
+         {{"action/package.json", ""}, {"action/node_modules/dep/index.js", "x"}},
+         {"action"},
+         "",
+         true},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder tree;
+        for (const auto& [path, content] : c.files) {
+            tree.Write(path, content);
+        }
+        if (c.committed) {
+            GIT_OK(tree.root(), {"init", "-q"});
+            GIT_OK(tree.root(), {"add", "."});
+            GIT_OK(tree.root(), {"commit", "-q", "-m", "tree"});
+        }
+        const auto run = RunTidrak(c.arguments, tree.root());
+        const auto summary = run.err.rfind("could not be deleted\n");
+        ASSERT_NE(summary, std::string::npos) << c.what << ": " << run.err;
+        EXPECT_EQ(run.err.substr(summary + 21), c.hint) << c.what;
+    }
 }
 
 }  // namespace

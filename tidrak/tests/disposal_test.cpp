@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "disk_usage.h"
 #include "fake_trash.h"
 #include "velmora/testing/temporary_folder.h"
 
@@ -91,51 +92,51 @@ TEST(Summary, SaysWhatWasOrWouldBeDoneTheHumanFigureFirst) {
     };
     const Case cases[] = {
         {{},
-         {3, 1572864, 1},
+         {3, 1500000, 1572864, 1},
          Disposal::Delete,
          false,
          "3 files deleted, 1.5 MiB freed (1572864 bytes), 1 file could not be deleted"},
         {{},
-         {1, 1, 0},
+         {1, 1, 1, 0},
          Disposal::Delete,
          false,
          "1 file deleted, 1 B freed (1 byte), 0 files could not be deleted"},
         {{},
-         {1, 1572864, 0},
+         {1, 1000, 1572864, 0},
          Disposal::Delete,
          true,
          "1 file would be deleted, 1.5 MiB would be freed (1572864 bytes), 0 files could not be "
          "deleted"},
         {{},
-         {0, 0, 2},
+         {0, 0, 0, 2},
          Disposal::Delete,
          true,
          "0 files would be deleted, 0 B would be freed (0 bytes), 2 files could not be deleted"},
         {{},
-         {3, 1572864, 0},
+         {3, 12, 1572864, 0},
          Disposal::Trash,
          false,
          "3 files moved to the trash, 1.5 MiB (1572864 bytes), 0 files could not be moved to the "
          "trash"},
         {{},
-         {2, 2048, 1},
+         {2, 2, 2048, 1},
          Disposal::Trash,
          true,
          "2 files would be moved to the trash, 2.0 KiB (2048 bytes), 1 file could not be moved to "
          "the trash"},
         {3,
-         {40, 2254857830, 0},
+         {40, 2000000000, 2254857830, 0},
          Disposal::Delete,
          false,
          "3 projects cleaned, 2.1 GiB freed (2254857830 bytes), 0 files could not be deleted"},
         {1,
-         {5, 49, 0},
+         {5, 7, 49, 0},
          Disposal::Delete,
          true,
          "1 project would be cleaned, 49 B would be freed (49 bytes), 0 files could not be "
          "deleted"},
         {4,
-         {9, 4273, 2},
+         {9, 4000, 4273, 2},
          Disposal::Trash,
          false,
          "4 projects cleaned, 4.2 KiB moved to the trash (4273 bytes), 2 files could not be moved "
@@ -169,10 +170,11 @@ DisposalRun DisposeAll(FileDisposer& disposer, const std::vector<std::string>& p
     return run;
 }
 
-TEST(FileDisposer, DeletesAndCountsTheSizes) {
+TEST(FileDisposer, DeletesAndCountsTheSizesAndDiskSpace) {
     TemporaryFolder folder;
     const auto a = folder.Write("a.obj", std::string(1000, 'a'));
     const auto b = folder.Write("b.obj", std::string(600, 'b'));
+    const auto disk = testing::DiskUsage({a, b});
     const auto locked = folder.Write("locked.obj", "locked");
     folder.SetMode("locked.obj", 0444);  // refused by its mode bits, root included
     const auto link = folder.MakeSymlink("link.obj", a);
@@ -185,6 +187,7 @@ TEST(FileDisposer, DeletesAndCountsTheSizes) {
     EXPECT_EQ(run.results, (std::vector<Removal>{kRemoved, kRefused, kRefused, kRemoved}));
     EXPECT_EQ(run.tally.files, 2u);
     EXPECT_EQ(run.tally.bytes.bytes(), 1600u);
+    EXPECT_EQ(run.tally.diskBytes.bytes(), disk);
     EXPECT_EQ(run.tally.failed, 2u);
     EXPECT_FALSE(folder.Exists("a.obj"));
     EXPECT_FALSE(folder.Exists("b.obj"));
@@ -198,6 +201,7 @@ TEST(FileDisposer, DryRunCountsTheSameAndKeepsEverything) {
     const auto a = folder.Write("a.obj", std::string(1000, 'a'));
     const auto locked = folder.Write("locked.obj", "locked");
     folder.SetMode("locked.obj", 0444);
+    const auto disk = testing::DiskUsage({a});
     FakeTrash trash;
     const Folder opened = Folder::OpenNamed(folder.root());
     FileDisposer disposer(Disposal::Delete, true, trash, opened, folder.root());
@@ -208,6 +212,7 @@ TEST(FileDisposer, DryRunCountsTheSameAndKeepsEverything) {
     EXPECT_EQ(run.results, (std::vector<Removal>{kRemoved, kRefused, kVanished}));
     EXPECT_EQ(run.tally.files, 1u);
     EXPECT_EQ(run.tally.bytes.bytes(), 1000u);
+    EXPECT_EQ(run.tally.diskBytes.bytes(), disk);
     EXPECT_EQ(run.tally.failed, 1u);
     EXPECT_TRUE(folder.Exists("a.obj"));
     EXPECT_TRUE(folder.Exists("locked.obj"));

@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "disk_usage.h"
 #include "git_program.h"
 #include "tidrak/command_line.h"
+#include "tidrak/fs/tally.h"
 #include "tidrak/tree/project_kinds.h"
 #include "velmora/testing/console_capture.h"
 #include "velmora/testing/named_cases.h"
@@ -47,7 +50,8 @@ std::set<std::string> TreeBelow(const std::string& root) {
     return paths;
 }
 
-// The second field of each line of the list: the kinds listed, in order, with their paths.
+// The kind and the path of each line of the list, sorted: the list's own order, by disk space,
+// depends on the file system's block size.
 std::vector<std::string> KindsAndPaths(const std::string& list) {
     std::vector<std::string> listed;
     for (std::size_t start = 0; start < list.size();) {
@@ -58,6 +62,7 @@ std::vector<std::string> KindsAndPaths(const std::string& list) {
         listed.push_back(line.substr(kind, age - kind) + " " + line.substr(line.rfind('\t') + 1));
         start = end + 1;
     }
+    std::sort(listed.begin(), listed.end());
     return listed;
 }
 
@@ -73,26 +78,52 @@ void Chown(const std::string& path, uid_t user) {
 // ---- Markers planted by another user
 
 struct PlantedCase {
+    struct Output {
+        std::string path;
+        std::string content = "output";  // "{shared}" stands for the shared folder's path
+    };
     const char* name;                  // the kind
     std::vector<std::string> markers;  // planted by the other user
-    std::vector<std::string> outputs;  // files of the running user's outputs
+    std::vector<Output> outputs;       // files of the running user's outputs
 };
+
+// A build folder's record of its source, naming the shared folder.
+constexpr const char* kCMakeCache = "CMAKE_HOME_DIRECTORY:INTERNAL={shared}\n";
+constexpr const char* kMesonInfo = R"({"directories": {"source": "{shared}"}})";
 
 // clang-format off
 const PlantedCase kPlanted[] = {
-    {"vc", {"App.sln"}, {"Debug/main.obj"}},
-    {"builder", {"App.bpr"}, {"Unit1.obj"}},
-    {"cargo", {"Cargo.toml"}, {"target/.rustc_info.json", "target/debug/app"}},
-    {"cmake", {"CMakeLists.txt"}, {"build/CMakeCache.txt", "build/app.o"}},
-    {"node", {"package.json"}, {"node_modules/left-pad/index.js"}},
-    {"python", {"requirements.txt", "setup.py"}, {".tox/py311/x", "pkg/__pycache__/m.pyc"}},
-    {"gradle", {"build.gradle"}, {"build/libs/app.jar", ".gradle/x"}},
-    {"maven", {"pom.xml"}, {"target/app.jar"}},
-    {"dotnet", {"App.csproj"}, {"obj/project.assets.json", "bin/App.dll"}},
-    {"zig", {"build.zig"}, {"zig-out/bin/app"}},
-    {"stack", {"stack.yaml"}, {".stack-work/dist"}},
-    {"swift", {"Package.swift"}, {".build/debug"}},
-    {"cache", {"CACHEDIR.TAG"}, {"mine.txt"}},
+    {"vc", {"App.sln"}, {{"Debug/main.obj"}}},
+    {"builder", {"App.bpr"}, {{"Unit1.obj"}}},
+    {"cargo", {"Cargo.toml"}, {{"target/.rustc_info.json"}, {"target/debug/app"}}},
+    {"cmake", {"CMakeLists.txt"}, {{"build/CMakeCache.txt", kCMakeCache}, {"build/app.o"}}},
+    {"meson", {"meson.build"},
+     {{"builddir/meson-private/coredata.dat"}, {"builddir/meson-info/meson-info.json", kMesonInfo}}},
+    {"node", {"package.json"}, {{"node_modules/left-pad/index.js"}}},
+    {"python", {"requirements.txt", "setup.py"}, {{".tox/py311/x"}, {"pkg/__pycache__/m.pyc"}}},
+    {"jupyter", {"notes.ipynb"}, {{".ipynb_checkpoints/notes-checkpoint.ipynb"}}},
+    {"gradle", {"build.gradle"}, {{"build/libs/app.jar"}, {".gradle/x"}}},
+    {"maven", {"pom.xml"}, {{"target/app.jar"}}},
+    {"sbt", {"build.sbt"}, {{"target/streams/x"}, {"project/target/y"}}},
+    {"dotnet", {"App.csproj"}, {{"obj/project.assets.json"}, {"bin/App.dll"}}},
+    {"zig", {"build.zig"}, {{"zig-out/bin/app"}}},
+    {"stack", {"stack.yaml"}, {{".stack-work/dist"}}},
+    {"cabal", {"app.cabal"}, {{"dist-newstyle/cache/plan.json"}}},
+    {"swift", {"Package.swift"}, {{".build/debug"}}},
+    {"cocoapods", {"Podfile"}, {{"Pods/Manifest.lock"}}},
+    {"composer", {"composer.json", "composer.lock"}, {{"vendor/autoload.php"}}},
+    {"dart", {"pubspec.yaml"}, {{".dart_tool/package_config.json"}}},
+    {"elixir", {"mix.exs"}, {{"_build/dev/lib/app.beam"}}},
+    {"dune", {"dune-project"}, {{"_build/log"}}},
+    {"elm", {"elm.json"}, {{"elm-stuff/0.19.1/d.dat"}}},
+    {"terraform", {"main.tf"}, {{".terraform/providers/p"}}},
+    {"pixi", {"pixi.toml"}, {{".pixi/envs/default/x"}}},
+    {"platformio", {"platformio.ini"}, {{".pio/build/firmware.bin"}}},
+    {"unity", {"ProjectSettings/ProjectVersion.txt"}, {{"Library/x"}}},
+    {"unreal", {"Game.uproject"}, {{"Binaries/x"}}},
+    {"godot", {"project.godot"}, {{".godot/x"}}},
+    {"latex", {"paper.tex"}, {{"paper.aux"}, {"paper.log"}}},
+    {"cache", {"CACHEDIR.TAG"}, {{"mine.txt"}}},
 };
 // clang-format on
 
@@ -108,8 +139,12 @@ TEST_P(PlantedMarker, MakesNoProjectOfAnotherUsersFiles) {
     TemporaryFolder tree;
     const std::string shared = tree.MakeFolder("shared");
     ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
-    for (const auto& output : planted.outputs) {
-        tree.Write("shared/" + output, "output");
+    for (const auto& [path, content] : planted.outputs) {
+        std::string written = content;
+        if (const auto at = written.find("{shared}"); at != std::string::npos) {
+            written.replace(at, std::string_view("{shared}").size(), shared);
+        }
+        tree.Write("shared/" + path, written);
     }
     Chown(tree.Write("shared/third.txt", "a third user's"), kThird);
     for (const auto& marker : planted.markers) {
@@ -121,7 +156,12 @@ TEST_P(PlantedMarker, MakesNoProjectOfAnotherUsersFiles) {
               std::vector<std::string>{std::string(planted.name) + " shared"})
         << own.err;
 
+    // The marker, and a folder it is planted in (Unity's ProjectSettings/).
     for (const auto& marker : planted.markers) {
+        for (auto slash = marker.find('/'); slash != std::string::npos;
+             slash = marker.find('/', slash + 1)) {
+            Chown(tree.Path("shared/" + marker.substr(0, slash)), kNobody);
+        }
         Chown(tree.Path("shared/" + marker), kNobody);
     }
     const auto before = TreeBelow(tree.root());
@@ -194,6 +234,23 @@ const OwnersCase kOwners[] = {
      {{"work/cache/", kNobody}, {"work/cache/CACHEDIR.TAG", kNobody}, {"work/cache/a", 0}},
      "cache work/cache",
      ""},
+    // A tag planted beside the owner's ccache.conf: the folder is no tagged cache for it, and
+    // the top of a cache only when its parts are tagged.
+    {"TagPlantedBesideTheOwnersCcacheConf",
+     {{"work/ccache/ccache.conf", 0},
+      {"work/ccache/CACHEDIR.TAG", kNobody},
+      {"work/ccache/a/third.txt", kThird}},
+     "",
+     ""},
+    // A part of a ccache tagged by another user: no part of the owner's cache, nor a cache.
+    {"PartTaggedByAnotherUser",
+     {{"work/ccache/ccache.conf", 0},
+      {"work/ccache/0/CACHEDIR.TAG", 0},
+      {"work/ccache/0/x", 0},
+      {"work/ccache/1/CACHEDIR.TAG", kNobody},
+      {"work/ccache/1/x", 0}},
+     "cache work/ccache/0",
+     "tidrak: work/ccache/1: CACHEDIR.TAG belongs to another user; not listed\n"},
 };
 
 class Owners : public ::testing::TestWithParam<OwnersCase> {};
@@ -221,8 +278,9 @@ INSTANTIATE_TEST_SUITE_P(Trees, Owners, ::testing::ValuesIn(kOwners), CaseName);
 // ---- Never a file git tracks
 
 // A monorepo: a GitHub Action commits its node_modules, the web package ignores its own, a
-// Visual C++ project commits one prebuilt object beside one it builds, and a tagged cache holds
-// a committed file.
+// Visual C++ project commits one prebuilt object beside one it builds, a tagged cache holds a
+// committed file, a Next.js site commits its build folder and a paper its bibliography (as
+// arXiv asks) beside the .aux it builds.
 class GitRepository : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -235,10 +293,15 @@ class GitRepository : public ::testing::Test {
         tree_.Write("repo/app/Debug/prebuilt.obj", "committed");
         tree_.Write("repo/data/CACHEDIR.TAG", kTag);
         tree_.Write("repo/data/kept.csv", "committed");
+        tree_.Write("repo/site/package.json", R"({"dependencies": {"next": "14.2.0"}})");
+        tree_.Write("repo/site/.next/BUILD_ID", "committed");
+        tree_.Write("repo/paper/paper.tex", "\\documentclass{article}");
+        tree_.Write("repo/paper/paper.bbl", "committed");
         GIT_OK(tree_.Path("repo"), {"init", "-q"});
         GIT_OK(tree_.Path("repo"), {"add", "."});
         GIT_OK(tree_.Path("repo"), {"commit", "-q", "-m", "repo"});
         tree_.Write("repo/app/Debug/built.obj", "built");
+        tree_.Write("repo/paper/paper.aux", "built");
     }
 
     TemporaryFolder tree_;
@@ -248,22 +311,28 @@ TEST_F(GitRepository, OnlyWhatGitDoesNotTrackIsListedAndCleaned) {
     const std::string passedOver =
         "tidrak: repo/app/Debug/prebuilt.obj: tracked by git; not listed\n"
         "tidrak: repo/data: tracked by git; not listed\n"
+        "tidrak: repo/paper/paper.bbl: tracked by git; not listed\n"
+        "tidrak: repo/site/.next: tracked by git; not listed\n"
         "tidrak: repo/tools/action/node_modules: tracked by git; not listed\n";
+    const std::vector<std::string> gone = {"repo/web/node_modules", "repo/web/node_modules/react",
+                                           "repo/web/node_modules/react/index.js",
+                                           "repo/app/Debug/built.obj", "repo/paper/paper.aux"};
+    const auto disk = testing::DiskUsage(
+        {tree_.Path(gone[0]), tree_.Path("repo/app/Debug/built.obj"), tree_.Path(gone.back())});
     const auto list = RunTidrak({"--projects", "repo"}, tree_.root());
     EXPECT_EQ(list.status, ExitStatus::Cleaned);
-    EXPECT_EQ(KindsAndPaths(list.out), (std::vector<std::string>{"vc repo/app", "node repo/web"}));
-    EXPECT_EQ(list.err, passedOver + "2 projects, 10 B (10 bytes) could be freed\n");
+    EXPECT_EQ(KindsAndPaths(list.out),
+              (std::vector<std::string>{"latex repo/paper", "node repo/web", "vc repo/app"}));
+    EXPECT_EQ(list.err, passedOver + "3 projects, " + SizeAndBytes(disk) + " could be freed\n");
 
     const auto before = TreeBelow(tree_.root());
     const auto clean = RunTidrak({"--projects", "--clean", "repo"}, tree_.root());
     EXPECT_EQ(clean.status, ExitStatus::Cleaned);
-    EXPECT_EQ(clean.err, passedOver +
-                             "2 projects cleaned, 10 B freed (10 bytes), 0 files could not be "
-                             "deleted\n");
+    EXPECT_EQ(clean.err, passedOver + "3 projects cleaned, " + FormatByteSize(disk) + " freed (" +
+                             std::to_string(disk) + " bytes), 0 files could not be deleted\n");
     std::set<std::string> expected = before;
-    for (const char* gone : {"repo/web/node_modules", "repo/web/node_modules/react",
-                             "repo/web/node_modules/react/index.js", "repo/app/Debug/built.obj"}) {
-        expected.erase(gone);
+    for (const auto& path : gone) {
+        expected.erase(path);
     }
     EXPECT_EQ(TreeBelow(tree_.root()), expected);
 }
@@ -326,9 +395,9 @@ TEST_F(InstalledSoftware, HiddenFoldersAreWalkedOnlyWhenAsked) {
     const auto hidden = RunTidrak({"--projects", "--hidden", "home"}, tree_.root());
     EXPECT_EQ(KindsAndPaths(hidden.out),
               (std::vector<std::string>{
-                  "cache home/src/app/.cache-tool", "node home/.nvm",
+                  "cache home/src/app/.cache-tool", "node home/.nvm", "node home/src/app",
                   "python home/.pyenv/versions/3.12.1/lib/python3.12/test/test_tools/data/pkg",
-                  "node home/src/app", "python home/src/py"}))
+                  "python home/src/py"}))
         << hidden.out;
 }
 

@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "disk_usage.h"
 #include "tidrak/command_line.h"
 #include "tidrak/fs/freedesktop_trash.h"
+#include "tidrak/fs/tally.h"
 #include "trash_info.h"
 #include "velmora/testing/console_capture.h"
 #include "velmora/testing/temporary_folder.h"
@@ -96,6 +98,7 @@ TEST(TrashCommandLine, MovesTheRunsFilesIntoTheHomeTrash) {
     const auto object = sandbox.tree.Write("home/cli/debug/cli-run.obj", "abc");
     const auto symbols = sandbox.tree.Write("home/cli/release/cli-run.pdb", "defg");
     sandbox.tree.Write("home/cli/release/cli-run.cpp", "int main() {}");
+    const auto disk = testing::DiskUsage({object, symbols});
 
     const auto run = velmora::testing::CaptureConsole([&](std::ostream& out, std::ostream& err) {
         return RunCommandLine({"--trash", sandbox.tree.Path("home/cli")}, {out, err, false}, "/");
@@ -103,9 +106,8 @@ TEST(TrashCommandLine, MovesTheRunsFilesIntoTheHomeTrash) {
 
     EXPECT_EQ(run.status, ExitStatus::Cleaned);
     EXPECT_EQ(run.out, "cleaning...\nproject cleaned\n");
-    EXPECT_EQ(run.err,
-              "2 files moved to the trash, 7 B (7 bytes), 0 files could not be moved to the "
-              "trash\n");
+    EXPECT_EQ(run.err, "2 files moved to the trash, " + SizeAndBytes(disk) +
+                           ", 0 files could not be moved to the trash\n");
     EXPECT_EQ(ReadFile(sandbox.Trash("files/cli-run.obj")), "abc");
     EXPECT_EQ(ReadFile(sandbox.Trash("files/cli-run.pdb")), "defg");
     EXPECT_EQ(sandbox.Entries(), (std::vector<std::pair<std::string, std::string>>{
@@ -136,14 +138,15 @@ TEST(TrashCommandLine, TheProjectsCleaningMovesEachOutputFolderWhole) {
     sandbox.tree.Write("tree/app/node_modules/pad/index.js", "pad");
     sandbox.tree.Write("tree/app/node_modules/pad/package.json", "{}");
     FreedesktopTrash trash(sandbox.settings);
+    const auto disk = testing::DiskUsage({sandbox.tree.Path("tree/app/node_modules")});
 
     const auto run =
         RunTidrak({"--projects", "--clean", "--trash", sandbox.tree.Path("tree")}, trash);
 
     EXPECT_EQ(run.status, ExitStatus::Cleaned) << run.err;
-    EXPECT_EQ(run.err,
-              "1 project cleaned, 5 B moved to the trash (5 bytes), 0 files could not be moved "
-              "to the trash\n");
+    EXPECT_EQ(run.err, "1 project cleaned, " + FormatByteSize(disk) + " moved to the trash (" +
+                           std::to_string(disk) +
+                           " bytes), 0 files could not be moved to the trash\n");
     EXPECT_EQ(ReadFile(sandbox.Trash("files/node_modules/pad/index.js")), "pad");
     EXPECT_EQ(sandbox.Entries(),
               (std::vector<std::pair<std::string, std::string>>{

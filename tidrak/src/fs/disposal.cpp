@@ -80,6 +80,7 @@ FileOutcome ByStatus(const StatusRead& status, const EntryRule& rule) {
     }
     FileOutcome outcome(Removal::Removed);
     outcome.size = status->st_size > 0 ? static_cast<std::uint64_t>(status->st_size) : 0;
+    outcome.diskSize = DiskSpaceOf(*status);
     outcome.id = {status->st_dev, status->st_ino};
     outcome.linked = !S_ISDIR(status->st_mode) && status->st_nlink > 1;
     return outcome;

@@ -44,6 +44,13 @@ void SharedByteTotal::Add(std::uint64_t bytes) {
     }
 }
 
+void SharedByteTotal::Add(const ByteTotal& total) {
+    Add(total.bytes());
+    if (total.past()) {
+        Add(kLargest);
+    }
+}
+
 ByteTotal SharedByteTotal::Load() const {
     ByteTotal total(bytes_.load(std::memory_order_relaxed));
     if (past_.load(std::memory_order_relaxed)) {
@@ -70,6 +77,7 @@ void Tally::Count(const FileOutcome& outcome, HardLinks& links) {
             files_++;
             if (links.CountsOnce(outcome.id, outcome.linked)) {
                 bytes_.Add(outcome.size);
+                diskBytes_.Add(outcome.diskSize);
             }
             break;
         case Removal::Refused:
@@ -80,12 +88,14 @@ void Tally::Count(const FileOutcome& outcome, HardLinks& links) {
     }
 }
 
-void Tally::CountWhole(std::uint64_t files, const ByteTotal& bytes) {
+void Tally::CountFolder(std::uint64_t diskSpace) {
+    diskBytes_.Add(diskSpace);
+}
+
+void Tally::CountWhole(std::uint64_t files, const ByteTotal& bytes, const ByteTotal& diskBytes) {
     files_ += files;
-    bytes_.Add(bytes.bytes());
-    if (bytes.past()) {
-        bytes_.Add(kLargest);
-    }
+    bytes_.Add(bytes);
+    diskBytes_.Add(diskBytes);
 }
 
 void Tally::CountFailures(std::uint64_t failures) {
@@ -93,7 +103,7 @@ void Tally::CountFailures(std::uint64_t failures) {
 }
 
 TallyFigures Tally::Figures() const {
-    return {files_.load(), bytes_.Load(), failed_.load()};
+    return {files_.load(), bytes_.Load(), diskBytes_.Load(), failed_.load()};
 }
 
 std::string Counted(std::uint64_t count, const char* singular, const char* plural) {
@@ -149,8 +159,9 @@ std::string Summary(Subject subject, std::uint64_t done, const TallyFigures& fig
         first = Counted(done, "project", "projects") + would + "cleaned";
         freed = would + (trash ? "moved to the trash" : "freed");
     }
-    return first + ", " + FormatByteSize(figures.bytes) + freed + " (" + ExactBytes(figures.bytes) +
-           "), " + Counted(figures.failed, "file", "files") + " could not be " + action;
+    return first + ", " + FormatByteSize(figures.diskBytes) + freed + " (" +
+           ExactBytes(figures.diskBytes) + "), " + Counted(figures.failed, "file", "files") +
+           " could not be " + action;
 }
 
 }  // namespace

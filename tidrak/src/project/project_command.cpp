@@ -4,6 +4,7 @@
 #include "tidrak/fs/paths.h"
 #include "tidrak/project/cleaner.h"
 #include "tidrak/project/project_files.h"
+#include "tidrak/tree/projects_hint.h"
 #include "velmora/terminal_text.h"
 
 namespace tidrak {
@@ -151,6 +152,12 @@ ExitStatus RunProjectCommandLine(const velmora::cli::ParsedCommandLine& line,
     const bool listed = velmora::cli::FlushResult(kProgram, streams.out, streams.err);
     const TallyFigures figures = files.Figures();
     streams.err << FormatSummary(figures, options.disposal, options.dryRun) << '\n';
+    // Nothing of the type's rules here: perhaps the project is of a kind --projects knows.
+    if (figures.files == 0 && figures.failed == 0) {
+        if (const auto hint = ProjectsHint(operands.front(), options.directory, options.type)) {
+            streams.err << *hint << '\n';
+        }
+    }
     if (options.dryRun && !listed) {
         return ExitStatus::OutputFailed;
     }

@@ -10,22 +10,50 @@ std::string BelongsToAnotherUser(std::string_view name) {
     return std::string(name) + " belongs to another user";
 }
 
+namespace {
+
+enum class MarkerOwner { Missing, Theirs, Another };
+
+// Whose the marker at `path` below the folder is: missing (or no regular file), `owner`'s (it and
+// every folder on the way to it), or another user's. Nothing on the way is a link.
+MarkerOwner OwnerOfMarker(const Folder& folder, std::string_view path, uid_t owner) {
+    bool another = false;
+    Folder below;
+    const Folder* holder = &folder;
+    for (auto slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/')) {
+        Folder next = holder->OpenChild(std::string(path.substr(0, slash)));
+        const auto status = next.Status();
+        if (!status) {
+            return MarkerOwner::Missing;
+        }
+        another = another || status->st_uid != owner;
+        below = std::move(next);
+        holder = &below;
+        path.remove_prefix(slash + 1);
+    }
+    const auto marker = holder->Examine(std::string(path));
+    if (!marker || !S_ISREG(marker->st_mode)) {
+        return MarkerOwner::Missing;  // gone meanwhile: marks nothing
+    }
+    return another || marker->st_uid != owner ? MarkerOwner::Another : MarkerOwner::Theirs;
+}
+
+}  // namespace
+
 bool MarkedByTheOwner(ProjectKind kind, const Folder& folder, const struct stat& folderStatus,
                       const std::vector<FolderEntry>& entries, std::string& foreign) {
     foreign.clear();
-    for (const auto& entry : entries) {
-        if (entry.type != EntryType::File || !IsMarkerOf(kind, entry.name)) {
-            continue;
-        }
-        const auto marker = folder.Examine(entry.name);
-        if (!marker) {
-            continue;  // gone meanwhile: marks nothing
-        }
-        if (marker->st_uid == folderStatus.st_uid) {
-            return true;
-        }
-        if (foreign.empty() || entry.name < foreign) {
-            foreign = entry.name;
+    for (const auto& marker : MarkersListed(kind, entries)) {
+        switch (OwnerOfMarker(folder, marker, folderStatus.st_uid)) {
+            case MarkerOwner::Theirs:
+                return true;
+            case MarkerOwner::Another:
+                if (foreign.empty()) {
+                    foreign = marker;  // the first by name
+                }
+                break;
+            case MarkerOwner::Missing:
+                break;
         }
     }
     return false;

@@ -181,7 +181,7 @@ class Remover {
         switch (outcome.removal) {
             case Removal::Removed:
                 if (output.folder) {
-                    state.tally.CountWhole(output.files, output.bytes);
+                    state.tally.CountWhole(output.files, output.bytes, output.diskBytes);
                 } else {
                     state.tally.Count(outcome, links_);
                 }
@@ -238,7 +238,8 @@ class Remover {
         if (error != 0) {
             Fail(state, "", error);
         } else if (all) {
-            state.tally.CountWhole(state.request->output.files, state.request->output.bytes);
+            const auto& output = state.request->output;
+            state.tally.CountWhole(output.files, output.bytes, output.diskBytes);
             state.whole = true;
         }
     }
@@ -341,7 +342,9 @@ class Remover {
                     node->failedBelow = true;
                 } else if (const int error = DisposerOf(*parent, Split(node->path).first)
                                                  .RemoveEmptied(node->name, node->status);
-                           error != 0 && error != ENOENT) {
+                           error == 0) {
+                    node->request->tally.CountFolder(DiskSpaceOf(node->status));
+                } else if (error != ENOENT) {
                     Fail(*node->request, node->path, error);
                     node->failedBelow = true;
                 }

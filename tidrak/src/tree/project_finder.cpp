@@ -12,6 +12,7 @@
 #include "tidrak/fs/disposal.h"
 #include "tidrak/fs/mount_point.h"
 #include "tidrak/fs/work_pool.h"
+#include "tidrak/tree/kind_proofs.h"
 #include "velmora/file_extension.h"
 
 namespace tidrak {
@@ -23,6 +24,7 @@ using Where = OutputRule::Where;
 struct OutputState {
     ProjectOutput found;
     SharedByteTotal bytes;
+    SharedByteTotal disk;
     std::atomic<std::uint64_t> files{0};
     std::atomic<bool> holdsMount{false};
 };
@@ -30,14 +32,19 @@ struct OutputState {
 struct ProjectState {
     std::string path;
     ProjectKind kind = nullptr;
-    uid_t owner = 0;                  // of the folder and the marker: each output must be theirs
+    // The project folder, which a build folder names; its owner owns the marker, and each
+    // output must be theirs too.
+    struct stat folderStatus {};
     std::mutex mutex;                 // guards outputs' growth and foreignOutput
     std::string foreignOutput;        // the first by path below the project that is not theirs
     std::deque<OutputState> outputs;  // stable addresses for the sizing tasks
     HardLinks links;                  // a hard-linked file counts once in the project
     SharedByteTotal bytes;
+    SharedByteTotal disk;
     std::atomic<std::uint64_t> files{0};
     std::atomic<std::int64_t> newest{std::numeric_limits<std::int64_t>::min()};
+
+    uid_t owner() const { return folderStatus.st_uid; }
 
     OutputState& AddOutput(std::string outputPath, bool folder, const struct stat& status) {
         const std::lock_guard lock(mutex);
@@ -59,6 +66,25 @@ struct ProjectState {
 
     bool CountsOnce(const struct stat& status) {
         return links.CountsOnce({status.st_dev, status.st_ino}, status.st_nlink > 1);
+    }
+
+    // A folder of an output: its own blocks on disk.
+    void CountFolder(OutputState& output, const struct stat& status) {
+        output.disk.Add(DiskSpaceOf(status));
+        disk.Add(DiskSpaceOf(status));
+    }
+
+    // A file of an output (anything but a folder): one more, its size and its disk space once.
+    void CountFile(OutputState& output, const struct stat& status) {
+        output.files++;
+        files++;
+        if (CountsOnce(status)) {
+            const auto size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+            output.bytes.Add(size);
+            bytes.Add(size);
+            output.disk.Add(DiskSpaceOf(status));
+            disk.Add(DiskSpaceOf(status));
+        }
     }
 
     void NoteModification(std::int64_t seconds) {
@@ -93,24 +119,42 @@ bool HasFile(const std::vector<FolderEntry>& entries, std::string_view name) {
     });
 }
 
-// The kinds' outputs that lie at any depth below their projects, each with its kind.
-struct DeepOutput {
+// The kinds' rules of one place, each with its kind: the outputs at any depth, the build
+// folders.
+struct KindRule {
     ProjectKind kind;
     const OutputRule* rule;
 };
-const std::vector<DeepOutput>& DeepOutputs() {
-    static const std::vector<DeepOutput> deep = [] {
-        std::vector<DeepOutput> found;
-        for (const auto& kind : ProjectKinds()) {
-            for (const auto& rule : kind.outputs) {
-                if (rule.where == Where::AnyDepth) {
-                    found.push_back({&kind, &rule});
-                }
+std::vector<KindRule> RulesWhere(Where where) {
+    std::vector<KindRule> found;
+    for (const auto& kind : ProjectKinds()) {
+        for (const auto& rule : kind.outputs) {
+            if (rule.where == where) {
+                found.push_back({&kind, &rule});
             }
         }
-        return found;
-    }();
+    }
+    return found;
+}
+
+const std::vector<KindRule>& DeepOutputs() {
+    static const std::vector<KindRule> deep = RulesWhere(Where::AnyDepth);
     return deep;
+}
+
+const std::vector<KindRule>& BuildFolders() {
+    static const std::vector<KindRule> builds = RulesWhere(Where::BuildFolder);
+    return builds;
+}
+
+// The rule by which a folder of the kind is its own output, when its proof holds there.
+const OutputRule* ItselfRule(ProjectKind kind) {
+    for (const auto& rule : kind->outputs) {
+        if (rule.where == Where::Itself) {
+            return &rule;
+        }
+    }
+    return nullptr;
 }
 
 // The files a one-project rule selects (never the executables: a tree's cleaning does not
@@ -122,7 +166,10 @@ bool SelectedByRule(const CleanRule& rule, std::string_view name) {
 class Finder {
   public:
     Finder(const SharedFolder& root, const WalkSettings& settings)
-        : guard_(settings.rootPath), pool_(settings.threads), hidden_(settings.hidden) {
+        : guard_(settings.rootPath),
+          pool_(settings.threads),
+          sized_(settings.sizing == Sizing::Sized),
+          hidden_(settings.hidden) {
         if (const MountRead mount = MountOf(*root)) {
             mount_ = mount.identity;
         }
@@ -142,8 +189,8 @@ class Finder {
         search.passedOver = guard_.PassedOverByPath();
         std::sort(search.projects.begin(), search.projects.end(),
                   [](const FoundProject& a, const FoundProject& b) {
-                      if (a.bytes != b.bytes)
-                          return b.bytes < a.bytes;
+                      if (a.diskBytes != b.diskBytes)
+                          return b.diskBytes < a.diskBytes;
                       if (a.path != b.path)
                           return a.path < b.path;
                       return KindOrder(a.kind) < KindOrder(b.kind);
@@ -168,12 +215,14 @@ class Finder {
         project.path = state.path;
         project.kind = state.kind;
         project.bytes = state.bytes.Load();
+        project.diskBytes = state.disk.Load();
         project.files = state.files;
         project.newestModification =
             state.newest == std::numeric_limits<std::int64_t>::min() ? 0 : state.newest.load();
         for (auto& output : state.outputs) {
             auto found = output.found;
             found.bytes = output.bytes.Load();
+            found.diskBytes = output.disk.Load();
             found.files = output.files;
             found.holdsMount = output.holdsMount;
             project.outputs.push_back(std::move(found));
@@ -188,13 +237,29 @@ class Finder {
         problems_.push_back({path, error});
     }
 
-    ProjectState& NewProject(const std::string& path, ProjectKind kind, uid_t owner) {
+    ProjectState& NewProject(const std::string& path, ProjectKind kind, const struct stat& folder) {
         const std::lock_guard lock(mutex_);
         auto& project = projects_.emplace_back();
         project.path = path;
         project.kind = kind;
-        project.owner = owner;
+        project.folderStatus = folder;
         return project;
+    }
+
+    // A folder claimed (or passed over) below another folder than its parent ("project/target"):
+    // the walk, reaching it, leaves it to its sizing, or alone.
+    void ClaimDeeper(const struct stat& status) {
+        const std::lock_guard lock(mutex_);
+        deeperClaims_.insert({status.st_dev, status.st_ino});
+        anyDeeperClaim_ = true;
+    }
+
+    bool ClaimedDeeper(const struct stat& status) {
+        if (!anyDeeperClaim_) {
+            return false;
+        }
+        const std::lock_guard lock(mutex_);
+        return deeperClaims_.count({status.st_dev, status.st_ino}) != 0;
     }
 
     // Opens a subfolder on the walk's mount; nothing (and no message) for a link, a mount point
@@ -236,7 +301,8 @@ class Finder {
     void VisitBelow(const SharedFolder& parent, const std::string& name, const std::string& path,
                     Chain chain) {
         struct stat status {};
-        if (auto folder = OpenOnTheMount(*parent, name, path, status)) {
+        if (auto folder = OpenOnTheMount(*parent, name, path, status);
+            folder && !ClaimedDeeper(status)) {
             Visit(folder, path, std::move(chain));
         }
     }
@@ -259,19 +325,17 @@ class Finder {
         });
     }
 
-    // The kinds the folder's files mark whose marker proof (if any) holds.
+    // Whether the walk enters a folder of that name that is no output: not one of installed
+    // software, nor (unless asked) a hidden one.
+    bool Walked(const std::string& name) const {
+        return !IsInstalledSoftwareFolder(name) && (hidden_ || !name.starts_with('.'));
+    }
+
+    // The kinds whose markers the folder holds and whose marker proofs (if any) hold.
     static std::vector<ProjectKind> KindsOf(const Folder& folder,
                                             const std::vector<FolderEntry>& entries) {
-        std::vector<std::string> fileNames;
-        for (const auto& entry : entries) {
-            if (entry.type == EntryType::File) {
-                fileNames.push_back(entry.name);
-            }
-        }
-        auto kinds = KindsMarkedBy(fileNames);
-        std::erase_if(kinds, [&](ProjectKind kind) {
-            return kind->markerProof != nullptr && !kind->markerProof(folder);
-        });
+        auto kinds = KindsMarkedBy(entries);
+        std::erase_if(kinds, [&](ProjectKind kind) { return !HoldsMarker(kind, folder, entries); });
         return kinds;
     }
 
@@ -294,23 +358,27 @@ class Finder {
 
     void VisitListed(const SharedFolder& folder, const std::string& path, Chain chain,
                      const std::vector<FolderEntry>& entries) {
-        if (NotWalked(entries)) {
+        if (NotWalked(entries) || (chain && ClaimedAsBuildFolder(folder, path, chain, entries))) {
             return;
         }
         auto kinds = KindsOf(*folder, entries);
         const auto status = kinds.empty() ? StatusRead{} : folder->Status();
         if (!status) {
+            Problem(path, status.error);
             kinds.clear();
         }
         kinds = OwnersKinds(std::move(kinds), *folder, *status, path, entries);
         // A folder that is an output in itself holds no other project: it is sized, not walked.
-        // One that is passed over is walked as any other.
-        const auto whole = std::find_if(kinds.begin(), kinds.end(), IsItsOwnOutput);
-        if (whole != kinds.end()) {
-            if (FoundWhole(*whole, folder, path, *status, entries)) {
+        // One that git passes over is walked as any other.
+        for (auto kind = kinds.begin(); kind != kinds.end();) {
+            const OutputRule* itself = ItselfRule(*kind);
+            if (itself == nullptr || !itself->proof.Holds(*folder)) {
+                ++kind;
+            } else if (FoundWhole(*kind, folder, path, *status, entries)) {
                 return;
+            } else {
+                kind = kinds.erase(kind);
             }
-            kinds.erase(whole);
         }
         FolderPlan plan;
         for (const auto kind : kinds) {
@@ -318,15 +386,18 @@ class Finder {
             plan.skipped.insert(claims.ruleFolders.begin(), claims.ruleFolders.end());
             if (const auto foreign = ForeignOutput(claims, status->st_uid)) {
                 guard_.PassOver(path, kind, BelongsToAnotherUser(*foreign));
-                SkipClaimedFolders(claims, plan);
+                for (const auto& claim : claims.outputs) {
+                    LeaveAlone(claim, plan);
+                }
                 continue;
             }
             // A project with no output here still dates its files, and a kind may have its
             // outputs deeper down; one without any is left out of the result.
-            auto& project = NewProject(path, kind, status->st_uid);
+            auto& project = NewProject(path, kind, *status);
             Take(project, claims, path, plan);
             chain = std::make_shared<const Enclosing>(Enclosing{&project, chain});
         }
+        SizeDeeperClaims(path, plan);
         for (const auto& entry : entries) {
             if (entry.type == EntryType::Folder) {
                 VisitSubfolder(folder, path, chain, entry.name, plan);
@@ -336,35 +407,84 @@ class Finder {
         }
     }
 
-    // What a folder's projects claim of its entries.
+    // What a folder's projects claim of its entries: folders (a subfolder's name, or a path
+    // below it), the files of a rule or beside a marker.
+    struct ClaimedFolder {
+        std::string name;
+        std::vector<Credit> credits;
+        SharedFolder descriptor;
+        struct stat status {};
+    };
     struct FolderPlan {
-        std::vector<std::pair<std::string, std::vector<Credit>>> outputFolders;
-        std::vector<SharedFolder> outputDescriptors;  // parallel to outputFolders
-        std::set<std::string> outputFiles;            // files of a rule in the folder itself
+        std::vector<ClaimedFolder> outputFolders;
+        std::set<std::string> outputFiles;  // files of a rule in the folder itself
         // The folders of a rule's files, and outputs passed over: neither walked nor sized.
         std::set<std::string> skipped;
 
-        void AddFolder(const std::string& name, SharedFolder descriptor, Credit credit) {
-            for (auto& [claimed, credits] : outputFolders) {
-                if (claimed == name) {
-                    credits.push_back(credit);
+        void AddFolder(const std::string& name, SharedFolder descriptor, const struct stat& status,
+                       Credit credit) {
+            for (auto& claimed : outputFolders) {
+                if (claimed.name == name) {
+                    claimed.credits.push_back(credit);
                     return;
                 }
             }
-            outputFolders.push_back({name, {credit}});
-            outputDescriptors.push_back(std::move(descriptor));
+            outputFolders.push_back({name, {credit}, std::move(descriptor), status});
         }
     };
+
+    // The folders claimed below a subfolder are sized now, and the walk leaves them alone when
+    // it reaches them.
+    void SizeDeeperClaims(const std::string& path, const FolderPlan& plan) {
+        for (const auto& claimed : plan.outputFolders) {
+            if (claimed.name.find('/') == std::string::npos) {
+                continue;
+            }
+            ClaimDeeper(claimed.status);
+            if (sized_) {
+                auto credits = std::make_shared<const std::vector<Credit>>(claimed.credits);
+                pool_.Add([this, descriptor = claimed.descriptor,
+                           below = PathBelow(path, claimed.name),
+                           credits] { Size(descriptor, below, credits); });
+            }
+        }
+    }
+
+    // A folder below a project that holds what a kind's build folder holds, and names that
+    // project (the nearest that it names) as its source: an output of it, sized and not walked.
+    // One of another user's, or one git tracks, passes over its project or itself, and is not
+    // walked either.
+    bool ClaimedAsBuildFolder(const SharedFolder& folder, const std::string& path,
+                              const Chain& chain, const std::vector<FolderEntry>& entries) {
+        for (auto link = chain.get(); link != nullptr; link = link->next.get()) {
+            ProjectState& project = *link->project;
+            for (const auto& build : BuildFolders()) {
+                if (project.kind != build.kind || !Lists(entries, build.rule->name) ||
+                    !build.rule->source(*folder, project.folderStatus)) {
+                    continue;
+                }
+                const auto status = folder->Status();
+                if (!status) {
+                    return false;
+                }
+                TakeDeepOutput(project, folder, path, *status, entries);
+                return true;
+            }
+        }
+        return false;
+    }
 
     void VisitSubfolder(const SharedFolder& folder, const std::string& path, const Chain& chain,
                         const std::string& name, const FolderPlan& plan) {
         const std::string below = PathBelow(path, name);
-        for (std::size_t i = 0; i < plan.outputFolders.size(); ++i) {
-            if (plan.outputFolders[i].first == name) {
-                auto credits =
-                    std::make_shared<const std::vector<Credit>>(plan.outputFolders[i].second);
-                auto descriptor = plan.outputDescriptors[i];
-                pool_.Add([this, descriptor, below, credits] { Size(descriptor, below, credits); });
+        for (const auto& claimed : plan.outputFolders) {
+            if (claimed.name == name) {
+                if (sized_) {
+                    auto credits = std::make_shared<const std::vector<Credit>>(claimed.credits);
+                    pool_.Add([this, descriptor = claimed.descriptor, below, credits] {
+                        Size(descriptor, below, credits);
+                    });
+                }
                 return;
             }
         }
@@ -373,7 +493,7 @@ class Finder {
         }
         // An output a kind names at any depth is found even where its name begins with ".".
         for (const auto& deep : DeepOutputs()) {
-            if (name != deep.rule->name) {
+            if (!NameMatches(deep.rule->name, name)) {
                 continue;
             }
             if (ProjectState* project = Nearest(chain, deep.kind)) {
@@ -384,7 +504,7 @@ class Finder {
                 return;
             }
         }
-        if (IsInstalledSoftwareFolder(name) || (!hidden_ && name.starts_with('.'))) {
+        if (!Walked(name)) {
             return;
         }
         pool_.Add([this, folder, name, below, chain] { VisitBelow(folder, name, below, chain); });
@@ -420,31 +540,49 @@ class Finder {
         if (!folder || !List(*folder, path, entries)) {
             return;
         }
-        if (rule.proof != nullptr && !rule.proof(*folder)) {
-            VisitListed(folder, path, chain, entries);
+        if (!rule.proof.Holds(*folder)) {
+            if (Walked(name)) {
+                VisitListed(folder, path, chain, entries);
+            }
             return;
         }
-        if (status.st_uid != project.owner) {
-            project.NoteForeignOutput(RelativeTo(project, path));
+        TakeDeepOutput(project, folder, path, status, entries);
+    }
+
+    // An output found below the project by the walk (at any depth, a build folder): the
+    // project's when it is its owner's and git leaves it, then sized.
+    void TakeDeepOutput(ProjectState& project, const SharedFolder& folder, const std::string& path,
+                        const struct stat& status, const std::vector<FolderEntry>& entries) {
+        const std::string below = RelativeTo(project, path);
+        if (status.st_uid != project.owner()) {
+            project.NoteForeignOutput(below);
             return;
         }
         if (!guard_.LeftByGit(project.kind, path)) {
             return;
         }
-        auto& output = project.AddOutput(RelativeTo(project, path) + "/", true, status);
-        SizeListed(folder, path, {Credit{&project, &output}}, entries);
+        auto& output = project.AddOutput(below + "/", true, status);
+        project.CountFolder(output, status);
+        if (sized_) {
+            SizeListed(folder, path, {Credit{&project, &output}}, entries);
+        }
     }
 
     // A folder that is its kind's output (a tagged cache), sized whole; false when git passes
-    // it over.
+    // it over. The walk's root itself is emptied and kept: its own blocks stay.
     bool FoundWhole(ProjectKind kind, const SharedFolder& folder, const std::string& path,
                     const struct stat& status, const std::vector<FolderEntry>& entries) {
         if (!guard_.LeftByGit(kind, path)) {
             return false;
         }
-        auto& project = NewProject(path, kind, status.st_uid);
+        auto& project = NewProject(path, kind, status);
         auto& output = project.AddOutput("./", true, status);
-        SizeListed(folder, path, {Credit{&project, &output}}, entries);
+        if (!path.empty()) {
+            project.CountFolder(output, status);
+        }
+        if (sized_) {
+            SizeListed(folder, path, {Credit{&project, &output}}, entries);
+        }
         return true;
     }
 
@@ -453,7 +591,8 @@ class Finder {
     struct Claims {
         struct Output {
             std::string path;     // below the project: "target/", "debug/a.obj", "a.obj"
-            std::string name;     // the entry of the project folder it is or lies in
+            std::string name;     // the entry of the project folder it is or lies in, or the
+                                  // path of a folder claimed deeper ("project/target")
             SharedFolder folder;  // an output folder, open; nothing for a file
             struct stat status {};
         };
@@ -469,15 +608,26 @@ class Finder {
             if (!rule.beside.empty() && claimed.count(rule.beside) == 0) {
                 continue;
             }
-            if (rule.where == Where::Named &&
-                ClaimFolder(folder, path, std::string(rule.name), rule.proof, claims)) {
-                claimed.insert(rule.name);
-            } else if (rule.where == Where::AnySubfolder) {
-                for (const auto& entry : entries) {
-                    if (entry.type == EntryType::Folder) {
-                        ClaimFolder(folder, path, entry.name, rule.proof, claims);
+            switch (rule.where) {
+                case Where::Named:
+                    if (ClaimFolder(*folder, path, std::string(rule.name), rule, claims)) {
+                        claimed.insert(rule.name);
                     }
-                }
+                    break;
+                case Where::AnySubfolder:
+                    for (const auto& entry : entries) {
+                        if (entry.type == EntryType::Folder) {
+                            ClaimFolder(*folder, path, entry.name, rule, claims);
+                        }
+                    }
+                    break;
+                case Where::Beside:
+                    ClaimBeside(*folder, path, entries, rule, claims);
+                    break;
+                case Where::AnyDepth:  // met by the walk
+                case Where::BuildFolder:
+                case Where::Itself:
+                    break;
             }
         }
         if (kind->ruleFiles) {
@@ -501,11 +651,15 @@ class Finder {
         return foreign;
     }
 
-    static void SkipClaimedFolders(const Claims& claims, FolderPlan& plan) {
-        for (const auto& output : claims.outputs) {
-            if (output.folder) {
-                plan.skipped.insert(output.name);
-            }
+    // An output folder claimed and then passed over: the walk neither enters nor sizes it.
+    void LeaveAlone(const Claims::Output& claim, FolderPlan& plan) {
+        if (!claim.folder) {
+            return;
+        }
+        if (claim.name.find('/') != std::string::npos) {
+            ClaimDeeper(claim.status);
+        } else {
+            plan.skipped.insert(claim.name);
         }
     }
 
@@ -519,30 +673,63 @@ class Finder {
                 below.pop_back();
             }
             if (!guard_.LeftByGit(project.kind, PathBelow(path, below))) {
-                if (isFolder) {
-                    plan.skipped.insert(claim.name);
-                }
+                LeaveAlone(claim, plan);
                 continue;
             }
             auto& output = project.AddOutput(claim.path, isFolder, claim.status);
             if (isFolder) {
-                plan.AddFolder(claim.name, std::move(claim.folder), Credit{&project, &output});
+                project.CountFolder(output, claim.status);
+                plan.AddFolder(claim.name, std::move(claim.folder), claim.status,
+                               Credit{&project, &output});
                 continue;
             }
-            CountFile(project, output, claim.status);
+            output.found.readOnly = !HasWriteBit(claim.status);
+            project.CountFile(output, claim.status);
             if (claim.name == claim.path) {
                 plan.outputFiles.insert(claim.name);
             }
         }
     }
 
-    // Claims the subfolder `name` when it is a folder on the walk's mount (not a link) and
-    // `proof` (if any) holds for it.
-    bool ClaimFolder(const SharedFolder& folder, const std::string& path, const std::string& name,
-                     FolderProof proof, Claims& claims) {
+    // The entries of the project folder that the rule picks: each file an output of its own,
+    // each folder an output like any other.
+    void ClaimBeside(const Folder& folder, const std::string& path,
+                     const std::vector<FolderEntry>& entries, const OutputRule& rule,
+                     Claims& claims) {
+        const FileNames files = FileNamesOf(entries);
+        for (const auto& entry : entries) {
+            if (!rule.entry(entry, files)) {
+                continue;
+            }
+            if (entry.type == EntryType::Folder) {
+                ClaimFolder(folder, path, entry.name, rule, claims);
+            } else {
+                ClaimFile(folder, entry.name, entry.name, entry.name, claims);
+            }
+        }
+    }
+
+    // Claims the folder `name` below the project folder (a subfolder, or a path through
+    // subfolders) when it is a folder on the walk's mount reached without a link, and the rule's
+    // proofs hold: of the project folder, and of the output.
+    bool ClaimFolder(const Folder& folder, const std::string& path, const std::string& name,
+                     const OutputRule& rule, Claims& claims) {
         struct stat status {};
-        auto output = OpenOnTheMount(*folder, name, PathBelow(path, name), status);
-        if (!output || (proof != nullptr && !proof(*output))) {
+        SharedFolder output;
+        const Folder* parent = &folder;
+        std::string below = path;
+        for (std::string_view rest = name; !rest.empty();) {
+            const auto slash = rest.find('/');
+            const std::string part(rest.substr(0, slash));
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+            below = PathBelow(below, part);
+            output = OpenOnTheMount(*parent, part, below, status);
+            if (!output) {
+                return false;
+            }
+            parent = output.get();
+        }
+        if (!output || !rule.projectProof.Holds(folder) || !rule.proof.Holds(*output)) {
             return false;
         }
         claims.outputs.push_back({name + "/", name, std::move(output), status});
@@ -602,16 +789,6 @@ class Finder {
         return true;
     }
 
-    static void CountFile(ProjectState& project, OutputState& output, const struct stat& status) {
-        output.found.readOnly = !HasWriteBit(status);
-        output.files = 1;
-        project.files++;
-        if (project.CountsOnce(status)) {
-            output.bytes.Add(static_cast<std::uint64_t>(status.st_size));
-            project.bytes.Add(static_cast<std::uint64_t>(status.st_size));
-        }
-    }
-
     // An output folder read as a stream: its files counted to its credits, its subfolders
     // sized by tasks of their own, no listing held.
     void Size(const SharedFolder& folder, const std::string& path, const Credits& credits) {
@@ -642,6 +819,9 @@ class Finder {
                 struct stat status {};
                 bool mountPoint = false;
                 if (auto sub = OpenOnTheMount(*folder, name, below, status, &mountPoint)) {
+                    for (const auto& credit : *credits) {
+                        credit.project->CountFolder(*credit.output, status);
+                    }
                     Size(sub, below, credits);
                 } else if (mountPoint) {
                     for (const auto& credit : *credits) {
@@ -661,14 +841,8 @@ class Finder {
     }
 
     static void Count(const Credit& credit, const struct stat& status) {
-        credit.output->files++;
-        credit.project->files++;
-        if (credit.project->CountsOnce(status)) {
-            const auto size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
-            credit.output->bytes.Add(size);
-            credit.project->bytes.Add(size);
-        }
-        if (IsItsOwnOutput(credit.project->kind)) {
+        credit.project->CountFile(*credit.output, status);
+        if (DatedByItsOutputs(credit.project->kind)) {
             credit.project->NoteModification(status.st_mtim.tv_sec);
         }
     }
@@ -677,11 +851,14 @@ class Finder {
     // its threads is freed as that thread ends only while libgit2 is still set up.
     OutputGuard guard_;
     WorkPool pool_;
+    bool sized_;           // outputs are read to their end
     bool hidden_;          // folders whose names begin with "." are walked too
     MountIdentity mount_;  // the root's: the walk stays on it
-    std::mutex mutex_;     // guards projects_ and problems_
+    std::mutex mutex_;     // guards projects_, problems_ and deeperClaims_
     std::deque<ProjectState> projects_;
     std::vector<WalkProblem> problems_;
+    std::set<FileId> deeperClaims_;
+    std::atomic<bool> anyDeeperClaim_{false};
 };
 
 }  // namespace

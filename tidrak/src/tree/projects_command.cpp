@@ -124,15 +124,15 @@ std::string FolderDisplayPath(const std::string& given, const std::string& below
     return folder.ends_with('/') ? folder : folder + "/";
 }
 
-// The bytes of the listed projects, an output that two kinds share (Cargo's and Maven's
-// target/) counted once.
-ByteTotal TotalBytes(const std::vector<FoundProject>& projects) {
+// The disk space of the listed projects' outputs, an output that two kinds share (Cargo's and
+// Maven's target/) counted once.
+ByteTotal TotalDiskSpace(const std::vector<FoundProject>& projects) {
     std::set<std::pair<dev_t, ino_t>> seen;
     ByteTotal total;
     for (const auto& project : projects) {
         for (const auto& output : project.outputs) {
             if (seen.insert({output.device, output.inode}).second) {
-                total.Add(output.bytes);
+                total.Add(output.diskBytes);
             }
         }
     }
@@ -143,14 +143,14 @@ void WriteList(const std::vector<FoundProject>& projects, const ProjectsRun& opt
                std::int64_t now, std::ostream& out) {
     for (const auto& project : projects) {
         const auto days = AgeInDays(project, now);
-        out << FormatByteSize(project.bytes) << '\t' << project.kind->name << '\t' << days
+        out << FormatByteSize(project.diskBytes) << '\t' << project.kind->name << '\t' << days
             << (days == 1 ? " day" : " days") << '\t'
             << Escaped(DisplayPath(options.given, project.path)) << '\n';
     }
 }
 
-// One object a line, through the collection's one JSON writer: a total past 2^64 bytes is
-// written as the largest count.
+// One object a line, through the collection's one JSON writer: the sizes and the disk space; a
+// total past 2^64 bytes is written as the largest count.
 void WriteJson(const std::vector<FoundProject>& projects, const ProjectsRun& options,
                std::int64_t now, std::ostream& out) {
     for (const auto& project : projects) {
@@ -160,6 +160,7 @@ void WriteJson(const std::vector<FoundProject>& projects, const ProjectsRun& opt
         json.Key("path").String(DisplayPath(options.given, project.path));
         json.Key("kind").String(project.kind->name);
         json.Key("bytes").Number(project.bytes.bytes());
+        json.Key("disk_bytes").Number(project.diskBytes.bytes());
         json.Key("files").Number(project.files);
         json.Key("age_days").Number(AgeInDays(project, now));
         json.Key("outputs").BeginArray();
@@ -282,6 +283,7 @@ ExitStatus Clean(const std::vector<FoundProject>& projects, const ProjectsRun& o
     for (const auto& tally : removed.tallies) {
         total.files += tally.files;
         total.bytes.Add(tally.bytes);
+        total.diskBytes.Add(tally.diskBytes);
         total.failed += tally.failed;
     }
     streams.err << FormatSummary(CountProjectsCleaned(plan, removed.tallies), total,
@@ -364,7 +366,7 @@ ExitStatus RunProjectsCommandLine(const velmora::cli::ParsedCommandLine& line,
     const bool written = velmora::cli::FlushResult(kProgram, streams.out, streams.err);
     if (!options.json) {
         streams.err << Counted(search.projects.size(), "project", "projects") << ", "
-                    << SizeAndBytes(TotalBytes(search.projects)) << " could be freed\n";
+                    << SizeAndBytes(TotalDiskSpace(search.projects)) << " could be freed\n";
     }
     if (!written) {
         return ExitStatus::OutputFailed;

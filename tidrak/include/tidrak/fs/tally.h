@@ -3,6 +3,7 @@
 // that ends every command-line run, for one project and for a tree alike.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -34,13 +35,19 @@ struct FileId {
 struct FileOutcome {
     FileOutcome(Removal what = Removal::Removed) : removal(what) {}  // NOLINT: implicit
     Removal removal;
-    std::uint64_t size = 0;  // the size examined just before it went (or, dry, would go)
-    FileId id;               // the file examined, and whether it had further names
+    std::uint64_t size = 0;      // the size examined just before it went (or, dry, would go)
+    std::uint64_t diskSize = 0;  // and the disk space it held, as du counts it
+    FileId id;                   // the file examined, and whether it had further names
     bool linked = false;
     int error = 0;  // why it stayed, an errno value; 0 for a refusal by mode bits or by `reason`
     std::string reason;    // or why it was kept: the trash's reason, a change since it was found
     bool byTrash = false;  // it was the trash that did not take it
 };
+
+// The disk space an entry holds, as du counts it: its allocated blocks of 512 bytes.
+inline std::uint64_t DiskSpaceOf(const struct stat& status) {
+    return status.st_blocks > 0 ? static_cast<std::uint64_t>(status.st_blocks) * 512 : 0;
+}
 
 // The errno value a refused file stands for: the system's own, or for a file refused by its mode
 // bits, which has none, the "Permission denied" the system would answer for a read-only file.
@@ -72,6 +79,7 @@ class ByteTotal {
 class SharedByteTotal {
   public:
     void Add(std::uint64_t bytes);
+    void Add(const ByteTotal& total);
     ByteTotal Load() const;
 
   private:
@@ -83,6 +91,9 @@ class SharedByteTotal {
 struct TallyFigures {
     std::uint64_t files = 0;  // removed (or that would be)
     ByteTotal bytes;          // the sum of their sizes, a hard-linked file's once
+    // The disk space that went with them, as du counts it: the files' allocated blocks (a
+    // hard-linked file's once) and the removed folders' own.
+    ByteTotal diskBytes;
     std::uint64_t failed = 0;
 };
 
@@ -103,17 +114,20 @@ class HardLinks {
 // The counts of a run, or of one part of it, which several threads may count into at once.
 class Tally {
   public:
-    // Removed: one file more and its bytes (once for a hard-linked file); Refused: one failure
-    // more; Vanished counts neither way.
+    // Removed: one file more, its bytes and its disk space (once for a hard-linked file);
+    // Refused: one failure more; Vanished counts neither way.
     void Count(const FileOutcome& outcome, HardLinks& links);
+    // A folder removed once emptied: the disk space it held itself.
+    void CountFolder(std::uint64_t diskSpace);
     // A part found before and moved whole (an output folder into the trash).
-    void CountWhole(std::uint64_t files, const ByteTotal& bytes);
+    void CountWhole(std::uint64_t files, const ByteTotal& bytes, const ByteTotal& diskBytes);
     void CountFailures(std::uint64_t failures);
     TallyFigures Figures() const;
 
   private:
     std::atomic<std::uint64_t> files_{0};
     SharedByteTotal bytes_;
+    SharedByteTotal diskBytes_;
     std::atomic<std::uint64_t> failed_{0};
 };
 
@@ -128,7 +142,8 @@ std::string FormatByteSize(const ByteTotal& total);
 // "1.5 MiB (1572864 bytes)": the human figure first, then the exact one.
 std::string SizeAndBytes(const ByteTotal& total);
 
-// The summary line of a run, without a line end; the human figure first:
+// The summary line of a run, without a line end; the human figure first. Its figure is the disk
+// space the files held (what deleting them frees, what the trash now holds):
 //   "3 files deleted, 1.5 MiB freed (1572864 bytes), 1 file could not be deleted"
 //   "1 file would be deleted, 1.5 MiB would be freed (1572864 bytes), 0 files could not be
 //    deleted"

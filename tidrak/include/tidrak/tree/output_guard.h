@@ -39,8 +39,9 @@ inline constexpr const char* kTrackedByGit = "tracked by git";
 // "NAME belongs to another user", NAME below the project.
 std::string BelongsToAnotherUser(std::string_view name);
 
-// Whether a marker of `kind` among the folder's regular files belongs to the folder's owner.
-// When none does, `foreign` names the first by name of those that belong to someone else.
+// Whether a marker of `kind` that the folder's entries show belongs to the folder's owner (a
+// marker path below it, "ProjectSettings/ProjectVersion.txt": the file and each folder on the
+// way). When none does, `foreign` names the first by name of those that belong to someone else.
 bool MarkedByTheOwner(ProjectKind kind, const Folder& folder, const struct stat& folderStatus,
                       const std::vector<FolderEntry>& entries, std::string& foreign);
 

@@ -8,7 +8,8 @@
 // begin with "." (the outputs a kind names beside its marker, such as .tox, are still found),
 // and enters an output only to size it: projects inside a project are found, those inside an
 // output are not. Every project and every output passes the owner proof and git's tracked
-// state (output_guard.h) before it is listed.
+// state (output_guard.h) before it is listed. Sizes are given both as the files' sizes and as
+// the disk space they hold, which is what a cleaning frees.
 #pragma once
 
 #include <sys/types.h>
@@ -31,7 +32,11 @@ struct ProjectOutput {
     bool folder = true;
     dev_t device = 0;  // the folder (or file) as it was proven, to check it again before removal
     ino_t inode = 0;
-    ByteTotal bytes;          // the sum of the files' sizes, a hard-linked file counted once
+    ByteTotal bytes;  // the sum of the files' sizes, a hard-linked file counted once
+    // The disk space it holds, as du counts it: the blocks allocated to its files (a
+    // hard-linked file's once) and to its folders (the output folder's own too, but for the
+    // walk's root, which a cleaning keeps).
+    ByteTotal diskBytes;
     std::uint64_t files = 0;  // every entry that is not a folder
     // A file of the Visual C++ or Builder rule with no write bit: the cleaning keeps it, as the
     // one-project run does, and the dry run says so.
@@ -46,6 +51,7 @@ struct FoundProject {
     ProjectKind kind = nullptr;
     std::vector<ProjectOutput> outputs;  // in path order
     ByteTotal bytes;                     // of all outputs, a hard-linked file counted once
+    ByteTotal diskBytes;                 // of all outputs, as du counts them together
     std::uint64_t files = 0;
     // Seconds since the epoch: the newest modification of a file of the project outside its
     // outputs and outside version-control folders (for a cache, of a file inside it).
@@ -59,10 +65,16 @@ struct WalkProblem {
 };
 
 struct ProjectSearch {
-    // Largest first, then by path, then in the kinds' order.
+    // Largest on disk first, then by path, then in the kinds' order.
     std::vector<FoundProject> projects;
     std::vector<WalkProblem> problems;   // by path
     std::vector<PassedOver> passedOver;  // by path: found, not listed, and why
+};
+
+// How much a walk learns of the outputs it finds.
+enum class Sizing {
+    Sized,    // every output read to its end: its files, bytes and disk space
+    Unsized,  // output folders found and proven, not read (their figures stay 0): a quick look
 };
 
 struct WalkSettings {
@@ -70,6 +82,7 @@ struct WalkSettings {
     // The root's path as the system resolves it, for git's index, which is read by path.
     std::string rootPath;
     bool hidden = false;  // walk the folders whose names begin with "." too
+    Sizing sizing = Sizing::Sized;
 };
 
 // Walks the folder `root` (open, as the user named it).
